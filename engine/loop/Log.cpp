@@ -1,0 +1,52 @@
+#include "engine/loop/Log.hpp"
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace zl {
+
+namespace {
+struct LogState {
+  std::unique_ptr<std::ofstream> file;
+  bool quiet = false;
+  std::string lastError;
+};
+LogState& state() {
+  static LogState s;
+  return s;
+}
+const char* prefix(LogLevel l) {
+  switch (l) {
+    case LogLevel::Info: return "info";
+    case LogLevel::Warning: return "warning";
+    case LogLevel::Error: return "error";
+  }
+  return "";
+}
+}  // namespace
+
+void Log::setFile(const std::string& path) {
+  auto& s = state();
+  s.file.reset();
+  if (!path.empty()) {
+    s.file = std::make_unique<std::ofstream>(path, std::ios::app);
+    if (!*s.file) s.file.reset();
+  }
+}
+
+void Log::setQuiet(bool quiet) { state().quiet = quiet; }
+
+void Log::write(LogLevel level, const std::string& m) {
+  auto& s = state();
+  if (level == LogLevel::Error) s.lastError = m;
+  if (!s.quiet) std::fprintf(stderr, "[%s] %s\n", prefix(level), m.c_str());
+  if (s.file) {
+    *s.file << '[' << prefix(level) << "] " << m << '\n';
+    s.file->flush();
+  }
+}
+
+const std::string& Log::lastError() { return state().lastError; }
+
+}  // namespace zl

@@ -1,0 +1,20 @@
+#pragma once
+// The application's log: standard error and, once a file is set, a file beside the settings.
+#include <string>
+
+namespace zl {
+
+enum class LogLevel { Info, Warning, Error };
+
+class Log {
+ public:
+  static void setFile(const std::string& path);  // "" closes the file
+  static void setQuiet(bool quiet);              // no standard-error output (tests)
+  static void write(LogLevel level, const std::string& message);
+  static void info(const std::string& m) { write(LogLevel::Info, m); }
+  static void warning(const std::string& m) { write(LogLevel::Warning, m); }
+  static void error(const std::string& m) { write(LogLevel::Error, m); }
+  static const std::string& lastError();          // last error written, for tests and the status line
+};
+
+}  // namespace zl

@@ -1,0 +1,92 @@
+#pragma once
+// Base of every behaviour: attached to one object, called by the engine at the moments of the frame.
+#include <string>
+
+#include "engine/scene/Object.hpp"
+#include "engine/scene/Ref.hpp"
+
+namespace zl {
+
+class Collider;
+class World;
+
+class Component {
+ public:
+  virtual ~Component() = default;
+
+  Object& object() const { return *object_; }
+  Transform& transform() const { return object_->transform(); }
+  World& world() const { return object_->world(); }
+  const std::string& typeName() const { return typeName_; }  // registered type name, or "" for unregistered
+
+  bool enabled() const { return enabled_; }
+  void setEnabled(bool on);
+  bool isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy() && !destroyed_; }
+  bool isDestroyed() const { return destroyed_; }
+
+  template <class T = Component>
+  Ref<T> ref() {
+    return Ref<T>(static_cast<T*>(this), alive_);
+  }
+
+  // Moments, in frame order. Every one is optional.
+  virtual void onCreate() {}    // once, when the object is created or its scene loads (first time active)
+  virtual void onEnable() {}    // each time the component becomes active and enabled
+  virtual void onDisable() {}   // each time it stops being active and enabled (also before destruction)
+  virtual void onStart() {}     // once, before its first physics step or frame call
+  virtual void onFixedUpdate() {}  // each physics step
+  virtual void onUpdate() {}       // each frame
+  virtual void onLateUpdate() {}   // each frame, after all frame updates
+  virtual void onTriggerEnter(Collider&) {}
+  virtual void onTriggerStay(Collider&) {}
+  virtual void onTriggerExit(Collider&) {}
+  virtual void onDestroy() {}  // when removed at the end of the frame (or when its scene is unloaded)
+
+ private:
+  friend class Object;
+  friend class World;
+  friend class TypeRegistry;
+  Object* object_ = nullptr;
+  std::string typeName_;
+  bool enabled_ = true;
+  bool started_ = false;
+  bool created_ = false;
+  bool enabledCalled_ = false;  // on-enable ran without a matching on-disable
+  bool destroyed_ = false;
+  AliveToken alive_ = makeAliveToken();
+};
+
+// Object's component templates need the complete Component type.
+template <class T, class... Args>
+T* Object::addComponent(Args&&... args) {
+  auto c = std::make_unique<T>(std::forward<Args>(args)...);
+  T* raw = c.get();
+  attach(std::move(c));
+  return raw;
+}
+
+template <class T>
+T* Object::getComponent() const {
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) return t;
+  return nullptr;
+}
+
+template <class T>
+std::vector<T*> Object::getComponents() const {
+  std::vector<T*> out;
+  for (auto& c : components_)
+    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->isDestroyed()) out.push_back(t);
+  return out;
+}
+
+template <class T>
+T* Object::getComponentInChildren(bool includeInactive) const {
+  if (includeInactive || activeInHierarchy_)
+    if (T* t = getComponent<T>()) return t;
+  for (Transform* c : transform_.children())
+    if (T* t = c->object().getComponentInChildren<T>(includeInactive)) return t;
+  return nullptr;
+}
+
+}  // namespace zl

@@ -1,0 +1,82 @@
+#pragma once
+// A scene object: name, tag, layer, active flag, a transform and the components attached to it.
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "engine/scene/Ref.hpp"
+#include "engine/scene/Transform.hpp"
+
+namespace zl {
+
+class Component;
+class World;
+
+class Object {
+ public:
+  Object(World& world, std::string name);
+  ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  std::string name;
+  int layer = 0;  // physics layer 0-31
+
+  World& world() const { return *world_; }
+  Transform& transform() { return transform_; }
+  const Transform& transform() const { return transform_; }
+  ObjectRef ref() { return ObjectRef(this, alive_); }
+  uint64_t id() const { return id_; }
+  std::string path() const;  // "root/child/grandchild"
+
+  const std::string& tag() const { return tag_; }
+  void setTag(const std::string& tag);
+  bool compareTag(const std::string& tag) const { return tag_ == tag; }
+
+  bool activeSelf() const { return activeSelf_; }
+  bool activeInHierarchy() const { return activeInHierarchy_; }
+  void setActive(bool active);
+  bool isDestroyed() const { return destroyed_; }  // marked; removed at the end of the frame
+
+  Object* parent() const;
+  void setParent(Object* parent, bool keepWorld = true) {
+    transform_.setParent(parent ? &parent->transform_ : nullptr, keepWorld);
+  }
+  Object* findChild(const std::string& path) const;
+
+  // Adds a component; on an active object its on-creation and on-enable run at once.
+  template <class T, class... Args>
+  T* addComponent(Args&&... args);
+  Component* addComponent(std::unique_ptr<Component> c);
+  template <class T>
+  T* getComponent() const;  // first live component of type T (or derived), or null
+  template <class T>
+  T* getComponentInChildren(bool includeInactive = false) const;
+  template <class T>
+  std::vector<T*> getComponents() const;
+  const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+ private:
+  friend class World;
+  friend class Transform;
+  friend class Component;
+  Component* attach(std::unique_ptr<Component> c);
+  static bool componentDestroyed(const Component* c);
+  void hierarchyChanged();
+  void refreshActive(bool parentActive);
+
+  World* world_;
+  uint64_t id_ = 0;
+  std::string tag_ = "Untagged";
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyed_ = false;
+  bool created_ = false;  // components' on-creation has run (deferred while inactive)
+  bool keptAcrossLoads_ = false;
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  AliveToken alive_ = makeAliveToken();
+};
+
+}  // namespace zl

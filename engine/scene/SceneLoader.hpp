@@ -1,0 +1,58 @@
+#pragma once
+// Builds objects from scene and template files (JSON under assets/) and writes objects' fields back out.
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/math/MathTypes.hpp"
+#include "engine/scene/Template.hpp"
+
+namespace zl {
+
+class World;
+class Object;
+class Component;
+struct FieldInfo;
+
+// A scene or template file that cannot be loaded; the message names the file, object and field.
+class SceneError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class SceneLoader {
+ public:
+  explicit SceneLoader(World& world) : world_(world) {}
+
+  std::shared_ptr<const nlohmann::json> readScene(const std::string& name);  // assets/scenes/<name>.json
+  void prefetch(const std::string& sceneName);  // read the scene and the templates it names
+  void build(const nlohmann::json& scene, const std::string& file);
+  // Builds a scene from a JSON value (tests); `file` names it in messages.
+  void buildFromJson(const nlohmann::json& scene, const std::string& file = "<memory>");
+
+  TemplateRef loadTemplate(const std::string& name);
+  TemplateRef templateFromJson(const std::string& name, nlohmann::json object);
+  Object* instantiate(const TemplateRef& t, Vec3 position, Quat rotation, Object* parent);
+
+  // Every object's transform and registered fields, in creation order; stable text for comparisons.
+  nlohmann::json dump() const;
+  static nlohmann::json dumpComponent(const Component& c);
+
+ private:
+  struct Pending;
+  struct Scope;
+  Object* buildObject(const nlohmann::json& spec, Object* parent, Scope& scope, const std::string& file,
+                      std::vector<Object*>& created);
+  void readField(Component& c, const FieldInfo& f, const nlohmann::json& v, Scope& scope, const std::string& where);
+  void resolve(Scope& scope);
+  std::shared_ptr<const nlohmann::json> readFile(const std::string& path);
+
+  World& world_;
+  std::map<std::string, std::shared_ptr<const nlohmann::json>> cache_;
+};
+
+}  // namespace zl

@@ -1,0 +1,147 @@
+#include "engine/scene/Transform.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/math/Rotation.hpp"
+#include "engine/scene/Object.hpp"
+
+namespace zl {
+
+Transform* Transform::find(const std::string& path) const {
+  const Transform* cur = this;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (!part.empty()) {
+      const Transform* next = nullptr;
+      for (Transform* c : cur->children_)
+        if (c->owner_->name == part) {
+          next = c;
+          break;
+        }
+      if (!next) return nullptr;
+      cur = next;
+    }
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return const_cast<Transform*>(cur);
+}
+
+void Transform::setParent(Transform* parent, bool keepWorld) {
+  if (parent == parent_) return;
+  for (Transform* p = parent; p; p = p->parent_)
+    if (p == this) return;  // would make a cycle
+  Vec3 wp = position();
+  Quat wr = rotation();
+  if (parent_) {
+    auto& sib = parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  }
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (keepWorld) {
+    setPosition(wp);
+    setRotation(wr);
+  }
+  owner_->hierarchyChanged();
+}
+
+void Transform::setLocalRotation(Quat q) { localRot_ = glm::normalize(q); }
+Vec3 Transform::localEulerAngles() const { return eulerFromQuat(localRot_); }
+void Transform::setLocalEulerAngles(Vec3 d) { localRot_ = quatFromEuler(d); }
+
+Quat Transform::rotation() const {
+  Quat q = localRot_;
+  for (const Transform* p = parent_; p; p = p->parent_) q = p->localRot_ * q;
+  return q;
+}
+
+void Transform::setRotation(Quat q) {
+  q = glm::normalize(q);
+  localRot_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+}
+
+Vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
+void Transform::setEulerAngles(Vec3 d) { setRotation(quatFromEuler(d)); }
+
+Vec3 Transform::position() const {
+  Vec3 p = localPos_;
+  for (const Transform* t = parent_; t; t = t->parent_) p = t->localRot_ * (t->localScale_ * p) + t->localPos_;
+  return p;
+}
+
+void Transform::setPosition(Vec3 p) { localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
+
+void Transform::setPositionAndRotation(Vec3 p, Quat q) {
+  setPosition(p);
+  setRotation(q);
+}
+
+Vec3 Transform::lossyScale() const {
+  Vec3 s = localScale_;
+  for (const Transform* t = parent_; t; t = t->parent_) s *= t->localScale_;
+  return s;
+}
+
+Vec3 Transform::forward() const { return rotation() * Vec3(0, 0, 1); }
+Vec3 Transform::right() const { return rotation() * Vec3(1, 0, 0); }
+Vec3 Transform::up() const { return rotation() * Vec3(0, 1, 0); }
+
+void Transform::translate(Vec3 d, Space space) {
+  setPosition(position() + (space == Space::Self ? rotation() * d : d));
+}
+
+void Transform::rotate(Vec3 e, Space space) {
+  Quat r = quatFromEuler(e);
+  if (space == Space::Self)
+    localRot_ = glm::normalize(localRot_ * r);
+  else
+    setRotation(r * rotation());
+}
+
+void Transform::rotate(Vec3 axis, float degrees, Space space) {
+  Quat r = angleAxis(degrees, axis);
+  if (space == Space::Self)
+    localRot_ = glm::normalize(localRot_ * r);
+  else
+    setRotation(r * rotation());
+}
+
+void Transform::rotateAround(Vec3 point, Vec3 axis, float degrees) {
+  Quat r = angleAxis(degrees, axis);
+  setPosition(point + r * (position() - point));
+  setRotation(r * rotation());
+}
+
+void Transform::lookAt(Vec3 target, Vec3 worldUp) {
+  Vec3 d = target - position();
+  if (glm::dot(d, d) < 1e-12f) return;
+  setRotation(lookRotation(d, worldUp));
+}
+
+Mat4 Transform::localToWorld() const {
+  Mat4 m = glm::translate(Mat4(1.0f), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1.0f), localScale_);
+  return parent_ ? parent_->localToWorld() * m : m;
+}
+
+Vec3 Transform::transformPoint(Vec3 p) const {
+  for (const Transform* t = this; t; t = t->parent_) p = t->localRot_ * (t->localScale_ * p) + t->localPos_;
+  return p;
+}
+
+Vec3 Transform::inverseTransformPoint(Vec3 p) const {
+  if (parent_) p = parent_->inverseTransformPoint(p);
+  p = glm::inverse(localRot_) * (p - localPos_);
+  auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
+  return {safeDiv(p.x, localScale_.x), safeDiv(p.y, localScale_.y), safeDiv(p.z, localScale_.z)};
+}
+
+Vec3 Transform::transformDirection(Vec3 d) const { return rotation() * d; }
+Vec3 Transform::inverseTransformDirection(Vec3 d) const { return glm::inverse(rotation()) * d; }
+
+}  // namespace zl

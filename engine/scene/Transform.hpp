@@ -1,0 +1,68 @@
+#pragma once
+// Position, rotation and scale of an object relative to its parent, with world-space views.
+#include <string>
+#include <vector>
+
+#include "engine/math/MathTypes.hpp"
+
+namespace zl {
+
+class Object;
+enum class Space { Self, World };
+
+class Transform {
+ public:
+  explicit Transform(Object* owner) : owner_(owner) {}
+
+  Object& object() const { return *owner_; }
+  Transform* parent() const { return parent_; }
+  const std::vector<Transform*>& children() const { return children_; }
+  Transform* find(const std::string& path) const;  // child path "a/b/c" below this transform
+  void setParent(Transform* parent, bool keepWorld = true);
+
+  Vec3 localPosition() const { return localPos_; }
+  void setLocalPosition(Vec3 p) { localPos_ = p; }
+  Quat localRotation() const { return localRot_; }
+  void setLocalRotation(Quat q);
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(Vec3 s) { localScale_ = s; }
+  Vec3 localEulerAngles() const;
+  void setLocalEulerAngles(Vec3 degrees);
+
+  Vec3 position() const;
+  void setPosition(Vec3 p);
+  Quat rotation() const;
+  void setRotation(Quat q);
+  Vec3 eulerAngles() const;
+  void setEulerAngles(Vec3 degrees);
+  void setPositionAndRotation(Vec3 p, Quat q);
+  Vec3 lossyScale() const;
+
+  Vec3 forward() const;  // rotated +z
+  Vec3 right() const;    // rotated +x
+  Vec3 up() const;       // rotated +y
+
+  void translate(Vec3 d, Space space = Space::Self);
+  void rotate(Vec3 eulerDegrees, Space space = Space::Self);
+  void rotate(Vec3 axis, float degrees, Space space = Space::Self);
+  void rotateAround(Vec3 point, Vec3 axis, float degrees);
+  void lookAt(Vec3 target, Vec3 worldUp = Vec3(0, 1, 0));
+
+  Mat4 localToWorld() const;
+  Vec3 transformPoint(Vec3 p) const;
+  Vec3 inverseTransformPoint(Vec3 p) const;
+  Vec3 transformDirection(Vec3 d) const;         // rotation only
+  Vec3 inverseTransformDirection(Vec3 d) const;  // rotation only
+
+ private:
+  friend class Object;
+  friend class World;
+  Object* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPos_{0, 0, 0};
+  Quat localRot_{1, 0, 0, 0};
+  Vec3 localScale_{1, 1, 1};
+};
+
+}  // namespace zl

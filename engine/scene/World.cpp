@@ -1,0 +1,366 @@
+#include "engine/scene/World.hpp"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/loop/Log.hpp"
+#include "engine/scene/SceneLoader.hpp"
+
+namespace zl {
+
+World::World() : loader_(std::make_unique<SceneLoader>(*this)) {
+  scheduler.setErrorSink([](const std::string& m) { Log::error(m); });
+}
+
+World::~World() {
+  // Components may reach other objects while they are torn down; give every one its last calls first.
+  for (auto& o : objects_) o->destroyed_ = true;
+  for (Component* c : components_)
+    if (c && c->enabledCalled_) {
+      c->enabledCalled_ = false;
+      c->onDisable();
+    }
+  for (Component* c : components_)
+    if (c && c->created_) c->onDestroy();
+  scheduler.clear();
+  objects_.clear();
+}
+
+// ---------------------------------------------------------------- objects
+
+Object* World::createObject(std::string name, Object* parent) {
+  auto o = std::make_unique<Object>(*this, std::move(name));
+  Object* raw = o.get();
+  raw->id_ = nextId_++;
+  objects_.push_back(std::move(o));
+  tags_[raw->tag_].push_back(raw);
+  if (parent) raw->transform_.setParent(&parent->transform_, false);
+  return raw;
+}
+
+void World::componentAdded(Component& c) {
+  components_.push_back(&c);
+  if (batch_ == 0) refreshComponent(c);
+}
+
+void World::refreshComponent(Component& c) {
+  if (batch_ > 0 || c.destroyed_) return;
+  Object& o = *c.object_;
+  bool objectActive = o.activeInHierarchy_ && !o.destroyed_;
+  if (objectActive && !c.created_) {
+    c.created_ = true;
+    c.onCreate();
+  }
+  bool want = objectActive && c.enabled_ && c.created_;
+  if (want && !c.enabledCalled_) {
+    c.enabledCalled_ = true;
+    c.onEnable();
+    if (!c.started_) starts_.push_back(&c);
+  } else if (!want && c.enabledCalled_) {
+    c.enabledCalled_ = false;
+    c.onDisable();
+  }
+}
+
+void World::activeChanged(Object& o) {
+  if (batch_ > 0) return;
+  // Copy: a callback may add components to this object.
+  std::vector<Component*> cs;
+  for (auto& c : o.components_) cs.push_back(c.get());
+  for (Component* c : cs) refreshComponent(*c);
+}
+
+void World::endBatch(const std::vector<Object*>& created) {
+  if (--batch_ > 0) return;
+  // On-creation of every new component before any on-enable, in creation order.
+  for (Object* o : created)
+    if (o->activeInHierarchy_)
+      for (auto& c : o->components_)
+        if (!c->created_ && !c->destroyed_) {
+          c->created_ = true;
+          c->onCreate();
+        }
+  for (Object* o : created)
+    for (size_t i = 0; i < o->components_.size(); ++i) refreshComponent(*o->components_[i]);
+}
+
+void World::tagChanged(Object& o, const std::string& oldTag) {
+  auto& v = tags_[oldTag];
+  v.erase(std::remove(v.begin(), v.end(), &o), v.end());
+  tags_[o.tag_].push_back(&o);
+}
+
+Object* World::findWithTag(const std::string& tag) const {
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) return nullptr;
+  for (Object* o : it->second)
+    if (o->activeInHierarchy_) return o;
+  return nullptr;
+}
+
+std::vector<Object*> World::findAllWithTag(const std::string& tag) const {
+  std::vector<Object*> out;
+  auto it = tags_.find(tag);
+  if (it == tags_.end()) return out;
+  for (Object* o : it->second)
+    if (o->activeInHierarchy_) out.push_back(o);
+  return out;
+}
+
+std::vector<Object*> World::rootObjects() const {
+  std::vector<Object*> out;
+  for (auto& o : objects_)
+    if (!o->transform_.parent_) out.push_back(o.get());
+  return out;
+}
+
+Object* World::find(const std::string& path) const {
+  std::string first = path.substr(0, path.find('/'));
+  std::string rest = path.size() > first.size() ? path.substr(first.size() + 1) : "";
+  for (auto& o : objects_)
+    if (!o->transform_.parent_ && o->name == first) {
+      if (rest.empty()) return o.get();
+      if (Object* c = o->findChild(rest)) return c;
+    }
+  return nullptr;
+}
+
+void World::keepAcrossLoads(Object* o) {
+  while (o->parent()) o = o->parent();
+  o->keptAcrossLoads_ = true;
+}
+
+void World::destroy(Object* o) {
+  if (!o || o->destroyed_) return;
+  o->destroyed_ = true;
+  destroyQueue_.push_back(o);
+  for (Transform* c : o->transform_.children_) destroy(&c->object());
+}
+
+void World::destroy(Component* c) {
+  if (!c || c->destroyed_) return;
+  componentDestroyQueue_.push_back(c);
+}
+
+void World::removeObject(Object* o) {
+  auto& v = tags_[o->tag_];
+  v.erase(std::remove(v.begin(), v.end(), o), v.end());
+  for (auto& c : o->components_) {
+    auto it = std::find(components_.begin(), components_.end(), c.get());
+    if (it != components_.end()) *it = nullptr;
+  }
+  compactComponents_ = true;
+  if (o->transform_.parent_) {
+    auto& sib = o->transform_.parent_->children_;
+    sib.erase(std::remove(sib.begin(), sib.end(), &o->transform_), sib.end());
+    o->transform_.parent_ = nullptr;
+  }
+  for (Transform* c : o->transform_.children_) c->parent_ = nullptr;
+  o->transform_.children_.clear();
+}
+
+void World::processDestroyed() {
+  // Callbacks may destroy more; keep going until the queues are empty.
+  for (int round = 0; round < 64 && (!destroyQueue_.empty() || !componentDestroyQueue_.empty()); ++round) {
+    auto comps = std::move(componentDestroyQueue_);
+    componentDestroyQueue_.clear();
+    for (Component* c : comps) {
+      if (c->destroyed_) continue;
+      if (c->enabledCalled_) {
+        c->enabledCalled_ = false;
+        c->onDisable();
+      }
+      if (c->created_) c->onDestroy();
+      c->destroyed_ = true;
+      auto it = std::find(components_.begin(), components_.end(), c);
+      if (it != components_.end()) *it = nullptr;
+      compactComponents_ = true;
+      starts_.erase(std::remove(starts_.begin(), starts_.end(), c), starts_.end());
+      auto& list = c->object_->components_;
+      list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
+    }
+    auto objs = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (Object* o : objs)
+      for (auto& c : o->components_)
+        if (c->enabledCalled_) {
+          c->enabledCalled_ = false;
+          c->onDisable();
+        }
+    for (Object* o : objs)
+      for (auto& c : o->components_)
+        if (!c->destroyed_) {
+          c->destroyed_ = true;
+          if (c->created_) c->onDestroy();
+        }
+    starts_.erase(std::remove_if(starts_.begin(), starts_.end(), [](Component* c) { return c->destroyed_; }),
+                  starts_.end());
+    for (Object* o : objs) removeObject(o);
+    std::vector<Object*> sorted(objs.begin(), objs.end());
+    std::sort(sorted.begin(), sorted.end());
+    objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
+                                  [&](const std::unique_ptr<Object>& p) {
+                                    return std::binary_search(sorted.begin(), sorted.end(), p.get());
+                                  }),
+                   objects_.end());
+  }
+  if (compactComponents_) {
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    compactComponents_ = false;
+  }
+}
+
+// ---------------------------------------------------------------- templates and scenes
+
+TemplateRef World::loadTemplate(const std::string& name) { return loader_->loadTemplate(name); }
+
+Object* World::instantiate(const TemplateRef& t, Vec3 position, Quat rotation, Object* parent) {
+  if (!t) throw std::runtime_error("instantiate: no template");
+  return loader_->instantiate(t, position, rotation, parent);
+}
+
+void World::unloadScene() {
+  for (auto& o : objects_)
+    if (!o->parent() && !o->keptAcrossLoads_) destroy(o.get());
+  processDestroyed();
+  for (WorldSystem* s : systems_) s->sceneUnloaded(*this);
+}
+
+void World::loadSceneNow(const std::string& name) {
+  // Parse first, so a broken scene leaves the current one in place.
+  auto data = loader_->readScene(name);
+  unloadScene();
+  sceneName_ = name;
+  loader_->build(*data, name);
+}
+
+void World::loadScene(const std::string& name) { pendingScene_ = name; }
+
+std::shared_ptr<SceneLoadOperation> World::loadSceneAsync(const std::string& name) {
+  auto op = std::make_shared<SceneLoadOperation>();
+  op->sceneName = name;
+  loads_.push_back(op);
+  return op;
+}
+
+void World::advanceLoads() {
+  // A background load advances one stage a frame, so progress is seen and runs stay deterministic.
+  for (auto it = loads_.begin(); it != loads_.end();) {
+    auto op = *it;
+    if (op->stage == 0) {
+      try {
+        loader_->prefetch(op->sceneName);
+        op->progress = 0.45f;
+        op->stage = 1;
+      } catch (const std::exception& e) {
+        op->error = e.what();
+        op->isDone = true;
+        Log::error(e.what());
+        it = loads_.erase(it);
+        continue;
+      }
+    } else if (op->stage == 1) {
+      op->progress = 0.9f;
+      op->stage = 2;
+    } else if (op->stage == 2 && op->allowSceneActivation) {
+      it = loads_.erase(it);
+      try {
+        loadSceneNow(op->sceneName);
+        op->progress = 1.0f;
+      } catch (const std::exception& e) {
+        op->error = e.what();
+        Log::error(e.what());
+      }
+      op->isDone = true;
+      return;  // the scene changed; other loads were tied to the old scene's callers
+    }
+    ++it;
+  }
+}
+
+// ---------------------------------------------------------------- the frame
+
+uint64_t World::invokeRepeating(Component& owner, std::function<void()> fn, double delay, double period) {
+  Ref<Component> r = owner.ref();
+  return scheduler.addTimer([r] { return r && r->isActiveAndEnabled(); }, std::move(fn), delay, period);
+}
+
+uint64_t World::startTask(Component& owner, Task task) {
+  Ref<Component> r = owner.ref();
+  return scheduler.startTask([r] { return r && r->object().activeInHierarchy(); }, std::move(task));
+}
+
+void World::removeSystem(WorldSystem* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
+
+void World::runStarts() {
+  while (!starts_.empty()) {
+    auto list = std::move(starts_);
+    starts_.clear();
+    for (Component* c : list) {
+      if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
+      c->started_ = true;
+      c->onStart();
+    }
+  }
+}
+
+template <class Fn>
+void World::pass(Fn fn) {
+  size_t n = components_.size();  // components added during the pass start next time
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (c && c->started_ && c->enabledCalled_ && !c->destroyed_) fn(c);
+  }
+}
+
+void World::frame(double realDt) {
+  // (1) events and input
+  scheduler.beginFrame();
+  for (WorldSystem* s : systems_) s->beginFrame(*this);
+  // (2) frame time
+  int steps = 0;
+  double dt = clock.beginFrame(realDt, steps);
+  time.unscaledDeltaTime = realDt;
+  time.fixedDeltaTime = clock.fixedStep;
+  ++time.frameCount;
+  // (3) pending at-starts
+  runStarts();
+  // (4) physics steps
+  for (int i = 0; i < steps; ++i) {
+    time.inFixedStep = true;
+    time.deltaTime = clock.fixedStep;
+    time.fixedTime += clock.fixedStep;
+    runStarts();
+    pass([](Component* c) { c->onFixedUpdate(); });
+    for (WorldSystem* s : systems_) s->physicsStep(*this, clock.fixedStep);
+    time.inFixedStep = false;
+  }
+  time.deltaTime = dt;
+  time.time += dt;
+  // (5) frame calls
+  runStarts();
+  pass([](Component* c) { c->onUpdate(); });
+  // (6) waiting tasks and timers
+  scheduler.runFrameTasks(time.time, dt);
+  scheduler.runTimers(time.time);
+  // (7) after-frame calls
+  pass([](Component* c) { c->onLateUpdate(); });
+  // (8) rendering
+  for (WorldSystem* s : systems_) s->render(*this);
+  // (9) end of frame
+  scheduler.runEndOfFrameTasks();
+  processDestroyed();
+  advanceLoads();
+  if (!pendingScene_.empty()) {
+    std::string next = std::move(pendingScene_);
+    pendingScene_.clear();
+    try {
+      loadSceneNow(next);
+    } catch (const std::exception& e) {
+      Log::error(e.what());
+    }
+  }
+  for (WorldSystem* s : systems_) s->endFrame(*this);
+}
+
+}  // namespace zl

@@ -1,0 +1,144 @@
+#pragma once
+// The running scene: owns every object, runs the frame in its fixed order, finds objects by tag,
+// creates copies of templates, destroys at the end of the frame and switches scenes.
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/loop/FrameClock.hpp"
+#include "engine/loop/Scheduler.hpp"
+#include "engine/math/Random.hpp"
+#include "engine/scene/Component.hpp"
+#include "engine/scene/Object.hpp"
+#include "engine/scene/Template.hpp"
+
+namespace zl {
+
+class World;
+class SceneLoader;
+
+// An engine service that takes part in the frame (input devices, physics, renderer, sound).
+class WorldSystem {
+ public:
+  virtual ~WorldSystem() = default;
+  virtual void beginFrame(World&) {}                 // step 1: events and input
+  virtual void physicsStep(World&, double /*dt*/) {}  // step 4, after the components' physics-step calls
+  virtual void render(World&) {}                     // step 8
+  virtual void endFrame(World&) {}                   // step 9, after destruction
+  virtual void sceneUnloaded(World&) {}              // the old scene is gone, the new one not yet built
+};
+
+struct Time {
+  double deltaTime = 0;         // the frame time; inside physics steps, the fixed step
+  double unscaledDeltaTime = 0; // the frame time before the cap
+  double fixedDeltaTime = FrameClock::kFixedStep;
+  double time = 0;              // seconds of frame time since the world started
+  double fixedTime = 0;
+  uint64_t frameCount = 0;
+  bool inFixedStep = false;
+  float dt() const { return static_cast<float>(deltaTime); }
+};
+
+// A background scene load; `progress` stops at 0.9 while `allowSceneActivation` is false.
+struct SceneLoadOperation {
+  std::string sceneName;
+  float progress = 0;
+  bool allowSceneActivation = true;
+  bool isDone = false;
+  std::string error;  // set when the scene could not be loaded
+  int stage = 0;
+};
+
+class World {
+ public:
+  World();
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // ---- objects
+  Object* createObject(std::string name, Object* parent = nullptr);
+  void destroy(Object* o);                         // it and its children, at the end of the frame
+  void destroy(Component* c);
+  Object* findWithTag(const std::string& tag) const;                // first active object with the tag
+  std::vector<Object*> findAllWithTag(const std::string& tag) const;  // active objects, creation order
+  Object* find(const std::string& path) const;     // "root/child" among active and inactive objects
+  std::vector<Object*> rootObjects() const;
+  const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
+  size_t objectCount() const { return objects_.size(); }
+  void keepAcrossLoads(Object* o);                 // the root of `o` survives scene loads
+
+  // ---- templates
+  TemplateRef loadTemplate(const std::string& name);  // from assets/templates/<name>.json; throws on error
+  Object* instantiate(const TemplateRef& t, Vec3 position, Quat rotation, Object* parent = nullptr);
+
+  // ---- scenes
+  void loadSceneNow(const std::string& name);  // replace the scene at once (start-up and tests)
+  void loadScene(const std::string& name);     // replace the scene at the end of this frame
+  std::shared_ptr<SceneLoadOperation> loadSceneAsync(const std::string& name);
+  const std::string& activeSceneName() const { return sceneName_; }
+  SceneLoader& loader() { return *loader_; }
+
+  // ---- the frame
+  void frame(double realDt);  // one whole frame in the engine's order
+  Time time;
+  FrameClock clock;
+  Random random;
+  Scheduler scheduler;
+  bool quitRequested = false;
+  void quit() { quitRequested = true; }
+
+  // ---- timers and tasks owned by a component (dropped when it is destroyed or its object switched off)
+  uint64_t invokeRepeating(Component& owner, std::function<void()> fn, double delay, double period);
+  void cancelInvoke(uint64_t id) { scheduler.cancelTimer(id); }
+  uint64_t startTask(Component& owner, Task task);
+
+  // ---- engine services, found by type
+  void addSystem(WorldSystem* s) { systems_.push_back(s); }
+  void removeSystem(WorldSystem* s);
+  template <class T>
+  void setService(T* s) { services_[typeid(T)] = s; }
+  template <class T>
+  T* service() const {
+    auto it = services_.find(typeid(T));
+    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+  }
+
+  // ---- used by Object, Component and the loader
+  void beginBatch() { ++batch_; }              // creation inside a batch defers lifecycle calls
+  void endBatch(const std::vector<Object*>& created);
+  void componentAdded(Component& c);
+  void refreshComponent(Component& c);
+  void tagChanged(Object& o, const std::string& oldTag);
+  void activeChanged(Object& o);
+
+ private:
+  void runStarts();
+  template <class Fn>
+  void pass(Fn fn);
+  void processDestroyed();
+  void unloadScene();
+  void advanceLoads();
+  void removeObject(Object* o);
+
+  std::vector<std::unique_ptr<Object>> objects_;
+  std::vector<Component*> components_;  // creation order; null where removed until compacted
+  std::vector<Component*> starts_;
+  std::unordered_map<std::string, std::vector<Object*>> tags_;
+  std::unordered_map<std::type_index, void*> services_;
+  std::vector<WorldSystem*> systems_;
+  std::vector<Object*> destroyQueue_;
+  std::vector<Component*> componentDestroyQueue_;
+  std::vector<std::shared_ptr<SceneLoadOperation>> loads_;
+  std::unique_ptr<SceneLoader> loader_;
+  std::string sceneName_;
+  std::string pendingScene_;
+  uint64_t nextId_ = 1;
+  int batch_ = 0;
+  bool compactComponents_ = false;
+};
+
+}  // namespace zl
