@@ -101,8 +101,10 @@ std::shared_ptr<const json> SceneLoader::readScene(const std::string& name) {
   for (char ch : name)
     if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-'))
       throw SceneError("scene name '" + name + "': only letters, digits, '_' and '-' are allowed");
-  return readFile(Paths::assetsPath() + "/scenes/" + name + ".json");
+  return readFile(scenePath(name));
 }
+
+std::string SceneLoader::scenePath(const std::string& name) { return Paths::assetsPath() + "/scenes/" + name + ".json"; }
 
 void SceneLoader::prefetch(const std::string& sceneName) {
   auto scene = readScene(sceneName);
@@ -128,12 +130,23 @@ TemplateRef SceneLoader::templateFromJson(const std::string& name, json object) 
 // ---------------------------------------------------------------- building
 
 void SceneLoader::build(const json& scene, const std::string& file) {
+  world_.beginBatch();
+  std::vector<Object*> created;
+  try {
+    created = buildDeferred(scene, file);
+  } catch (...) {
+    world_.endBatch({});
+    throw;
+  }
+  world_.endBatch(created);
+}
+
+std::vector<Object*> SceneLoader::buildDeferred(const json& scene, const std::string& file) {
   if (!scene.is_object()) fail(file, "a scene file holds {\"objects\": [...]}");
   for (auto& [k, v] : scene.items())
     if (k != "objects" && k != "scene" && k != "comment") fail(file, "unknown key '" + k + "'");
   Scope scope;
   std::vector<Object*> created;
-  world_.beginBatch();
   try {
     if (scene.contains("objects")) {
       if (!scene["objects"].is_array()) fail(file, "'objects' must be an array");
@@ -141,12 +154,10 @@ void SceneLoader::build(const json& scene, const std::string& file) {
     }
     resolve(scope);
   } catch (...) {
-    // Leave nothing half-built behind.
-    for (Object* o : scope.roots) world_.destroy(o);
-    world_.endBatch({});
+    for (Object* o : created) world_.discard(o);
     throw;
   }
-  world_.endBatch(created);
+  return created;
 }
 
 void SceneLoader::buildFromJson(const json& scene, const std::string& file) { build(scene, file); }
@@ -162,7 +173,7 @@ Object* SceneLoader::instantiate(const TemplateRef& t, Vec3 position, Quat rotat
     scope.roots.push_back(root);
     resolve(scope);
   } catch (...) {
-    if (root) world_.destroy(root);
+    for (Object* o : created) world_.discard(o);
     world_.endBatch({});
     throw;
   }

@@ -31,6 +31,9 @@ class SceneLoader {
   std::shared_ptr<const nlohmann::json> readScene(const std::string& name);  // assets/scenes/<name>.json
   void prefetch(const std::string& sceneName);  // read the scene and the templates it names
   void build(const nlohmann::json& scene, const std::string& file);
+  // Builds inside an open World batch and returns the new objects; on error nothing is left behind.
+  std::vector<Object*> buildDeferred(const nlohmann::json& scene, const std::string& file);
+  static std::string scenePath(const std::string& name);
   // Builds a scene from a JSON value (tests); `file` names it in messages.
   void buildFromJson(const nlohmann::json& scene, const std::string& file = "<memory>");
 

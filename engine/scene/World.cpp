@@ -219,19 +219,39 @@ Object* World::instantiate(const TemplateRef& t, Vec3 position, Quat rotation, O
   return loader_->instantiate(t, position, rotation, parent);
 }
 
-void World::unloadScene() {
+void World::loadSceneNow(const std::string& name) {
+  // Build the new objects first (their lifecycle held back), so a broken scene leaves the current one in place.
+  auto data = loader_->readScene(name);
+  beginBatch();
+  std::vector<Object*> created;
+  try {
+    created = loader_->buildDeferred(*data, SceneLoader::scenePath(name));
+  } catch (...) {
+    endBatch({});
+    throw;
+  }
+  std::sort(created.begin(), created.end());
   for (auto& o : objects_)
-    if (!o->parent() && !o->keptAcrossLoads_) destroy(o.get());
+    if (!o->parent() && !o->keptAcrossLoads_ && !std::binary_search(created.begin(), created.end(), o.get()))
+      destroy(o.get());
   processDestroyed();
   for (WorldSystem* s : systems_) s->sceneUnloaded(*this);
+  sceneName_ = name;
+  // Lifecycle calls in creation order.
+  std::vector<Object*> ordered;
+  for (auto& o : objects_)
+    if (std::binary_search(created.begin(), created.end(), o.get())) ordered.push_back(o.get());
+  endBatch(ordered);
 }
 
-void World::loadSceneNow(const std::string& name) {
-  // Parse first, so a broken scene leaves the current one in place.
-  auto data = loader_->readScene(name);
-  unloadScene();
-  sceneName_ = name;
-  loader_->build(*data, name);
+void World::discard(Object* o) {
+  removeObject(o);
+  for (auto& c : o->components_) c->destroyed_ = true;
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [o](auto& p) { return p.get() == o; }), objects_.end());
+  if (compactComponents_) {
+    components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
+    compactComponents_ = false;
+  }
 }
 
 void World::loadScene(const std::string& name) { pendingScene_ = name; }

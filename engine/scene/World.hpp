@@ -110,6 +110,7 @@ class World {
   // ---- used by Object, Component and the loader
   void beginBatch() { ++batch_; }              // creation inside a batch defers lifecycle calls
   void endBatch(const std::vector<Object*>& created);
+  void discard(Object* o);  // removes an object that never ran a lifecycle call (a failed build)
   void componentAdded(Component& c);
   void refreshComponent(Component& c);
   void tagChanged(Object& o, const std::string& oldTag);
@@ -120,7 +121,6 @@ class World {
   template <class Fn>
   void pass(Fn fn);
   void processDestroyed();
-  void unloadScene();
   void advanceLoads();
   void removeObject(Object* o);
 

@@ -1,0 +1,80 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "engine/math/Rotation.hpp"
+
+using namespace zl;
+
+namespace {
+void expectVec(Vec3 a, Vec3 b, float tol, const std::string& what) {
+  EXPECT_NEAR(a.x, b.x, tol) << what;
+  EXPECT_NEAR(a.y, b.y, tol) << what;
+  EXPECT_NEAR(a.z, b.z, tol) << what;
+}
+// Angles compare on the circle: 359.9999 and 0 are the same reading.
+void expectAngles(Vec3 a, Vec3 b, float tol, const std::string& what) {
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(deltaAngle(a[i], b[i]), 0.0f, tol) << what << " axis " << i;
+}
+nlohmann::json reference() {
+  // The reference vectors live beside the project; a clone without them still runs the table below.
+  std::ifstream in(std::string(ZL_SHARED_DATA) + "/euler_vectors.json");
+  if (!in) return nullptr;
+  return nlohmann::json::parse(in);
+}
+}  // namespace
+
+TEST(Rotation, SetThenReadMatchesReference) {
+  struct Case { Vec3 set, reads; };
+  std::vector<Case> cases = {{{-10, 0, 0}, {350, 0, 0}},   {{100, 0, 0}, {80, 180, 180}},
+                             {{90, 10, 20}, {90, 350, 0}}, {{-90, 30, 40}, {270, 70, 0}},
+                             {{10, -90, 370}, {10, 270, 10}}};
+  if (auto ref = reference(); !ref.is_null())
+    for (auto& c : ref["set_then_read"])
+      cases.push_back({{c["set"][0], c["set"][1], c["set"][2]}, {c["reads"][0], c["reads"][1], c["reads"][2]}});
+  for (auto& c : cases) {
+    Vec3 got = eulerFromQuat(quatFromEuler(c.set));
+    std::string what = "set " + std::to_string(c.set.x) + "," + std::to_string(c.set.y) + "," + std::to_string(c.set.z);
+    expectAngles(got, c.reads, 0.01f, what);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_GE(got[i], 0.0f) << what;
+      EXPECT_LT(got[i], 360.0f) << what;
+    }
+  }
+}
+
+TEST(Rotation, AxesOfKnownRotations) {
+  auto ref = reference();
+  if (ref.is_null()) GTEST_SKIP() << "reference data not found";
+  for (auto& c : ref["axes"]) {
+    Quat q = quatFromEuler({c["euler"][0], c["euler"][1], c["euler"][2]});
+    std::string what = c["euler"].dump();
+    expectVec(forwardOf(q), {c["forward"][0], c["forward"][1], c["forward"][2]}, 1e-4f, what + " forward");
+    expectVec(rightOf(q), {c["right"][0], c["right"][1], c["right"][2]}, 1e-4f, what + " right");
+    expectVec(upOf(q), {c["up"][0], c["up"][1], c["up"][2]}, 1e-4f, what + " up");
+  }
+}
+
+TEST(Rotation, HandednessAndRoundTrips) {
+  // A positive turn about x tilts forward downward; about y turns +z toward +x.
+  EXPECT_LT(forwardOf(quatFromEuler({20, 0, 0})).y, 0.0f);
+  EXPECT_GT(forwardOf(quatFromEuler({0, 20, 0})).x, 0.0f);
+  EXPECT_GT(rightOf(quatFromEuler({0, 0, 20})).y, 0.0f);
+  // Read-back rebuilds the same rotation over a grid of angles, poles included.
+  for (float x : {-90.f, -60.f, -1.f, 0.f, 45.f, 89.5f, 90.f})
+    for (float y : {0.f, 30.f, 179.f, 270.f})
+      for (float z : {0.f, 15.f, 200.f}) {
+        Quat q = quatFromEuler({x, y, z});
+        Quat back = quatFromEuler(eulerFromQuat(q));
+        EXPECT_GT(std::abs(glm::dot(q, back)), 0.99999f) << x << "," << y << "," << z;
+      }
+}
+
+TEST(Rotation, LookRotationPointsForwardAtTarget) {
+  for (Vec3 dir : {Vec3(1, 0, 0), Vec3(0, -1, 0.2f), Vec3(-3, 2, -5), Vec3(0, 1, 0)}) {
+    Quat q = lookRotation(dir, {0, 1, 0});
+    expectVec(forwardOf(q), glm::normalize(dir), 1e-4f, "forward");
+    EXPECT_GE(upOf(q).y, -1e-4f);
+  }
+}

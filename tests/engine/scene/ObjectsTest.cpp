@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include "TestComponents.hpp"
+#include "engine/math/Rotation.hpp"
+#include "engine/scene/SceneLoader.hpp"
+
+using namespace zl;
+using namespace zltest;
+
+TEST(Objects, TransformsConvertThroughParents) {
+  World world;
+  Object* p = world.createObject("p");
+  p->transform().setPosition({10, 0, 0});
+  p->transform().setEulerAngles({0, 90, 0});
+  p->transform().setLocalScale({2, 2, 2});
+  Object* c = world.createObject("c", p);
+  c->transform().setLocalPosition({0, 0, 1});  // parent's forward is +x, scaled by 2
+  Vec3 w = c->transform().position();
+  EXPECT_NEAR(w.x, 12, 1e-4);
+  EXPECT_NEAR(w.z, 0, 1e-4);
+  c->transform().setPosition({10, 5, 0});
+  EXPECT_NEAR(c->transform().localPosition().y, 2.5f, 1e-4);
+  c->transform().setEulerAngles({0, 90, 0});
+  EXPECT_NEAR(glm::length(c->transform().localEulerAngles()), 0, 1e-3);
+  // Local Euler (-10, 0, 0) reads back x = 350.
+  c->transform().setLocalEulerAngles({-10, 0, 0});
+  EXPECT_NEAR(c->transform().localEulerAngles().x, 350, 1e-3);
+}
+
+TEST(Objects, RotateInOwnAndWorldSpaceAndLookAt) {
+  World world;
+  Object* o = world.createObject("o");
+  o->transform().setEulerAngles({0, 90, 0});
+  o->transform().rotate({30, 0, 0}, Space::Self);  // pitch about its own right axis (world -z)
+  EXPECT_NEAR(o->transform().forward().y, -0.5f, 1e-4);
+  EXPECT_NEAR(o->transform().forward().x, 0.866f, 1e-3);
+  Object* q = world.createObject("q");
+  q->transform().setEulerAngles({0, 90, 0});
+  q->transform().rotate({30, 0, 0}, Space::World);  // about world x: forward (+x) does not tilt
+  EXPECT_NEAR(q->transform().forward().y, 0, 1e-4);
+  o->transform().setPosition({1, 2, 3});
+  o->transform().lookAt({1, 2, 13});
+  EXPECT_NEAR(o->transform().forward().z, 1, 1e-5);
+  EXPECT_NEAR(o->transform().up().y, 1, 1e-5);
+}
+
+TEST(Objects, FindByTagUsesAnIndexAndKeepsCreationOrder) {
+  World world;
+  std::vector<Object*> tagged;
+  for (int i = 0; i < 50; ++i) {
+    Object* o = world.createObject("o" + std::to_string(i));
+    if (i % 10 == 3) {
+      o->setTag("bubble");
+      tagged.push_back(o);
+    }
+  }
+  EXPECT_EQ(world.findAllWithTag("bubble"), tagged);
+  tagged[0]->setTag("other");
+  EXPECT_EQ(world.findWithTag("bubble"), tagged[1]);
+  EXPECT_EQ(world.findWithTag("Bubble"), nullptr);  // tags compare with letter case
+  world.destroy(tagged[1]);
+  world.frame(0.02);
+  EXPECT_EQ(world.findWithTag("bubble"), tagged[2]);
+}
+
+TEST(Objects, TemplatesCreateCopiesAtAPositionAndRotation) {
+  registerTestTypes();
+  journal().clear();
+  World world;
+  auto t = world.loader().templateFromJson("puff", {{"name", "Puff"},
+                                                    {"components", {{{"type", "Recorder"}, {"label", "puff"}}}},
+                                                    {"children", {{{"name", "Visual"}}}}});
+  Object* a = world.instantiate(t, {1, 2, 3}, quatFromEuler({0, 90, 0}));
+  Object* b = world.instantiate(t, {4, 5, 6}, identityQuat());
+  EXPECT_NE(a, b);
+  EXPECT_EQ(a->transform().position(), Vec3(1, 2, 3));
+  EXPECT_NEAR(a->transform().forward().x, 1, 1e-5);
+  ASSERT_NE(a->findChild("Visual"), nullptr);
+  EXPECT_EQ(countOf("puff.create"), 2u);  // on creation and on enable at once
+  EXPECT_EQ(countOf("puff.enable"), 2u);
+  EXPECT_EQ(countOf("puff.start"), 0u);
+  world.frame(0.02);
+  EXPECT_EQ(countOf("puff.start"), 2u);
+}
