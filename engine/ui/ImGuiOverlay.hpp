@@ -1,0 +1,39 @@
+#pragma once
+// Paints the UI system's widgets over the 3D frame with Dear ImGui's draw lists and the DejaVu font
+// (ImGui's built-in font when DejaVu is not installed). Only a painter: pointer handling stays in
+// UiSystem, driven by the Input service, so handleEvent passes pointer events on to the window.
+#include <string>
+
+#include "engine/platform/Overlay.hpp"
+
+struct ImFont;
+struct ImGuiContext;
+
+namespace zl {
+
+class ImGuiOverlay : public Overlay {
+ public:
+  static constexpr const char* kDefaultFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+  explicit ImGuiOverlay(std::string fontPath = kDefaultFont);
+  ~ImGuiOverlay() override;
+
+  void init(SDL_Window* window, void* glContext) override;
+  void shutdown() override;
+  // Feeds ImGui; returns true only for a wheel turn over a widget. Mouse moves and buttons always
+  // return false: the window must hand them to the Input service, which the UI hit-tests from.
+  bool handleEvent(const SDL_Event& e) override;
+  void draw(World& world, int widthPx, int heightPx) override;
+
+  bool usingDejaVu() const { return dejaVu_; }  // false: the font file was missing, built-in font in use
+
+ private:
+  std::string fontPath_;
+  ImGuiContext* context_ = nullptr;
+  ImFont* font_ = nullptr;
+  World* lastWorld_ = nullptr;
+  bool dejaVu_ = false;
+  bool initialised_ = false;
+};
+
+}  // namespace zl

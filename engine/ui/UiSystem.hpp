@@ -1,0 +1,75 @@
+#pragma once
+// Lays out the active canvases and delivers pointer events, once per frame in the world's
+// beginFrame (step 1), after the input devices: install it after the Input system so this frame's
+// mouse position and buttons are in. Hit testing uses the laid-out rects, topmost widget first, and
+// reads only the Input service, so input scripts press widgets headless exactly as a mouse does.
+// While the pointer is on a widget (or holds a press that began on one) it sets
+// Input::setPointerOverUi(true) so flight controls ignore it.
+//
+// Events go to every PointerHandler component on the receiving object: enter and exit to each object
+// from the hit widget's object up to its canvas as the pointer comes and goes; down, drag, up and
+// click (left button) to the nearest object up that chain with a PointerHandler. Switched-off objects
+// get no calls: an exit or up that falls due while an object is off is delivered when it is on again,
+// so a hidden brake slider does not keep its "selected" state forever.
+#include <memory>
+#include <vector>
+
+#include "engine/scene/World.hpp"
+#include "engine/ui/PointerHandler.hpp"
+#include "engine/ui/ScreenRect.hpp"
+
+namespace zl {
+
+class Canvas;
+class Input;
+class Widget;
+
+class UiSystem : public WorldSystem {
+ public:
+  explicit UiSystem(World& world);
+  ~UiSystem() override;
+
+  void beginFrame(World& world) override;  // layout, then pointer events
+  void sceneUnloaded(World& world) override;
+
+  // Screen size used when the world has no Input service (Input::screenSize() otherwise).
+  void setScreenSize(Vec2 size) { fallbackScreen_ = size; }
+  Vec2 screenSize() const;
+
+  void layout();                   // recomputes every rect (the painter calls it again before drawing)
+  void dispatchPointer();          // pointer events from the Input service's state this frame
+
+  // Widgets of active canvases in drawing order (back to front), from the last layout.
+  const std::vector<Widget*>& drawList() const { return drawList_; }
+  Widget* widgetAt(Vec2 screenPoint) const;  // topmost raycast target under the point, or null
+  Object* hoveredObject() const;             // the object of the widget under the pointer
+  bool pointerOverUi() const { return pointerOverUi_; }
+
+  // Called by Canvas when it is switched on and off.
+  void addCanvas(Canvas* c);
+  void removeCanvas(Canvas* c);
+
+ private:
+  void layoutTree(Object& o, const ScreenRect& parent, float scale);
+  void send(Object* o, void (PointerHandler::*fn)(const PointerEvent&), const PointerEvent& e);
+  Object* handlerFor(Object* hit) const;  // nearest object up from `hit` with a PointerHandler
+
+  World& world_;
+  std::vector<Ref<Canvas>> canvases_;
+  std::vector<Widget*> drawList_;
+  Vec2 fallbackScreen_{1280, 720};
+  // Pointer state between frames.
+  std::vector<ObjectRef> hovered_;       // hit object and its ancestors up to the canvas
+  std::vector<ObjectRef> pendingExit_;   // left while switched off: exit when on again
+  ObjectRef pressed_;                    // where the held left press began
+  std::vector<ObjectRef> pendingUp_;     // released while switched off: up when on again
+  Vec2 pressPosition_{0, 0};
+  Vec2 lastPointer_{0, 0};
+  bool pointerOverUi_ = false;
+};
+
+// Creates the UI system for `world`, adds it to the frame and as the UiSystem service. Keep the
+// result alive as long as the world runs; destroying it takes it out again.
+[[nodiscard]] std::unique_ptr<UiSystem> installUi(World& world);
+
+}  // namespace zl
