@@ -33,7 +33,6 @@ Object* World::createObject(std::string name, Object* parent) {
   Object* raw = o.get();
   raw->id_ = nextId_++;
   objects_.push_back(std::move(o));
-  tags_[raw->tag_].push_back(raw);
   if (parent) raw->transform_.setParent(&parent->transform_, false);
   return raw;
 }
@@ -84,10 +83,18 @@ void World::endBatch(const std::vector<Object*>& created) {
     for (size_t i = 0; i < o->components_.size(); ++i) refreshComponent(*o->components_[i]);
 }
 
+// Untagged objects stay out of the index: they are most objects and nobody looks them up.
+static bool indexed(const std::string& tag) { return tag != "Untagged"; }
+
 void World::tagChanged(Object& o, const std::string& oldTag) {
-  auto& v = tags_[oldTag];
-  v.erase(std::remove(v.begin(), v.end(), &o), v.end());
-  tags_[o.tag_].push_back(&o);
+  if (indexed(oldTag)) {
+    auto& v = tags_[oldTag];
+    v.erase(std::remove(v.begin(), v.end(), &o), v.end());
+  }
+  if (!indexed(o.tag_)) return;
+  // Keep creation order so finds are deterministic whatever order tags were set in.
+  auto& v = tags_[o.tag_];
+  v.insert(std::upper_bound(v.begin(), v.end(), &o, [](Object* a, Object* b) { return a->id() < b->id(); }), &o);
 }
 
 Object* World::findWithTag(const std::string& tag) const {
@@ -143,12 +150,11 @@ void World::destroy(Component* c) {
 }
 
 void World::removeObject(Object* o) {
-  auto& v = tags_[o->tag_];
-  v.erase(std::remove(v.begin(), v.end(), o), v.end());
-  for (auto& c : o->components_) {
-    auto it = std::find(components_.begin(), components_.end(), c.get());
-    if (it != components_.end()) *it = nullptr;
+  if (indexed(o->tag_)) {
+    auto& v = tags_[o->tag_];
+    v.erase(std::remove(v.begin(), v.end(), o), v.end());
   }
+  for (auto& c : o->components_) c->destroyed_ = true;
   compactComponents_ = true;
   if (o->transform_.parent_) {
     auto& sib = o->transform_.parent_->children_;
@@ -196,6 +202,10 @@ void World::processDestroyed() {
     starts_.erase(std::remove_if(starts_.begin(), starts_.end(), [](Component* c) { return c->destroyed_; }),
                   starts_.end());
     for (Object* o : objs) removeObject(o);
+    // One sweep for the whole batch; the components are freed with their objects just below.
+    components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                     [](Component* c) { return c && c->destroyed_; }),
+                      components_.end());
     std::vector<Object*> sorted(objs.begin(), objs.end());
     std::sort(sorted.begin(), sorted.end());
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
@@ -246,7 +256,9 @@ void World::loadSceneNow(const std::string& name) {
 
 void World::discard(Object* o) {
   removeObject(o);
-  for (auto& c : o->components_) c->destroyed_ = true;
+  components_.erase(std::remove_if(components_.begin(), components_.end(),
+                                   [](Component* c) { return c && c->destroyed_; }),
+                    components_.end());
   objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [o](auto& p) { return p.get() == o; }), objects_.end());
   if (compactComponents_) {
     components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());

@@ -1,0 +1,32 @@
+#pragma once
+// Command-line options of the simulator.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace zephlan {
+
+struct RunOptions {
+  std::string scene;                 // empty: the first scene
+  bool headless = false;             // no window, no sound device
+  double frameTime = 1.0 / 60.0;     // headless frame time
+  uint64_t seed = 1;
+  std::optional<uint64_t> frames;    // stop after this many frames
+  std::optional<double> seconds;     // or after this much frame time
+  std::string dumpPath;              // write every object's fields as JSON at exit
+  std::string inputScript;
+  std::string screenshotPath;
+  uint64_t screenshotFrame = 60;
+  std::string dataDir;               // persistent data directory override
+  std::string platform = "desktop";  // or "mobile"
+  std::string store;                 // store override, e.g. "googleplay"
+  std::string server;                // the maker's server address
+  int width = 1280, height = 720;
+  bool help = false;
+};
+
+// Throws std::invalid_argument with a message for the user on a bad option.
+RunOptions parseRunOptions(int argc, char** argv);
+const char* runOptionsUsage();
+
+}  // namespace zephlan
