@@ -34,9 +34,10 @@ struct AxisDef {
   bool snap = true;       // opposite key pressed: jump through 0
   int gamepadAxis = -1;   // GamepadAxis index, or -1
   bool invertGamepad = false;
-  float deadZone = 0.19f;
+  bool gamepadPositiveHalf = false;  // only the positive side counts: one half of a stick as a 0..1 lever
+  float deadZone = 0.19f;            // gamepad values below it read 0; the rest is rescaled to reach 1
   int mouseAxis = -1;     // 0 = mouse x, 1 = mouse y, 2 = wheel, or -1
-  float mouseSensitivity = 0.1f;
+  float mouseSensitivity = 0.1f;  // axis units per pixel (per wheel step); mouse axes are not clamped
 };
 
 class Input {
@@ -86,6 +87,11 @@ class Input {
   void clearAxisOverride(const std::string& name);
   void update(double dt);               // ramps key axes by sensitivity and gravity; call once per frame
 
+  // ---- added for backends and tools
+  float gamepadAxis(GamepadAxis a) const { return pad_[static_cast<int>(a)]; }  // raw, as last set
+  void releaseAll();                    // every key and button up (focus lost); went-up reported once
+  void setMousePositionNoDelta(Vec2 p) { mousePos_ = p; havePos_ = true; }  // locked pointer, warps
+
  private:
   struct AxisState {
     float keyValue = 0;
@@ -102,6 +108,11 @@ class Input {
   Vec3 accel_{0, 0, -1};
   Quat attitude_{1, 0, 0, 0};
   bool pointerLocked_ = false, pointerVisible_ = true, pointerOverUi_ = false;
+  bool havePos_ = false;  // the first position sets the pointer without a jump in the delta
 };
+
+GamepadAxis gamepadAxisFromName(const std::string& name);  // "leftx", "lefty", "rightx", "righty",
+                                                           // "lefttrigger", "righttrigger"; Count if unknown
+const char* gamepadAxisName(GamepadAxis a);
 
 }  // namespace zl

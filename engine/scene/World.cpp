@@ -346,13 +346,13 @@ void World::pass(Fn fn) {
 }
 
 void World::frame(double realDt) {
-  // (1) events and input
+  // (1) events and input; the input systems ramp key axes by this frame's time, so they see it already
+  time.unscaledDeltaTime = realDt;
   scheduler.beginFrame();
   for (WorldSystem* s : systems_) s->beginFrame(*this);
   // (2) frame time
   int steps = 0;
   double dt = clock.beginFrame(realDt, steps);
-  time.unscaledDeltaTime = realDt;
   time.fixedDeltaTime = clock.fixedStep;
   ++time.frameCount;
   // (3) pending at-starts

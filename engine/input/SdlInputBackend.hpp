@@ -1,0 +1,49 @@
+#pragma once
+// The SDL window's devices as an InputSource: keyboard (by physical key position), mouse buttons,
+// motion and wheel, and game controllers through SDL's GameController API and its built-in mapping
+// database. Window events are queued as they arrive and fed at the start of the next frame, so the
+// order of the window's event pump and the InputSystem does not matter. Pointer lock uses SDL's
+// relative mouse mode; pointer visibility SDL_ShowCursor.
+//
+// Hook it to the window: window.addEventListener([b](const SDL_Event& e) { b->handleEvent(e); });
+// Controller buttons: Start acts as Escape (pause), Back as T (camera view).
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include <SDL.h>
+
+#include "engine/input/Input.hpp"
+#include "engine/input/InputSource.hpp"
+#include "engine/input/InputSystem.hpp"
+
+namespace zl {
+
+class SdlInputBackend : public InputSource {
+ public:
+  SdlInputBackend();   // initialises SDL's game-controller subsystem and opens attached pads
+  ~SdlInputBackend() override;
+
+  void handleEvent(const SDL_Event& e);  // from the window's event pump
+  void feed(Input& input, const InputFrame& frame) override;
+  void afterFrame(Input& input) override;
+
+  static Key keyFromScancode(SDL_Scancode sc);
+
+ private:
+  void apply(Input& input, const SDL_Event& e);
+  void openController(int deviceIndex);
+  Vec2 toPixels(uint32_t windowId, int x, int y, Input& input);
+
+  std::vector<SDL_Event> queue_;
+  std::map<SDL_JoystickID, SDL_GameController*> pads_;
+  bool controllerInit_ = false;
+  int lockedApplied_ = -1, visibleApplied_ = -1;  // -1: not pushed to SDL yet
+};
+
+// Adds the SDL devices to an installation (ahead of its script and emulation); hook the result to the window.
+inline SdlInputBackend* addSdlInput(InputInstallation& in) {
+  return static_cast<SdlInputBackend*>(in.addDeviceSource(std::make_unique<SdlInputBackend>()));
+}
+
+}  // namespace zl
