@@ -1,0 +1,26 @@
+#pragma once
+// Tells whether its object has sunk below the terrain: no terrain lies under it within 1000 m.
+#include <string>
+
+#include "engine/scene/Component.hpp"
+#include "engine/scene/TypeRegistry.hpp"
+
+namespace zl {
+
+class BelowGroundTest : public Component {
+ public:
+  bool isBellowTerrain = false;
+  LayerMask mask;
+
+  void onFixedUpdate() override;
+  void cast();
+
+  static void reflect(TypeBuilder<BelowGroundTest>& t);
+
+ private:
+  Vec3 rayOrigin_{0, 0, 0}, rayDirection_{0, -1, 0};
+  bool hit_ = false;
+  std::string terrainString = "Terrain";
+};
+
+}  // namespace zl

@@ -1,0 +1,27 @@
+#include "glider/GliderTypes.hpp"
+
+#include "engine/scene/TypeRegistry.hpp"
+#include "glider/AddForce.hpp"
+#include "glider/BelowGroundTest.hpp"
+#include "glider/HeightAboveGround.hpp"
+#include "glider/HingeBase.hpp"
+#include "glider/HingeHolder_Position.hpp"
+#include "glider/HingeRotator.hpp"
+#include "glider/Paraglider2.hpp"
+#include "glider/RayCastGround.hpp"
+
+namespace zl {
+
+void registerGliderTypes() {
+  auto& r = TypeRegistry::instance();
+  r.add<Paraglider2>("Paraglider2");
+  r.add<RayCastGround>("RayCastGround");
+  r.add<BelowGroundTest>("BelowGroundTest");
+  r.add<HeightAboveGround>("HeightAboveGround");
+  r.add<AddForce>("AddForce");
+  r.add<HingeBase>("HingeBase");
+  r.add<HingeRotator>("HingeRotator");
+  r.add<HingeHolder_Position>("HingeHolder_Position");
+}
+
+}  // namespace zl

@@ -1,0 +1,13 @@
+#pragma once
+// A marker component with no fields and no behaviour; scenes may carry it.
+#include "engine/scene/Component.hpp"
+#include "engine/scene/TypeRegistry.hpp"
+
+namespace zl {
+
+class HeightAboveGround : public Component {
+ public:
+  static void reflect(TypeBuilder<HeightAboveGround>&) {}
+};
+
+}  // namespace zl

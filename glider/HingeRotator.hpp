@@ -1,0 +1,17 @@
+#pragma once
+// Copies one rig hinge's roll onto its own object (the wing or pilot model follows the rig's bank).
+#include "engine/scene/Component.hpp"
+#include "engine/scene/TypeRegistry.hpp"
+
+namespace zl {
+
+class HingeRotator : public Component {
+ public:
+  ObjectRef hingJoint;  // the hinge object whose local roll is copied
+
+  void onUpdate() override;
+
+  static void reflect(TypeBuilder<HingeRotator>& t);
+};
+
+}  // namespace zl

@@ -1,0 +1,86 @@
+#include "input/InputManager.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/GlobalVariables.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/scene/World.hpp"
+#include "input/InputMobile.hpp"
+
+namespace zl {
+
+void InputManager::onCreate() {
+  // Without the shared-state object (a flight scene started on its own) the scene's flags stand.
+  Object* g = world().findWithTag("globalVariables");
+  if (!g) return;
+  globalVariables = g->ref();
+  if (auto* gv = g->getComponent<GlobalVariables>()) {
+    globalVariablesScript = gv->ref<GlobalVariables>();
+    platform_IsMobile = gv->platform_IsMobile;
+    platform_IsPC = gv->platform_IsPC;
+  }
+}
+
+void InputManager::onUpdate() {
+  const Input* in = world().service<Input>();
+  if (platform_IsMobile) {
+    if (InputMobile* m = inputMobileScript.get()) {
+      input_BrakeRight = m->sliderRight_Value;
+      input_BrakeLeft = m->sliderLeft_Value;
+    }
+    if (in) acceleration = in->acceleration();
+    // Only the side the device leans to is written; full shift at half a g (30 degrees of tilt).
+    const float x = acceleration.x;
+    if (x < 0) input_WightShift_Left = std::min(std::fabs(x) * 2, 1.0f);
+    if (x > 0) input_WightShift_Right = std::min(std::fabs(x) * 2, 1.0f);
+  } else if (platform_IsPC) {
+    if (!in) return;
+    input_Vertical = in->getAxis("Vertical");
+    input_Horizontal = in->getAxis("Horizontal");
+    input_BrakeLeft = in->getAxis("Left_Brake");
+    input_BrakeRight = in->getAxis("Right_Brake");
+    // Steering pulls the brake on its side only while that side's own brake axis reads exactly 0.
+    if (input_Horizontal > 0) {
+      if (input_BrakeRight == 0) input_BrakeRight = input_Horizontal;
+    } else {
+      if (input_BrakeLeft == 0) input_BrakeLeft = -input_Horizontal;
+    }
+    input_WightShift_Left = in->getAxis("Left");
+    input_WightShift_Right = in->getAxis("Right");
+  }
+}
+
+void InputManager::reflect(TypeBuilder<InputManager>& t) {
+  using M = InputManager;
+  t.field("platform_IsMobile", &M::platform_IsMobile)
+      .field("platform_IsPC", &M::platform_IsPC)
+      .field("input_WightShift_Left", &M::input_WightShift_Left)
+      .field("input_WightShift_Right", &M::input_WightShift_Right)
+      .field("input_BrakeRight", &M::input_BrakeRight)
+      .field("input_BrakeLeft", &M::input_BrakeLeft)
+      .field("input_Horizontal", &M::input_Horizontal)
+      .field("input_Vertical", &M::input_Vertical)
+      .field("inputMobileScript", &M::inputMobileScript)
+      .field("acceleration", &M::acceleration)
+      .field("panRight", &M::panRight)
+      .field("panLeft", &M::panLeft)
+      .field("panUp", &M::panUp)
+      .field("panDown", &M::panDown)
+      .field("acceleratorPedal", &M::acceleratorPedal)
+      .field("resetCam", &M::resetCam);
+  t.op("panLeft_ButtonDown", &M::panLeft_ButtonDown)
+      .op("panLeft_ButtonUp", &M::panLeft_ButtonUp)
+      .op("panRight_ButtonDown", &M::panRight_ButtonDown)
+      .op("panRight_ButtonUp", &M::panRight_ButtonUp)
+      .op("panUp_ButtonDown", &M::panUp_ButtonDown)
+      .op("panUp_ButtonUp", &M::panUp_ButtonUp)
+      .op("panDown_ButtonDown", &M::panDown_ButtonDown)
+      .op("panDown_ButtonUp", &M::panDown_ButtonUp)
+      .op("resetCam_ButtonDown", &M::resetCam_ButtonDown)
+      .op("resetCam_ButtonUp", &M::resetCam_ButtonUp)
+      .op("acceleratorPedal_ButtonDown", &M::acceleratorPedal_ButtonDown)
+      .op("acceleratorPedal_ButtonUp", &M::acceleratorPedal_ButtonUp);
+}
+
+}  // namespace zl

@@ -1,0 +1,20 @@
+#pragma once
+// Tells whether a pointer (mouse or touch) is on its slider, so a held brake slider is not sprung back.
+#include "engine/scene/Component.hpp"
+#include "engine/scene/TypeRegistry.hpp"
+#include "engine/ui/PointerHandler.hpp"
+
+namespace zl {
+
+class SliderEventManager : public Component, public PointerHandler {
+ public:
+  bool isSelcted = false;
+
+  void onPointerEnter(const PointerEvent&) override { isSelcted = true; }
+  void onPointerExit(const PointerEvent&) override { isSelcted = false; }
+  // Down, up and drag change nothing: only being over the slider counts.
+
+  static void reflect(TypeBuilder<SliderEventManager>& t) { t.field("isSelcted", &SliderEventManager::isSelcted); }
+};
+
+}  // namespace zl
