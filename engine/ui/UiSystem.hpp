@@ -39,18 +39,20 @@ class UiSystem : public WorldSystem {
   void layout();                   // recomputes every rect (the painter calls it again before drawing)
   void dispatchPointer();          // pointer events from the Input service's state this frame
 
-  // Widgets of active canvases in drawing order (back to front), from the last layout.
+  // Widgets of active canvases in drawing order (back to front), from the last layout; valid until
+  // the end of the frame (destroyed widgets leave it at the next layout).
   const std::vector<Widget*>& drawList() const { return drawList_; }
   Widget* widgetAt(Vec2 screenPoint) const;  // topmost raycast target under the point, or null
   Object* hoveredObject() const;             // the object of the widget under the pointer
   bool pointerOverUi() const { return pointerOverUi_; }
+  uint64_t layoutStamp() const { return stamp_; }  // counts layouts
 
   // Called by Canvas when it is switched on and off.
   void addCanvas(Canvas* c);
   void removeCanvas(Canvas* c);
 
  private:
-  void layoutTree(Object& o, const ScreenRect& parent, float scale);
+  void layoutTree(Object& o, const ScreenRect& parent, float scale, bool isRoot);
   void send(Object* o, void (PointerHandler::*fn)(const PointerEvent&), const PointerEvent& e);
   Object* handlerFor(Object* hit) const;  // nearest object up from `hit` with a PointerHandler
 
@@ -58,6 +60,7 @@ class UiSystem : public WorldSystem {
   std::vector<Ref<Canvas>> canvases_;
   std::vector<Widget*> drawList_;
   Vec2 fallbackScreen_{1280, 720};
+  uint64_t stamp_ = 0;
   // Pointer state between frames.
   std::vector<ObjectRef> hovered_;       // hit object and its ancestors up to the canvas
   std::vector<ObjectRef> pendingExit_;   // left while switched off: exit when on again

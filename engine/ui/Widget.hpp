@@ -1,6 +1,8 @@
 #pragma once
 // Base of everything drawn on a canvas. The UI system lays it out each frame from its object's
 // UiRect (or the parent's rect) and draws and hit-tests widgets under active canvases only.
+#include <cstdint>
+
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/ui/ScreenRect.hpp"
@@ -14,18 +16,18 @@ class Widget : public Component {
   const ScreenRect& rect() const { return rect_; }  // screen pixels, laid out this frame
   float scale() const { return scale_; }            // screen pixels per canvas unit
   float rotation() const;                           // degrees counter-clockwise: the object's local z angle
-  bool laidOut() const { return laidOut_; }         // under an active canvas at the last layout
+  bool laidOut() const;                             // under an active canvas at the last layout
 
   template <class T>
   static void reflectWidget(TypeBuilder<T>& b) {
-    b.field("raycastTarget", &T::raycastTarget);
+    b.field("raycastTarget", static_cast<bool T::*>(&T::raycastTarget));
   }
 
  private:
   friend class UiSystem;
   ScreenRect rect_;
   float scale_ = 1;
-  bool laidOut_ = false;
+  uint64_t layoutStamp_ = 0;
 };
 
 }  // namespace zl

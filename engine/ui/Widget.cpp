@@ -1,0 +1,15 @@
+#include "engine/ui/Widget.hpp"
+
+#include "engine/scene/World.hpp"
+#include "engine/ui/UiSystem.hpp"
+
+namespace zl {
+
+float Widget::rotation() const { return transform().localEulerAngles().z; }
+
+bool Widget::laidOut() const {
+  auto* ui = world().service<UiSystem>();
+  return ui && layoutStamp_ == ui->layoutStamp();
+}
+
+}  // namespace zl
