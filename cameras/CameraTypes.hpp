@@ -1,0 +1,8 @@
+#pragma once
+// Registers the camera components with the TypeRegistry: "IntroCam", "LookAt", "CopyPosition",
+// "CopyRotation", "MoveForward", "RotateInCicle", "RotationAdjust", "Bounce". Call once from main and tests.
+namespace zl {
+
+void registerCameraTypes();
+
+}  // namespace zl

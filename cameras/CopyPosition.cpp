@@ -1,0 +1,11 @@
+#include "cameras/CopyPosition.hpp"
+
+namespace zl {
+
+void CopyPosition::onLateUpdate() {
+  if (Object* source = positionToCopy.get()) transform().setPosition(source->transform().position());
+}
+
+void CopyPosition::reflect(TypeBuilder<CopyPosition>& t) { t.field("positionToCopy", &CopyPosition::positionToCopy); }
+
+}  // namespace zl

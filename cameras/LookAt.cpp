@@ -1,0 +1,11 @@
+#include "cameras/LookAt.hpp"
+
+namespace zl {
+
+void LookAt::onLateUpdate() {
+  if (Object* target = targetObject.get()) transform().lookAt(target->transform().position(), Vec3(0, 1, 0));
+}
+
+void LookAt::reflect(TypeBuilder<LookAt>& t) { t.field("targetObject", &LookAt::targetObject); }
+
+}  // namespace zl

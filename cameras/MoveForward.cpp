@@ -1,0 +1,14 @@
+#include "cameras/MoveForward.hpp"
+
+#include "engine/scene/World.hpp"
+
+namespace zl {
+
+void MoveForward::onUpdate() {
+  Transform& t = transform();
+  t.setPosition(t.position() + t.forward() * world().time.dt() * movementSpeed);
+}
+
+void MoveForward::reflect(TypeBuilder<MoveForward>& t) { t.field("movementSpeed", &MoveForward::movementSpeed); }
+
+}  // namespace zl

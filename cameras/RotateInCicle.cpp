@@ -1,0 +1,9 @@
+#include "cameras/RotateInCicle.hpp"
+
+namespace zl {
+
+void RotateInCicle::onUpdate() { transform().rotate(Vec3(0, 1, 0), rotateSpeed, Space::Self); }
+
+void RotateInCicle::reflect(TypeBuilder<RotateInCicle>& t) { t.field("rotateSpeed", &RotateInCicle::rotateSpeed); }
+
+}  // namespace zl

@@ -1,0 +1,175 @@
+#include "scenery/WorldGenerator.hpp"
+
+#include <cmath>
+#include <memory>
+
+#include "engine/loop/Log.hpp"
+#include "engine/math/MeshData.hpp"
+#include "engine/physics/MeshCollider.hpp"
+#include "engine/physics/TerrainCollider.hpp"
+#include "engine/scene/TerrainData.hpp"
+#include "engine/scene/World.hpp"
+#include "scenery/WorldGen.hpp"
+#ifdef ZL_WORLDGEN_RENDER
+#include "engine/render/InstancedMeshRenderer.hpp"
+#include "engine/render/TerrainRenderer.hpp"
+#endif
+
+namespace zl {
+
+WorldParams WorldGenerator::params() const {
+  WorldParams p;
+  p.seed = seed;
+  p.size = size;
+  p.tilesPerSide = tilesPerSide < 1 ? 1 : tilesPerSide;
+  p.samplesPerTile = samplesPerTile < 2 ? 2 : samplesPerTile;
+  p.floorHeight = floorHeight;
+  p.summitHeight = summitHeight;
+  p.launchPosition = launchPosition;
+  p.launchHeading = launchHeading;
+  p.launchSlope = launchSlope;
+  p.launchRadius = launchRadius;
+  p.landingFieldPosition = landingFieldPosition;
+  p.landingFieldSize = landingFieldSize;
+  p.forestDensity = forestDensity;
+  p.forestMinHeight = forestMinHeight;
+  p.forestMaxHeight = forestMaxHeight;
+  p.forestMaxSlope = forestMaxSlope;
+  p.treeSpacing = treeSpacing;
+  p.treeHeightMin = treeHeightMin;
+  p.treeHeightMax = treeHeightMax;
+  return p;
+}
+
+void WorldGenerator::onCreate() { build(); }
+
+void WorldGenerator::clear() {
+  for (ObjectRef& t : tiles_)
+    if (Object* o = t.get()) world().destroy(o);
+  tiles_.clear();
+  built_ = false;
+}
+
+void WorldGenerator::appendTreeProxy(MeshData& into, Vec3 foot, float height, float radius, float yawDegrees) {
+  auto base = static_cast<uint32_t>(into.positions.size());
+  float c = std::cos(yawDegrees * kDeg2Rad), s = std::sin(yawDegrees * kDeg2Rad);
+  auto ring = [&](float y, float halfWidth) {
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (auto& k : corners) {
+      float x = k[0] * halfWidth, z = k[1] * halfWidth;
+      into.positions.push_back(foot + Vec3(c * x + s * z, y, -s * x + c * z));
+    }
+  };
+  ring(-2.0f, 0.15f * radius);            // trunk, below the foot
+  ring(0.2f * height, 0.8f * radius);     // the crown's widest
+  into.positions.push_back(foot + Vec3(0, height, 0));  // the tip
+  auto tri = [&](uint32_t a, uint32_t b, uint32_t d) {
+    into.indices.insert(into.indices.end(), {base + a, base + b, base + d});
+  };
+  for (uint32_t i = 0; i < 4; ++i) {
+    uint32_t j = (i + 1) % 4;
+    tri(i, 4 + j, j);  // trunk to crown
+    tri(i, 4 + i, 4 + j);
+    tri(4 + i, 8, 4 + j);  // crown to tip
+  }
+  tri(0, 1, 2);  // bottom
+  tri(0, 2, 3);
+}
+
+void WorldGenerator::build() {
+  clear();
+  const WorldParams p = params();
+  TerrainShape shape(p);
+  auto all = generateHeights(shape);
+  std::vector<TreeInstance> trees;
+  if (buildTrees) trees = generateTrees(shape, all);
+
+  // Trees grouped by tile, so each tile's batch switches with it.
+  const int tileCount = p.tilesPerSide * p.tilesPerSide;
+  std::vector<std::vector<const TreeInstance*>> perTile(static_cast<size_t>(tileCount));
+  for (const TreeInstance& t : trees) perTile[static_cast<size_t>(tileIndexOf(p, t.position.x, t.position.z))].push_back(&t);
+
+  const float half = p.tileSize() / 2;
+  for (int tz = 0; tz < p.tilesPerSide; ++tz)
+    for (int tx = 0; tx < p.tilesPerSide; ++tx) {
+      // The tile object stands at the tile's centre, so a distance switch measures to the middle of
+      // the tile; the ground's height field starts at its corner, half a tile back.
+      Object* tile = world().createObject("Tile_" + std::to_string(tx) + "_" + std::to_string(tz));
+      tile->setParent(&object(), false);
+      tile->transform().setLocalPosition(tileCenter(p, tx, tz));
+      tiles_.push_back(tile->ref());
+
+      Object* ground = world().createObject("Ground");
+      ground->setParent(tile, false);
+      ground->transform().setLocalPosition(Vec3(-half, 0, -half));
+      ground->setTag("Terrain");
+      ground->layer = groundLayer;
+      auto* data = ground->addComponent<TerrainData>();
+      data->field = std::make_shared<HeightField>(tileHeights(all, p, tx, tz));
+      ground->addComponent<TerrainCollider>();
+#ifdef ZL_WORLDGEN_RENDER
+      if (buildRenderers) ground->addComponent<TerrainRenderer>();
+#endif
+
+      const auto& mine = perTile[static_cast<size_t>(tz * p.tilesPerSide + tx)];
+      if (mine.empty()) continue;
+      Object* forest = world().createObject("Trees");
+      forest->setParent(tile, false);
+      forest->setTag("Terrain");
+      forest->layer = treeLayer;
+      Vec3 origin = tileCenter(p, tx, tz);
+      auto proxies = std::make_shared<MeshData>();
+      proxies->positions.reserve(mine.size() * 9);
+      proxies->indices.reserve(mine.size() * 42);
+      for (const TreeInstance* t : mine) appendTreeProxy(*proxies, t->position - origin, t->height, t->radius, t->yaw);
+      auto* collider = forest->addComponent<MeshCollider>();
+      collider->mesh = proxies;
+#ifdef ZL_WORLDGEN_RENDER
+      if (buildRenderers) {
+        auto* r = forest->addComponent<InstancedMeshRenderer>();
+        r->mesh = "tree";
+        r->size = Vec3(5, 10, 5);  // the instance scale is height / 10, crown radius a quarter of the height
+        for (const TreeInstance* t : mine) r->addInstance(t->position - origin, t->yaw, t->height / 10);
+      }
+#endif
+    }
+
+  treeCount = static_cast<int>(trees.size());
+  LaunchSite launch = launchPoint(shape);
+  launchSitePosition = transform().transformPoint(launch.position);
+  landingFieldCenter = transform().transformPoint(landingField(p).center);
+  built_ = true;
+  Log::info("world generator: seed " + std::to_string(seed) + ", " + std::to_string(tileCount) + " tiles, " +
+            std::to_string(treeCount) + " trees");
+}
+
+void WorldGenerator::reflect(TypeBuilder<WorldGenerator>& t) {
+  t.field("seed", &WorldGenerator::seed)
+      .field("size", &WorldGenerator::size)
+      .field("tilesPerSide", &WorldGenerator::tilesPerSide)
+      .field("samplesPerTile", &WorldGenerator::samplesPerTile)
+      .field("floorHeight", &WorldGenerator::floorHeight)
+      .field("summitHeight", &WorldGenerator::summitHeight)
+      .field("launchPosition", &WorldGenerator::launchPosition)
+      .field("launchHeading", &WorldGenerator::launchHeading)
+      .field("launchSlope", &WorldGenerator::launchSlope)
+      .field("launchRadius", &WorldGenerator::launchRadius)
+      .field("landingFieldPosition", &WorldGenerator::landingFieldPosition)
+      .field("landingFieldSize", &WorldGenerator::landingFieldSize)
+      .field("forestDensity", &WorldGenerator::forestDensity)
+      .field("forestMinHeight", &WorldGenerator::forestMinHeight)
+      .field("forestMaxHeight", &WorldGenerator::forestMaxHeight)
+      .field("forestMaxSlope", &WorldGenerator::forestMaxSlope)
+      .field("treeSpacing", &WorldGenerator::treeSpacing)
+      .field("treeHeightMin", &WorldGenerator::treeHeightMin)
+      .field("treeHeightMax", &WorldGenerator::treeHeightMax)
+      .field("groundLayer", &WorldGenerator::groundLayer)
+      .field("treeLayer", &WorldGenerator::treeLayer)
+      .field("buildTrees", &WorldGenerator::buildTrees)
+      .field("buildRenderers", &WorldGenerator::buildRenderers)
+      .field("launchSitePosition", &WorldGenerator::launchSitePosition)
+      .field("landingFieldCenter", &WorldGenerator::landingFieldCenter)
+      .field("treeCount", &WorldGenerator::treeCount);
+}
+
+}  // namespace zl

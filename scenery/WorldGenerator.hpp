@@ -1,0 +1,66 @@
+#pragma once
+// Builds the generated valley under its object when created: one child per terrain tile (its ground
+// with height field, collider and renderer) and, per tile, one batch of trees with a single static
+// collider. Ground and trees are tagged "Terrain"; they sit on different layers so the ground ray can
+// leave trees out (see groundLayer / treeLayer).
+#include <vector>
+
+#include "engine/scene/Component.hpp"
+#include "engine/scene/TypeRegistry.hpp"
+#include "scenery/WorldParams.hpp"
+
+namespace zl {
+
+struct MeshData;
+
+class WorldGenerator : public Component {
+ public:
+  // Tuning (scene data); see WorldParams for their meaning.
+  int seed = 1;
+  float size = 10000;
+  int tilesPerSide = 8;
+  int samplesPerTile = 41;
+  float floorHeight = 0;
+  float summitHeight = 1050;
+  Vec3 launchPosition{600, 0, 2150};
+  float launchHeading = 180;
+  float launchSlope = 17;
+  float launchRadius = 60;
+  Vec3 landingFieldPosition{600, 0, -1200};
+  Vec2 landingFieldSize{400, 300};
+  float forestDensity = 0.45f;
+  float forestMinHeight = 25;
+  float forestMaxHeight = 620;
+  float forestMaxSlope = 40;
+  float treeSpacing = 22;
+  float treeHeightMin = 12;
+  float treeHeightMax = 24;
+  int groundLayer = 8;         // the ground ray's mask must contain this layer...
+  int treeLayer = 9;           // ...and not this one, or a tree top would read as the ground
+  bool buildTrees = true;
+  bool buildRenderers = true;  // false for headless runs that never draw
+
+  // State, written when the valley is built (world coordinates).
+  Vec3 launchSitePosition{0, 0, 0};  // on the ground
+  Vec3 landingFieldCenter{0, 0, 0};
+  int treeCount = 0;
+
+  WorldParams params() const;
+  bool built() const { return built_; }
+  const std::vector<ObjectRef>& tiles() const { return tiles_; }  // the tile objects, row by row from -z
+
+  void onCreate() override;
+  void build();  // (re)builds the valley from the fields; on-creation calls it
+  static void reflect(TypeBuilder<WorldGenerator>& t);
+
+  // The static collision proxy of a tree: a four-sided spindle around trunk and crown, sunk 2 m into
+  // the ground so slopes leave no gap. Appended to `into` at `foot` (the trees object's space).
+  static void appendTreeProxy(MeshData& into, Vec3 foot, float height, float radius, float yawDegrees);
+
+ private:
+  void clear();
+  std::vector<ObjectRef> tiles_;
+  bool built_ = false;
+};
+
+}  // namespace zl
