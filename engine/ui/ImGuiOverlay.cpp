@@ -139,7 +139,7 @@ void paint(const Painter& p, Widget& w) {
     if (panel->borderColor.a > 0 && w.rotation() == 0)
       p.dl->AddRect(p.topLeft(r), p.bottomRight(r), col(panel->borderColor), panel->cornerRadius * s * p.sy, 0,
                     std::max(1.0f, panel->borderWidth * s * p.sy));
-  } else if (auto* img = dynamic_cast<Image*>(&w)) {
+  } else if (auto* img = dynamic_cast<UiImage*>(&w)) {
     ScreenRect fr = img->filledRect();
     if (img->shape == "Ellipse") p.ellipse(fr, img->color, w.rotation(), pivotOf(w));
     else if (img->shape == "Needle") p.needle(fr, img->color, w.rotation(), pivotOf(w));
@@ -242,8 +242,16 @@ void ImGuiOverlay::draw(World& world, int widthPx, int heightPx) {
   ImGui::NewFrame();
   ImGuiIO& io = ImGui::GetIO();
   if (auto* ui = world.service<UiSystem>()) {
-    if (!world.service<Input>() && widthPx > 0 && heightPx > 0)
-      ui->setScreenSize({static_cast<float>(widthPx), static_cast<float>(heightPx)});
+    // Lay out in the drawable's pixels, the space the SDL backend reports the pointer in; the Input
+    // service learns the size only from window events, so it may not have it yet.
+    if (widthPx > 0 && heightPx > 0) {
+      Vec2 px{static_cast<float>(widthPx), static_cast<float>(heightPx)};
+      if (auto* in = world.service<Input>()) {
+        if (in->screenSize() != px) in->setScreenSize(px);
+      } else {
+        ui->setScreenSize(px);
+      }
+    }
     ui->layout();  // this frame's components may have switched canvases or moved widgets
     Painter p{ImGui::GetBackgroundDrawList(), font_, ui->screenSize(), io.DisplaySize};
     if (p.layoutScreen.x > 0 && p.layoutScreen.y > 0) {

@@ -9,7 +9,7 @@ void registerUiTypes() {
   r.add<Canvas>("Canvas");
   r.add<Panel>("Panel");
   r.add<Text>("Text");
-  r.add<Image>("Image");
+  r.add<UiImage>("Image");
   r.add<Slider>("Slider");
   r.add<Toggle>("Toggle");
   r.add<Button>("Button");

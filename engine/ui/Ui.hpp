@@ -3,7 +3,7 @@
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/EventTrigger.hpp"
-#include "engine/ui/Image.hpp"
+#include "engine/ui/UiImage.hpp"
 #include "engine/ui/Panel.hpp"
 #include "engine/ui/PointerHandler.hpp"
 #include "engine/ui/Slider.hpp"

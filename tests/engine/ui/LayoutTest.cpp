@@ -41,8 +41,8 @@ TEST(UiLayout, AnchoredWidgetsFollowAWindowResize) {
     w.frame({-1, -1});
     expectRect(w.get<Text>("Canvas/Fps")->rect(), s.w - 110, s.h - 60, 100, 50, "top-right label");
     expectRect(w.get<Panel>("Canvas/Bar")->rect(), 10, 0, s.w - 20, s.h / 2, "stretched bar");
-    expectRect(w.get<Image>("Canvas/Bar/Fill")->rect(), 10, 0, s.w - 20, s.h / 2, "child without a UiRect");
-    expectRect(w.get<Image>("Canvas/Bar/Dot")->rect(), s.w / 2 - 5, s.h / 4 - 5, 10, 10, "centred in the bar");
+    expectRect(w.get<UiImage>("Canvas/Bar/Fill")->rect(), 10, 0, s.w - 20, s.h / 2, "child without a UiRect");
+    expectRect(w.get<UiImage>("Canvas/Bar/Dot")->rect(), s.w / 2 - 5, s.h / 4 - 5, 10, 10, "centred in the bar");
   }
 }
 
@@ -97,7 +97,7 @@ TEST(UiImage, FillCoversTheGivenShareFromItsOrigin) {
   UiWorld w;
   w.build(canvasScene(json::array({json{{"name", "Bar"}, {"components", json::array({rectAt(0, 0, 200, 20), json{{"type", "Image"}}})}}})));
   w.frame({-1, -1});
-  Image* bar = w.get<Image>("Canvas/Bar");
+  UiImage* bar = w.get<UiImage>("Canvas/Bar");
   for (auto c : cases) {
     bar->fillMethod = c.method;
     bar->fillOrigin = c.origin;
@@ -109,7 +109,7 @@ TEST(UiImage, FillCoversTheGivenShareFromItsOrigin) {
 TEST(UiImage, RotationIsTheObjectsLocalZAngle) {
   UiWorld w;
   w.build(canvasScene(json::array({json{{"name", "Needle"}, {"euler", {0, 0, 30}}, {"components", json::array({json{{"type", "Image"}, {"shape", "Needle"}}})}}})));
-  Image* needle = w.get<Image>("Canvas/Needle");
+  UiImage* needle = w.get<UiImage>("Canvas/Needle");
   EXPECT_NEAR(needle->rotation(), 30, 1e-3);
   needle->transform().setLocalEulerAngles({0, 0, 275});
   EXPECT_NEAR(needle->rotation(), 275, 1e-3);

@@ -1,13 +1,14 @@
 #pragma once
 // A coloured shape, optionally filled only in part (progress bars), turned by its object's local z
-// angle about the rect's centre (compass needles).
+// angle about its pivot (compass needles). Scene type "Image"; the C++ name stays clear of the
+// platform's pixel Image.
 #include <string>
 
 #include "engine/ui/Widget.hpp"
 
 namespace zl {
 
-class Image : public Widget {
+class UiImage : public Widget {
  public:
   Color color{1, 1, 1, 1};
   std::string shape = "Rect";     // "Rect", "Ellipse", or "Needle" (a triangle pointing to the rect's top)
@@ -19,7 +20,7 @@ class Image : public Widget {
   // The part of `rect()` to draw with the fill applied (the whole rect when not filled).
   ScreenRect filledRect() const;
 
-  static void reflect(TypeBuilder<Image>& b);
+  static void reflect(TypeBuilder<UiImage>& b);
 };
 
 }  // namespace zl

@@ -1,0 +1,101 @@
+// Under a display (xvfb-run -a): the ImGui painter draws panels, coloured labels and sliders at the
+// rects the UI system laid out, over whatever the scene drew. Skipped without a display.
+#include <gtest/gtest.h>
+
+#include <epoxy/gl.h>
+
+#include <filesystem>
+
+#include "engine/platform/Window.hpp"
+#include "engine/ui/ImGuiOverlay.hpp"
+#include "tests/engine/ui/UiTestSupport.hpp"
+
+namespace zl::test {
+namespace {
+
+using nlohmann::json;
+
+bool near(const Color& a, const Color& b, float tol = 0.06f) {
+  return std::abs(a.r - b.r) < tol && std::abs(a.g - b.g) < tol && std::abs(a.b - b.b) < tol;
+}
+
+std::string str(const Color& c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+// Pixels of `img` inside a layout rect (y up) whose colour is near `c`.
+int countNear(const Image& img, ScreenRect r, Color c) {
+  int n = 0;
+  for (int y = int(r.y); y < int(r.yMax()); ++y)
+    for (int x = int(r.x); x < int(r.xMax()); ++x)
+      if (near(img.pixel(x, img.height - 1 - y), c, 0.12f)) ++n;
+  return n;
+}
+
+TEST(UiWindow, PaintsPanelsColouredLabelsAndSlidersWhereTheyAreLaidOut) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+  WindowSettings ws;
+  ws.title = "ui test";
+  ws.width = 640;
+  ws.height = 360;
+  ws.hidden = true;
+  Window window(ws);
+  ImGuiOverlay overlay;
+  window.setOverlay(&overlay);
+  if (std::filesystem::exists(ImGuiOverlay::kDefaultFont)) {
+    EXPECT_TRUE(overlay.usingDejaVu());
+  }
+
+  UiWorld w;
+  const Color blue{0, 0, 1, 1}, red{1, 0, 0, 1}, green{0, 1, 0, 1}, white{1, 1, 1, 1}, sky{0.5f, 0.7f, 1, 1};
+  const Color yellow{1, 235 / 255.0f, 4 / 255.0f, 1};
+  json panel = {{"type", "Panel"}, {"color", {0, 0, 1, 1}}};
+  json label = {{"type", "Text"}, {"text", "Alt: 1750 m"}, {"fontSize", 32}, {"color", {1, 1, 1, 1}}};
+  json slider = {{"type", "Slider"}, {"value", 0.5}, {"fillColor", {1, 0, 0, 1}}, {"backgroundColor", {0, 1, 0, 1}},
+                 {"handleColor", {1, 1, 1, 1}}};
+  w.build(canvasScene(json::array({
+      json{{"name", "Back"}, {"components", json::array({rectAt(20, 20, 300, 150), panel})}},
+      json{{"name", "Label"}, {"components", json::array({rectAt(30, 120, 280, 40), label})}},
+      json{{"name", "Brake"}, {"components", json::array({rectAt(340, 40, 260, 30), slider})}},
+  })));
+
+  auto render = [&] {
+    window.pumpEvents();
+    w.world.frame(1.0 / 60);
+    glViewport(0, 0, window.drawableWidth(), window.drawableHeight());
+    glClearColor(sky.r, sky.g, sky.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    overlay.draw(w.world, window.drawableWidth(), window.drawableHeight());
+    Image img = window.readPixels();
+    window.swap();
+    return img;
+  };
+  Image img = render();
+  ASSERT_EQ(img.width, 640);
+  img.savePng(ZL_UI_SHOT_DIR "/ui_window.png");
+  auto at = [&](int x, int y) { return img.pixel(x, img.height - 1 - y); };  // layout coordinates, y up
+
+  EXPECT_TRUE(near(at(630, 350), sky)) << str(at(630, 350));
+  EXPECT_TRUE(near(at(40, 40), blue)) << str(at(40, 40));   // panel, below the label
+  EXPECT_TRUE(near(at(360, 55), red)) << str(at(360, 55));  // slider fill, left of the handle at 0.5
+  EXPECT_TRUE(near(at(580, 55), green)) << str(at(580, 55));  // track beyond it
+  EXPECT_TRUE(near(at(470, 55), white)) << str(at(470, 55));  // handle
+  int textPixels = countNear(img, {30, 120, 280, 40}, white);
+  EXPECT_GT(textPixels, 200) << "the label's glyphs";
+  EXPECT_EQ(countNear(img, {30, 25, 280, 80}, white), 0) << "nothing white below the label";
+
+  // Colours written from code show in the next frame; a hidden canvas is not drawn.
+  w.get<Text>("Canvas/Label")->color = yellow;
+  w.get<Slider>("Canvas/Brake")->setValue(1);
+  img = render();
+  EXPECT_GT(countNear(img, {30, 120, 280, 40}, yellow), textPixels / 2);
+  EXPECT_TRUE(near(at(580, 55), red)) << str(at(580, 55));
+  w.world.find("Canvas")->setActive(false);
+  img = render();
+  EXPECT_TRUE(near(at(40, 40), sky)) << str(at(40, 40));
+  EXPECT_EQ(countNear(img, {30, 120, 280, 40}, yellow), 0);
+  window.setOverlay(nullptr);
+}
+
+}  // namespace
+}  // namespace zl::test
