@@ -1,5 +1,6 @@
 #include "scenery/WorldGenerator.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -108,7 +109,14 @@ void WorldGenerator::build() {
       data->field = std::make_shared<HeightField>(tileHeights(all, p, tx, tz));
       ground->addComponent<TerrainCollider>();
 #ifdef ZL_WORLDGEN_RENDER
-      if (buildRenderers) ground->addComponent<TerrainRenderer>();
+      if (buildRenderers) {
+        auto* r = ground->addComponent<TerrainRenderer>();
+        // The renderer grades colours over its own tile's height range; rescale the snow line so it
+        // lies at the same altitude on every tile (above the range: no snow, colours stay low).
+        float lo = data->field->minHeight(), hi = data->field->maxHeight();
+        float snowLine = p.floorHeight + 0.8f * p.summitHeight;
+        r->snowHeight = (snowLine - lo) / std::max(hi - lo, 1.0f);
+      }
 #endif
 
       const auto& mine = perTile[static_cast<size_t>(tz * p.tilesPerSide + tx)];

@@ -1,0 +1,156 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/physics/MeshCollider.hpp"
+#include "engine/physics/PhysicsTypes.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "engine/physics/SphereCollider.hpp"
+#include "engine/physics/TerrainCollider.hpp"
+#include "engine/scene/SceneLoader.hpp"
+#include "engine/scene/TerrainData.hpp"
+#include "engine/scene/World.hpp"
+#include "scenery/SceneryTypes.hpp"
+#include "scenery/WorldGen.hpp"
+#include "scenery/WorldGenerator.hpp"
+
+using namespace zl;
+
+namespace {
+
+// Records what a glider's trigger volume meets.
+struct Contacts : Component {
+  std::vector<std::string> tags, names;
+  void onTriggerEnter(Collider& other) override {
+    tags.push_back(other.object().tag());
+    names.push_back(other.object().name);
+  }
+};
+
+// The full-size valley at a coarse resolution, built from scene data the way the flight scene does.
+struct ValleyScene {
+  World world;
+  WorldGenerator* gen = nullptr;
+  ValleyScene() {
+    registerPhysicsTypes();
+    registerSceneryTypes();
+    PhysicsWorld::install(world);
+    world.loader().buildFromJson(nlohmann::json::parse(R"({"objects": [
+      {"name": "Valley", "components": [{"type": "WorldGenerator", "seed": 4, "tilesPerSide": 2,
+                                         "samplesPerTile": 33, "buildRenderers": false}]}]})"));
+    gen = world.find("Valley")->getComponent<WorldGenerator>();
+  }
+};
+
+constexpr LayerMask kGroundRay{1u << 8};
+
+}  // namespace
+
+TEST(WorldGenerator, BuildsTaggedTilesWithSharedHeightFields) {
+  ValleyScene s;
+  ASSERT_NE(s.gen, nullptr);
+  ASSERT_TRUE(s.gen->built());
+  WorldParams p = s.gen->params();
+  ASSERT_EQ(s.gen->tiles().size(), 4u);
+  HeightField all = generateHeights(p);
+  for (int tz = 0; tz < 2; ++tz)
+    for (int tx = 0; tx < 2; ++tx) {
+      Object* tile = s.gen->tiles()[static_cast<size_t>(tz * 2 + tx)].get();
+      ASSERT_NE(tile, nullptr);
+      EXPECT_EQ(tile->name, "Tile_" + std::to_string(tx) + "_" + std::to_string(tz));
+      Vec3 c = tileCenter(p, tx, tz);
+      EXPECT_EQ(tile->transform().position(), c);  // a distance switch measures to the tile's middle
+      Object* ground = tile->findChild("Ground");
+      ASSERT_NE(ground, nullptr);
+      EXPECT_EQ(ground->tag(), "Terrain");
+      EXPECT_EQ(ground->layer, 8);
+      EXPECT_NE(ground->getComponent<TerrainCollider>(), nullptr);
+      auto* data = ground->getComponent<TerrainData>();
+      ASSERT_TRUE(data && data->field);
+      EXPECT_EQ(data->field->samplesX(), 33);
+      // The tile's ground reads the whole valley's heights at the same world points.
+      Vec3 q = c + Vec3(123, 0, -321);
+      EXPECT_NEAR(data->worldHeightAt(q.x, q.z), all.heightAt(q.x + p.size / 2, q.z + p.size / 2), 1e-3f);
+      if (Object* trees = tile->findChild("Trees")) {
+        EXPECT_EQ(trees->tag(), "Terrain");
+        EXPECT_EQ(trees->layer, 9);
+        auto* mc = trees->getComponent<MeshCollider>();
+        ASSERT_TRUE(mc && mc->mesh);
+        EXPECT_FALSE(mc->isTrigger);
+      }
+    }
+  EXPECT_EQ(s.gen->treeCount, static_cast<int>(generateTrees(p).size()));
+  LaunchSite launch = launchPoint(p);
+  EXPECT_EQ(s.gen->launchSitePosition, launch.position);
+  EXPECT_EQ(s.gen->landingFieldCenter, landingField(p).center);
+}
+
+// How a touch-down tells a tree from the ground: both are tagged "Terrain", but only the ground is on
+// the ground ray's layer, so over a tree the height above ground stays the height above the soil.
+TEST(WorldGenerator, TreesAreTerrainToTriggersButInvisibleToTheGroundRay) {
+  ValleyScene s;
+  WorldParams p = s.gen->params();
+  auto trees = generateTrees(p);
+  ASSERT_FALSE(trees.empty());
+  const TreeInstance& tree = trees[trees.size() / 2];
+  Vec3 above = tree.position + Vec3(0, tree.height + 50, 0);
+
+  RaycastHit hit;
+  ASSERT_TRUE(PhysicsWorld::of(s.world)->raycast(above, Vec3(0, -1, 0), 20000, hit, kGroundRay));
+  EXPECT_EQ(hit.object->name, "Ground");
+  EXPECT_EQ(hit.object->tag(), "Terrain");
+  EXPECT_NEAR(hit.point.y, tree.position.y, 0.5f);
+
+  ASSERT_TRUE(PhysicsWorld::of(s.world)->raycast(above, Vec3(0, -1, 0), 20000, hit, LayerMask{1u << 9}));
+  EXPECT_EQ(hit.object->name, "Trees");
+  EXPECT_EQ(hit.object->tag(), "Terrain");
+  EXPECT_NEAR(hit.distance, 50, 0.5f);  // the tip
+
+  // A glider's kinematic trigger flying into the crown meets an object tagged "Terrain", with the
+  // ground far enough below it for the touch-down to call it a tree.
+  Object* glider = s.world.createObject("Glider");
+  glider->transform().setPosition(tree.position + Vec3(0, tree.height * 0.4f, 0));
+  glider->addComponent<Rigidbody>()->isKinematic = true;
+  glider->addComponent<SphereCollider>()->isTrigger = true;
+  auto* contacts = glider->addComponent<Contacts>();
+  s.world.frame(0.02);
+  ASSERT_FALSE(contacts->tags.empty());
+  EXPECT_EQ(contacts->tags[0], "Terrain");
+  EXPECT_EQ(contacts->names[0], "Trees");
+  ASSERT_TRUE(PhysicsWorld::of(s.world)->raycast(glider->transform().position(), Vec3(0, -1, 0), 20000, hit, kGroundRay));
+  EXPECT_GT(hit.distance, 2);
+}
+
+TEST(WorldGenerator, ASwitchedOffTileIsNeitherHitNorTouched) {
+  ValleyScene s;
+  WorldParams p = s.gen->params();
+  Object* tile = s.gen->tiles()[0].get();
+  Vec3 c = tileCenter(p, 0, 0);
+  RaycastHit hit;
+  ASSERT_TRUE(PhysicsWorld::of(s.world)->raycast(c + Vec3(0, 3000, 0), Vec3(0, -1, 0), 20000, hit, kGroundRay));
+  tile->setActive(false);
+  s.world.frame(0.02);
+  EXPECT_FALSE(PhysicsWorld::of(s.world)->raycast(c + Vec3(0, 3000, 0), Vec3(0, -1, 0), 20000, hit, kGroundRay));
+  tile->setActive(true);
+  s.world.frame(0.02);
+  EXPECT_TRUE(PhysicsWorld::of(s.world)->raycast(c + Vec3(0, 3000, 0), Vec3(0, -1, 0), 20000, hit, kGroundRay));
+}
+
+TEST(WorldGenerator, TreeProxyEnclosesTrunkAndCrown) {
+  MeshData m;
+  WorldGenerator::appendTreeProxy(m, Vec3(10, 100, 10), 20, 5, 30);
+  ASSERT_EQ(m.positions.size(), 9u);
+  ASSERT_EQ(m.triangleCount(), 14u);
+  float lo = 1e9f, hi = -1e9f, wide = 0;
+  for (Vec3 v : m.positions) {
+    lo = std::min(lo, v.y);
+    hi = std::max(hi, v.y);
+    wide = std::max(wide, std::hypot(v.x - 10, v.z - 10));
+  }
+  EXPECT_FLOAT_EQ(lo, 98);   // sunk into the ground for slopes
+  EXPECT_FLOAT_EQ(hi, 120);  // the tip
+  EXPECT_NEAR(wide, 0.8f * 5 * std::sqrt(2.0f), 1e-4f);
+}
