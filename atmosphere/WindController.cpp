@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/loop/Log.hpp"
 #include "engine/math/NumberText.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/ui/Slider.hpp"
@@ -28,6 +29,7 @@ void turnInDisplay(const ObjectRef& o, float degrees) {
 }  // namespace
 
 void WindController::onStart() {
+  warnMissingReferences();
   setSlider(slider_WindValue, static_cast<float>(settings_WindSpeed_MPH) / settings_MaxWindSpeed_MPH);
   setSlider(slider_ParticleDistance, particalDistanceRender / particalDistanceRender_Max);
   setSlider(slider_ThermalActivity, static_cast<float>(thermalActiviy) / 6.0f);
@@ -39,6 +41,28 @@ void WindController::onStart() {
   setToggle(toggle_ThermalVisualization, thermalsDebug);
   sessionTime = 0;
   if (Object* area = windArea.get(); area && !area->activeSelf()) windAreaAlwaysOff = true;
+}
+
+// The scene must give every widget and object; a missing one is skipped, so say which once.
+void WindController::warnMissingReferences() const {
+  std::string missing;
+  auto need = [&](bool present, const char* name) {
+    if (!present) missing += (missing.empty() ? "" : ", ") + std::string(name);
+  };
+  need(bool(windArea), "windArea");
+  need(bool(slider_WindValue), "slider_WindValue");
+  need(bool(text_WindValue), "text_WindValue");
+  need(bool(slider_ParticleDistance), "slider_ParticleDistance");
+  need(bool(text_ParticleDistance), "text_ParticleDistance");
+  need(bool(compaseNeedle), "compaseNeedle");
+  need(bool(slider_ThermalActivity), "slider_ThermalActivity");
+  need(bool(text_ThermalActivity), "text_ThermalActivity");
+  need(bool(slider_ThermalSpawnDistance), "slider_ThermalSpawnDistance");
+  need(bool(text_ThermalSpawnDistance), "text_ThermalSpawnDistance");
+  need(bool(toggle_RenderParticles), "toggle_RenderParticles");
+  need(bool(toggle_ThermalVisualization), "toggle_ThermalVisualization");
+  need(bool(compass_WindSock), "compass_WindSock");
+  if (!missing.empty()) Log::warning("WindController on '" + object().path() + "' has no " + missing);
 }
 
 void WindController::onUpdate() {

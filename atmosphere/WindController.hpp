@@ -80,6 +80,9 @@ class WindController : public Component {
   void destroyWindBubbles();
 
   static void reflect(TypeBuilder<WindController>& t);
+
+ private:
+  void warnMissingReferences() const;
 };
 
 }  // namespace zl

@@ -21,6 +21,7 @@ void setText(const Ref<Text>& t, std::string s) {
 }  // namespace
 
 void MainMenuController::onStart() {
+  warnMissingReferences();
   if (Object* gv = world().findWithTag("globalVariables")) {
     globalVariables = gv->ref();
     if (auto* s = gv->getComponent<GlobalVariables>()) {
@@ -35,6 +36,34 @@ void MainMenuController::onStart() {
   }
   openPanel_MainOptions();
   if (InputManager* im = inputManagerScript.get()) platform_IsMobile = im->platform_IsMobile;
+}
+
+// The scene must give every widget and object; a missing one is skipped, so say which once.
+void MainMenuController::warnMissingReferences() const {
+  std::string missing;
+  auto need = [&](bool present, const char* name) {
+    if (!present) missing += (missing.empty() ? "" : ", ") + std::string(name);
+  };
+  need(bool(canvas_Menu), "canvas_Menu");
+  need(bool(canvas_InFlightUI), "canvas_InFlightUI");
+  need(bool(canvas_IntroInstructions), "canvas_IntroInstructions");
+  need(bool(text_Altitude), "text_Altitude");
+  need(bool(text_TotalLift), "text_TotalLift");
+  need(bool(text_Speed), "text_Speed");
+  need(bool(text_Wind), "text_Wind");
+  need(bool(text_FPS), "text_FPS");
+  need(bool(text_FlightStatus), "text_FlightStatus");
+  need(bool(text_FlightDistance), "text_FlightDistance");
+  need(bool(text_FlightTime), "text_FlightTime");
+  need(bool(windControllerScript), "windControllerScript");
+  need(bool(panel_MainOptions), "panel_MainOptions");
+  need(bool(panel_WindSettings), "panel_WindSettings");
+  need(bool(panel_ThermalSettings), "panel_ThermalSettings");
+  need(bool(panel_GliderDesign), "panel_GliderDesign");
+  need(bool(compass_Needle), "compass_Needle");
+  need(bool(inputManagerScript), "inputManagerScript");
+  need(bool(UI_MobileComponents), "UI_MobileComponents");
+  if (!missing.empty()) Log::warning("MainMenuController on '" + object().path() + "' has no " + missing);
 }
 
 void MainMenuController::onUpdate() {

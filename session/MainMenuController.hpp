@@ -84,6 +84,7 @@ class MainMenuController : public Component {
   static void reflect(TypeBuilder<MainMenuController>& t);
 
  private:
+  void warnMissingReferences() const;
   void instrumentsStep();
   void refreshInstruments();
   void showPanels(bool mainOptions, bool wind, bool thermal, bool design);

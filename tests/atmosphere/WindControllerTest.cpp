@@ -2,6 +2,7 @@
 
 #include "atmosphere/AtmosphereTypes.hpp"
 #include "atmosphere/WindController.hpp"
+#include "engine/loop/Log.hpp"
 #include "engine/math/NumberText.hpp"
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/scene/World.hpp"
@@ -36,6 +37,7 @@ struct WeatherScene {
   }
 
   explicit WeatherScene(bool areaActive = true) {
+    Log::setQuiet(true);
     registerUiTypes();
     registerAtmosphereTypes();
     area->setActive(areaActive);
@@ -304,6 +306,7 @@ TEST(WindController, LabelsAndCompassEachFrame) {
 }
 
 TEST(WindController, LoadsFromSceneDataWithOperationBindings) {
+  Log::setQuiet(true);
   registerUiTypes();
   registerAtmosphereTypes();
   World w;

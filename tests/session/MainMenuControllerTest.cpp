@@ -472,3 +472,75 @@ TEST(MainMenuController, SceneDataBindsTheMenuButtons) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hub as a scene author sets it up (tests/session/flight_hub.json), driven through its buttons.
+TEST(FlightHubScene, MenuAndInstrumentsFromSceneData) {
+  registerAll();
+  std::ifstream in(fs::path(__FILE__).parent_path() / "flight_hub.json");
+  ASSERT_TRUE(in) << "flight_hub.json";
+  World w;
+  Input input;
+  w.setService<Input>(&input);
+  w.loader().buildFromJson(nlohmann::json::parse(in), "flight_hub.json");
+  auto* hub = w.find("Hub")->getComponent<MainMenuController>();
+  auto* weather = w.find("Hub")->getComponent<WindController>();
+  auto text = [&](const char* path) { return w.find(path)->getComponent<Text>()->text; };
+  auto click = [&](const char* path) { w.find(path)->getComponent<Button>()->click(); };
+  auto frame = [&](bool escape = false) {
+    input.beginFrame();
+    if (escape) input.setKey(Key::Escape, true);
+    w.frame(1.0 / 60);
+    input.setKey(Key::Escape, false);
+  };
+
+  hub->altitudeMSL = 100;
+  hub->mainPlayer_Speed = 10;
+  hub->flight_Status = "Flying";
+  for (int i = 0; i < 30; ++i) frame();
+  EXPECT_EQ(text("FlightUI/Altitude"), "Alt: 1850 m");
+  EXPECT_EQ(text("FlightUI/Speed"), "Speed: 36 km/h");
+  EXPECT_EQ(text("FlightUI/FPS"), "FPS: 60");
+  EXPECT_EQ(w.find("FlightUI/Status")->getComponent<Text>()->color, FlightInstruments::kYellow);
+  EXPECT_TRUE(w.find("FlightUI")->activeSelf());
+  EXPECT_TRUE(w.find("Menu/MainOptions")->activeSelf());
+
+  frame(true);
+  frame();
+  EXPECT_TRUE(w.find("Menu")->activeSelf());
+  EXPECT_FALSE(w.find("FlightUI")->activeSelf());
+  click("Menu/MainOptions/Wind");
+  EXPECT_TRUE(w.find("Menu/WindSettings")->activeSelf());
+  EXPECT_FALSE(w.find("Menu/MainOptions")->activeSelf());
+  click("Menu/WindSettings/WindUp");
+  click("Menu/WindSettings/DirectionDown");
+  frame();
+  EXPECT_EQ(text("Menu/WindSettings/WindValue"), "Max Wind Speed: 15 mph");
+  EXPECT_FLOAT_EQ(w.find("Menu/WindSettings/WindSlider")->getComponent<Slider>()->value(), 0.5f);
+  EXPECT_FLOAT_EQ(weather->windDirection, 315);
+
+  click("Menu/WindSettings/Back");
+  click("Menu/MainOptions/Thermals");
+  EXPECT_TRUE(w.find("Menu/ThermalSettings")->activeSelf());
+  click("Menu/ThermalSettings/ActivityUp");
+  frame();
+  EXPECT_EQ(text("Menu/ThermalSettings/ActivityValue"), "Thermal Activity: X4");
+  EXPECT_FLOAT_EQ(weather->thermalTimeToSpawn_Max, 120);
+  for (int i = 0; i < 300; ++i) frame();  // past the toggles' first 5 seconds
+  auto* particles = w.find("Menu/ThermalSettings/Particles")->getComponent<Toggle>();
+  particles->setIsOn(true);
+  EXPECT_TRUE(weather->thermalParticlesActive);
+
+  click("Menu/ThermalSettings/Back");
+  click("Menu/MainOptions/Designs");
+  click("Menu/GliderDesign/Paint4");
+  EXPECT_EQ(hub->paintSelected, 4);
+  click("Menu/GliderDesign/Back");
+  click("Menu/MainOptions/Resume");
+  frame();
+  EXPECT_FALSE(w.find("Menu")->activeSelf());
+  EXPECT_TRUE(w.find("FlightUI")->activeSelf());
+}
+
+}  // namespace
