@@ -127,7 +127,10 @@ int main(int argc, char** argv) {
   for (const TreeInstance& t : trees) {
     int px, py;
     toPixel(t.position.x, t.position.z, px, py);
-    put(px, py, {0.08f, 0.25f, 0.08f});
+    // A crown at least two pixels wide, so forests read as forests at this scale.
+    int w = std::max(2, static_cast<int>(2 * t.radius / mpp));
+    for (int dy = 0; dy < w; ++dy)
+      for (int dx = 0; dx < w; ++dx) put(px + dx - w / 2, py + dy - w / 2, {0.06f, 0.22f, 0.07f});
   }
   // Tile borders, faint.
   for (int k = 1; k < p.tilesPerSide; ++k) {
