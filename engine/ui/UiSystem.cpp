@@ -62,7 +62,10 @@ void UiSystem::beginFrame(World&) {
 }
 
 void UiSystem::sceneUnloaded(World&) {
-  canvases_.clear();
+  // A canvas on the object kept across loads stays; the old scene's canvases are gone already.
+  canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
+                                 [](const Ref<Canvas>& r) { return !r || r->isDestroyed(); }),
+                  canvases_.end());
   drawList_.clear();
   hovered_.clear();
   pendingExit_.clear();
