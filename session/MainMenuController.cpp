@@ -4,6 +4,7 @@
 #include "core/GlobalVariables.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/loop/Log.hpp"
+#include "engine/render/QualitySettings.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/ui/Text.hpp"
 #include "input/InputManager.hpp"
@@ -34,6 +35,7 @@ void MainMenuController::onStart() {
     startingLocation = holder->transform().position();
     startingRotation = holder->transform().rotation();
   }
+  if (auto* quality = world().service<QualitySettings>()) quality->targetFrameRate = targetFramerate;
   openPanel_MainOptions();
   if (InputManager* im = inputManagerScript.get()) platform_IsMobile = im->platform_IsMobile;
 }

@@ -13,6 +13,7 @@
 #include "engine/loop/Log.hpp"
 #include "engine/loop/Paths.hpp"
 #include "engine/math/NumberText.hpp"
+#include "engine/render/QualitySettings.hpp"
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/ui/Ui.hpp"
@@ -376,6 +377,15 @@ TEST(MainMenuController, StartTakesUnitsHolderAndPlatform) {
   }
   Paths::setPersistentDataPath("");
   fs::remove_all(dir);
+}
+
+TEST(MainMenuController, AsksTheEngineForItsFrameRate) {
+  HubScene s;
+  QualitySettings quality;
+  s.world.setService<QualitySettings>(&quality);
+  s.hub->targetFramerate = 30;
+  s.frame();
+  EXPECT_EQ(quality.targetFrameRate, 30);
 }
 
 TEST(MainMenuController, PanelsShowOneAtATime) {
