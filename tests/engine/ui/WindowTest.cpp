@@ -97,5 +97,64 @@ TEST(UiWindow, PaintsPanelsColouredLabelsAndSlidersWhereTheyAreLaidOut) {
   window.setOverlay(nullptr);
 }
 
+TEST(UiWindow, PaintsFilledBarsTurnedNeedlesTogglesAndButtons) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+  WindowSettings ws;
+  ws.title = "ui test";
+  ws.width = 640;
+  ws.height = 360;
+  ws.hidden = true;
+  Window window(ws);
+  ImGuiOverlay overlay;
+  window.setOverlay(&overlay);
+  UiWorld w;
+  const Color black{0, 0, 0, 1}, red{1, 0, 0, 1}, green{0, 1, 0, 1};
+  w.build(canvasScene(json::array({
+      json{{"name", "Loading"},
+           {"components", json::array({rectAt(20, 20, 400, 30), json{{"type", "Image"}, {"color", {1, 0, 0, 1}},
+                                                                     {"fillMethod", "Horizontal"}, {"fillAmount", 0.4}}})}},
+      // A needle pointing up, turned a quarter to the left about its pivot (the rect's centre).
+      json{{"name", "Needle"}, {"euler", {0, 0, 90}},
+           {"components", json::array({json{{"type", "UiRect"}, {"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"position", {490, 260}}, {"size", {20, 120}}},
+                                       json{{"type", "Image"}, {"shape", "Needle"}, {"color", {0, 1, 0, 1}}}})}},
+      json{{"name", "Thermals"},
+           {"components", json::array({rectAt(20, 100, 300, 40), json{{"type", "Toggle"}, {"isOn", true}, {"text", "Thermal particles"},
+                                                                      {"checkColor", {0, 1, 0, 1}}}})}},
+      json{{"name", "Restart"},
+           {"components", json::array({rectAt(20, 160, 200, 60), json{{"type", "Button"}, {"text", "Restart"}, {"normalColor", {1, 0, 0, 1}}}})}},
+      json{{"name", "Status"},
+           {"components", json::array({rectAt(240, 160, 200, 100), json{{"type", "Text"}, {"alignment", "MiddleCenter"}, {"fontSize", 20},
+                                                                       {"text", "Zephlan requires an internet conection to run."}}})}},
+  })));
+  window.pumpEvents();
+  w.world.frame(1.0 / 60);
+  glViewport(0, 0, window.drawableWidth(), window.drawableHeight());
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT);
+  overlay.draw(w.world, window.drawableWidth(), window.drawableHeight());
+  Image img = window.readPixels();
+  window.swap();
+  img.savePng(ZL_UI_SHOT_DIR "/ui_window_widgets.png");
+  auto at = [&](int x, int y) { return img.pixel(x, img.height - 1 - y); };
+
+  EXPECT_TRUE(near(at(30, 35), red)) << str(at(30, 35));
+  EXPECT_TRUE(near(at(170, 35), red)) << str(at(170, 35));    // just inside 40 %
+  EXPECT_TRUE(near(at(190, 35), black)) << str(at(190, 35));  // just beyond it
+  // The needle's centre is (490, 260); turned left, its tip lies at (430, 260).
+  EXPECT_TRUE(near(at(440, 260), green)) << str(at(440, 260));
+  EXPECT_TRUE(near(at(560, 260), black)) << str(at(560, 260));   // beyond its base at 550
+  EXPECT_TRUE(near(at(490, 310), black)) << str(at(490, 310));  // where the untouched tip would be
+  EXPECT_TRUE(near(at(40, 120), green)) << str(at(40, 120));    // the check of the toggle that is on
+  EXPECT_TRUE(near(at(30, 170), red)) << str(at(30, 170));      // button face
+  EXPECT_GT(countNear(img, {60, 160, 120, 60}, {1, 1, 1, 1}), 50);   // its label
+  // The long status wraps into several lines, centred in its rect.
+  int rowsWithText = 0;
+  for (int y = 160; y < 260; ++y) rowsWithText += countNear(img, {240, float(y), 200, 1}, {1, 1, 1, 1}) > 0;
+  EXPECT_GT(rowsWithText, 30);  // three lines of glyphs, not one
+  EXPECT_EQ(countNear(img, {240, 160, 200, 10}, {1, 1, 1, 1}), 0) << "centred: margin below";
+  EXPECT_EQ(countNear(img, {240, 250, 200, 10}, {1, 1, 1, 1}), 0) << "centred: margin above";
+  window.setOverlay(nullptr);
+}
+
 }  // namespace
 }  // namespace zl::test
