@@ -3,6 +3,7 @@
 // beginFrame (step 1), after the input devices: install it after the Input system so this frame's
 // mouse position and buttons are in. Hit testing uses the laid-out rects, topmost widget first, and
 // reads only the Input service, so input scripts press widgets headless exactly as a mouse does.
+// Rects are hit as laid out: an object's z rotation turns only its drawing.
 // While the pointer is on a widget (or holds a press that began on one) it sets
 // Input::setPointerOverUi(true) so flight controls ignore it.
 //

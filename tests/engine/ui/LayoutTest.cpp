@@ -87,6 +87,17 @@ TEST(UiLayout, DrawListHoldsActiveCanvasesBySortOrderAndTreeOrder) {
   EXPECT_EQ(w.ui->drawList().back()->object().path(), "Hidden/D");
 }
 
+TEST(UiLayout, CanvasesLoadedBeforeTheSystemIsInstalledAreFound) {
+  registerTestTypes();
+  World world;
+  world.loader().buildFromJson(canvasScene(json::array({json{{"name", "Box"}, {"components", json::array({json{{"type", "Panel"}}})}}})));
+  auto ui = installUi(world);
+  ui->layout();
+  ASSERT_EQ(ui->drawList().size(), 1u);
+  EXPECT_EQ(ui->drawList()[0]->object().path(), "Canvas/Box");
+  EXPECT_EQ(ui->drawList()[0]->rect(), (ScreenRect{0, 0, 1280, 720}));  // no Input service: the fallback size
+}
+
 TEST(UiImage, FillCoversTheGivenShareFromItsOrigin) {
   struct Case { const char* method; int origin; float amount; ScreenRect expected; } cases[] = {
       {"None", 0, 0.3f, {0, 0, 200, 20}},      {"Horizontal", 0, 0.25f, {0, 0, 50, 20}},
