@@ -1,0 +1,24 @@
+// Sky gradient from the horizon to the zenith, a darker band below the horizon, and the sun.
+in vec2 vNdc;
+uniform mat4 uInvViewProj;  // rotation-only view and projection, inverted
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBelow;
+uniform vec3 uToSun;
+uniform vec3 uSunColor;
+uniform float uSunCos;      // cosine of the sun disc's angular radius
+out vec4 fragColor;
+
+void main() {
+  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+  vec3 ray = normalize(far.xyz / far.w);
+  float up = ray.y;
+  vec3 c = up >= 0.0 ? mix(uHorizon, uTop, pow(clamp(up, 0.0, 1.0), 0.6))
+                     : mix(uHorizon, uBelow, clamp(-up * 6.0, 0.0, 1.0));
+  float s = dot(ray, uToSun);
+  float glow = pow(max(s, 0.0), 64.0) * 0.5 + pow(max(s, 0.0), 8.0) * 0.12;
+  c += uSunColor * glow;
+  float disc = smoothstep(uSunCos - 0.00015, uSunCos + 0.00015, s);
+  c = mix(c, vec3(1.0, 0.98, 0.9) * max(uSunColor, vec3(1.0)), disc);
+  fragColor = vec4(c, 1.0);
+}

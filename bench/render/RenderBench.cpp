@@ -1,0 +1,106 @@
+// Frame time of the generated test landscape with 5,000 instanced trees at 1280x720, per quality level.
+// Needs a display: run under `xvfb-run -a`. Screenshots of each level go to $ZL_BENCH_SHOTS
+// (default /tmp/zephlan-render-bench).
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "engine/loop/Log.hpp"
+#include "engine/platform/PlatformError.hpp"
+#include "engine/platform/Window.hpp"
+#include "engine/render/QualitySettings.hpp"
+#include "engine/render/RenderDemoScene.hpp"
+#include "engine/render/RenderTypes.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/scene/World.hpp"
+
+namespace {
+
+struct Rig {
+  std::unique_ptr<zl::Window> window;
+  std::unique_ptr<zl::Renderer> renderer;
+  std::unique_ptr<zl::World> world;
+  zl::QualitySettings quality;
+};
+
+Rig* rig() {
+  static Rig* r = [] {
+    auto* x = new Rig;
+    zl::WindowSettings ws;
+    ws.width = 1280;
+    ws.height = 720;
+    ws.resizable = false;
+    ws.title = "render bench";
+    x->window = std::make_unique<zl::Window>(ws);
+    x->renderer = std::make_unique<zl::Renderer>();
+    x->world = std::make_unique<zl::World>();
+    x->world->setService(&x->quality);
+    zl::RenderDemoOptions o;
+    o.treeCount = 5000;
+    zl::buildRenderDemoScene(*x->world, o);
+    x->world->addSystem(x->renderer.get());
+    return x;
+  }();
+  return r;
+}
+
+void frame(Rig& r) {
+  r.window->pumpEvents();
+  r.renderer->setTargetSize(r.window->drawableWidth(), r.window->drawableHeight());
+  r.world->frame(1.0 / 60);
+  glFinish();
+  r.window->swap();
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+  Rig* r = nullptr;
+  try {
+    r = rig();
+  } catch (const zl::PlatformError& e) {
+    state.SkipWithError(e.what());
+    for (auto _ : state) {
+    }
+    return;
+  }
+  int level = static_cast<int>(state.range(0));
+  r->quality.setQualityLevel(level, true);
+  for (int i = 0; i < 5; ++i) frame(*r);  // builds the terrain chunks this view needs
+  for (auto _ : state) frame(*r);
+  const zl::RenderStats& st = r->renderer->stats();
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["triangles"] = static_cast<double>(st.triangles);
+  state.counters["draws"] = static_cast<double>(st.drawCalls);
+  state.counters["chunks"] = static_cast<double>(st.terrainChunks);
+  state.counters["treeMesh"] = static_cast<double>(st.treeMeshes);
+  state.counters["treeImp"] = static_cast<double>(st.treeImpostors);
+  state.counters["sceneW"] = st.sceneWidth;
+  state.counters["msaa"] = st.msaaSamples;
+  state.SetLabel(zl::QualitySettings::levelName(level));
+
+  const char* dir = std::getenv("ZL_BENCH_SHOTS");
+  std::filesystem::path out = dir && *dir ? dir : "/tmp/zephlan-render-bench";
+  std::filesystem::create_directories(out);
+  // The last frame was presented; draw one more and read it before the swap.
+  r->window->pumpEvents();
+  r->renderer->setTargetSize(r->window->drawableWidth(), r->window->drawableHeight());
+  r->world->frame(1.0 / 60);
+  r->window->readPixels().savePng((out / ("quality-" + std::to_string(level) + ".png")).string());
+  r->window->swap();
+}
+
+}  // namespace
+
+BENCHMARK(BM_RenderFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+int main(int argc, char** argv) {
+  zl::Log::setQuiet(true);
+  zl::registerRenderTypes();
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,160 @@
+#include "engine/platform/Window.hpp"
+
+#include <algorithm>
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include "engine/platform/Overlay.hpp"
+#include "engine/platform/PlatformError.hpp"
+
+namespace zl {
+
+namespace {
+
+const char* kHint = " Run with --headless to simulate without a window.";
+
+[[noreturn]] void fail(const std::string& what) {
+  throw PlatformError("cannot open the window: " + what + "." + kHint);
+}
+
+bool isRelease(const SDL_Event& e) {
+  return e.type == SDL_KEYUP || e.type == SDL_MOUSEBUTTONUP || e.type == SDL_CONTROLLERBUTTONUP ||
+         e.type == SDL_FINGERUP || e.type == SDL_WINDOWEVENT || e.type == SDL_QUIT;
+}
+
+}  // namespace
+
+bool Window::displayAvailable() {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return true;
+}
+
+Window::Window(const WindowSettings& s) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail(std::string("no display (") + SDL_GetError() + ")");
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+  Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (s.resizable) flags |= SDL_WINDOW_RESIZABLE;
+  if (s.hidden) flags |= SDL_WINDOW_HIDDEN;
+  if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(s.width, 1),
+                             std::max(s.height, 1), flags);
+  if (!window_) {
+    std::string err = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    fail("no window (" + err + ")");
+  }
+  context_ = SDL_GL_CreateContext(window_);
+  if (!context_ || epoxy_gl_version() < 33) {
+    std::string err = context_ ? "OpenGL " + std::to_string(epoxy_gl_version()) + " found, 3.3 core needed"
+                               : std::string("no OpenGL 3.3 core context (") + SDL_GetError() + ")";
+    if (context_) SDL_GL_DeleteContext(context_);
+    SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    fail(err);
+  }
+  SDL_GL_MakeCurrent(window_, context_);
+  SDL_GL_SetSwapInterval(0);  // the runner paces frames to the target frame rate
+  fullscreen_ = s.fullscreen;
+}
+
+Window::~Window() {
+  if (overlay_) overlay_->shutdown();
+  SDL_GL_DeleteContext(context_);
+  SDL_DestroyWindow(window_);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void Window::setOverlay(Overlay* overlay) {
+  if (overlay_) overlay_->shutdown();
+  overlay_ = overlay;
+  if (overlay_) overlay_->init(window_, context_);
+}
+
+int Window::addEventListener(EventListener fn) {
+  listeners_.emplace_back(nextListener_, std::move(fn));
+  return nextListener_++;
+}
+
+void Window::removeEventListener(int id) {
+  listeners_.erase(std::remove_if(listeners_.begin(), listeners_.end(), [id](auto& l) { return l.first == id; }),
+                   listeners_.end());
+}
+
+void Window::addBeforeEventsListener(std::function<void()> fn) { beforeEvents_.push_back(std::move(fn)); }
+
+bool Window::pumpEvents() {
+  for (auto& fn : beforeEvents_) fn();
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    bool taken = overlay_ && overlay_->handleEvent(e);
+    if (e.type == SDL_QUIT) closeRequested_ = true;
+    if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE &&
+        e.window.windowID == SDL_GetWindowID(window_))
+      closeRequested_ = true;
+    if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+      if (e.key.keysym.scancode == SDL_SCANCODE_F11) toggleFullscreen();
+      if (e.key.keysym.scancode == SDL_SCANCODE_F12) screenshot_ = true;
+    }
+    if (taken && !isRelease(e)) continue;
+    for (auto& l : listeners_) l.second(e);
+  }
+  return !closeRequested_;
+}
+
+void Window::swap() { SDL_GL_SwapWindow(window_); }
+
+void Window::setFullscreen(bool on) {
+  if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+}
+
+void Window::setSize(int width, int height) { SDL_SetWindowSize(window_, std::max(width, 1), std::max(height, 1)); }
+
+int Window::drawableWidth() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return w;
+}
+
+int Window::drawableHeight() const {
+  int w = 0, h = 0;
+  SDL_GL_GetDrawableSize(window_, &w, &h);
+  return h;
+}
+
+bool Window::screenshotRequested() {
+  bool r = screenshot_;
+  screenshot_ = false;
+  return r;
+}
+
+Image Window::readPixels() const {
+  Image img;
+  img.width = drawableWidth();
+  img.height = drawableHeight();
+  img.rgba.resize(static_cast<size_t>(img.width) * img.height * 4);
+  glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, img.width, img.height, GL_RGBA, GL_UNSIGNED_BYTE, img.rgba.data());
+  // OpenGL's rows run from the bottom; pictures from the top.
+  size_t row = static_cast<size_t>(img.width) * 4;
+  std::vector<uint8_t> tmp(row);
+  for (int y = 0; y < img.height / 2; ++y) {
+    uint8_t* a = &img.rgba[y * row];
+    uint8_t* b = &img.rgba[(img.height - 1 - y) * row];
+    std::copy(a, a + row, tmp.begin());
+    std::copy(b, b + row, a);
+    std::copy(tmp.begin(), tmp.end(), b);
+  }
+  for (size_t i = 3; i < img.rgba.size(); i += 4) img.rgba[i] = 255;  // the window is opaque
+  return img;
+}
+
+}  // namespace zl

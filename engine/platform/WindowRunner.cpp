@@ -1,0 +1,130 @@
+#include "engine/platform/WindowRunner.hpp"
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+
+#include "engine/loop/Log.hpp"
+#include "engine/loop/Paths.hpp"
+#include "engine/platform/FrameLimiter.hpp"
+#include "engine/platform/Overlay.hpp"
+#include "engine/platform/PlatformError.hpp"
+#include "engine/render/QualitySettings.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/scene/World.hpp"
+
+namespace zl {
+
+// Runs in the render step after the renderer: the overlay over the scene, then the screenshots,
+// so pictures show what the player sees.
+class WindowRunner::Present : public WorldSystem {
+ public:
+  Present(WindowRunner& r) : r_(r) {}
+  int frameNumber = 0;
+  bool shotTaken = false;
+
+  void render(World& world) override {
+    Window& w = *r_.window_;
+    if (Overlay* o = w.overlay()) o->draw(world, w.drawableWidth(), w.drawableHeight());
+    const RunOptions& opt = r_.opt_;
+    if (!opt.screenshotPath.empty() && frameNumber == opt.screenshotFrame) {
+      if (w.readPixels().savePng(opt.screenshotPath)) r_.lastScreenshot_ = opt.screenshotPath;
+      shotTaken = true;
+    }
+    if (w.screenshotRequested()) {
+      std::filesystem::path dir =
+          opt.screenshotDir.empty() ? std::filesystem::path(Paths::persistentDataPath()) / "screenshots" : std::filesystem::path(opt.screenshotDir);
+      std::error_code ec;
+      std::filesystem::create_directories(dir, ec);
+      std::time_t t = std::time(nullptr);
+      char stamp[32];
+      std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", std::localtime(&t));
+      auto path = (dir / ("screenshot-" + std::string(stamp) + "-" + std::to_string(frameNumber) + ".png")).string();
+      if (w.readPixels().savePng(path)) r_.lastScreenshot_ = path;
+    }
+  }
+
+ private:
+  WindowRunner& r_;
+};
+
+WindowRunner::WindowRunner(RunOptions options) : opt_(std::move(options)) {}
+
+WindowRunner::~WindowRunner() {
+  renderer_.reset();  // its GL objects go before the context
+  window_.reset();
+}
+
+void WindowRunner::open() {
+  if (window_) return;
+  window_ = std::make_unique<Window>(opt_.window);
+  try {
+    renderer_ = std::make_unique<Renderer>();
+  } catch (const std::exception& e) {
+    window_.reset();
+    throw PlatformError(e.what());
+  }
+}
+
+Window& WindowRunner::window() {
+  if (!window_) throw PlatformError("the window is not open");
+  return *window_;
+}
+
+Renderer& WindowRunner::renderer() {
+  if (!renderer_) throw PlatformError("the window is not open");
+  return *renderer_;
+}
+
+int WindowRunner::run(World& world) {
+  open();
+  Present present(*this);
+  world.addSystem(renderer_.get());
+  world.addSystem(&present);
+  FrameLimiter limiter;
+  using clock = std::chrono::steady_clock;
+  auto last = clock::now();
+  int frames = 0;
+  try {
+    while (!world.quitRequested) {
+      if (!window_->pumpEvents()) break;
+      auto now = clock::now();
+      double dt = opt_.fixedFrameTime > 0 ? opt_.fixedFrameTime
+                  : frames == 0          ? 1.0 / 60
+                                         : std::chrono::duration<double>(now - last).count();
+      last = now;
+      renderer_->setTargetSize(window_->drawableWidth(), window_->drawableHeight());
+      present.frameNumber = frames + 1;
+      world.frame(dt);
+      window_->swap();
+      ++frames;
+      if (opt_.maxFrames > 0 && frames >= opt_.maxFrames) break;
+      if (opt_.quitAfterScreenshot && present.shotTaken) break;
+      auto* q = world.service<QualitySettings>();
+      limiter.wait(q ? q->targetFrameRate : opt_.targetFrameRate);
+    }
+  } catch (...) {
+    world.removeSystem(&present);
+    world.removeSystem(renderer_.get());
+    throw;
+  }
+  world.removeSystem(&present);
+  world.removeSystem(renderer_.get());
+  return frames;
+}
+
+int WindowRunner::runMain(World& world, const RunOptions& options, const std::function<void(WindowRunner&)>& setup) {
+  try {
+    WindowRunner runner(options);
+    runner.open();
+    if (setup) setup(runner);
+    runner.run(world);
+    return 0;
+  } catch (const PlatformError& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  }
+}
+
+}  // namespace zl

@@ -1,0 +1,95 @@
+#include "engine/render/ParticleSystem.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/math/Rotation.hpp"
+#include "engine/render/QualitySettings.hpp"
+#include "engine/render/RenderList.hpp"
+#include "engine/scene/World.hpp"
+
+namespace zl {
+
+int ParticleSystem::effectiveMaxParticles() const {
+  int cap = std::max(maxParticles, 0);
+  if (auto* q = world().service<QualitySettings>()) cap = std::min(cap, std::max(q->renderPipelineAsset().particleBudget, 0));
+  return cap;
+}
+
+void ParticleSystem::emit(int count) {
+  int room = effectiveMaxParticles() - particleCount();
+  count = std::min(count, room);
+  if (count <= 0) return;
+  Random& rng = world().random;
+  Quat rot = simulationSpaceWorld ? transform().rotation() : identityQuat();
+  Vec3 origin = simulationSpaceWorld ? transform().position() : Vec3(0);
+  float tanAngle = std::tan(std::clamp(shapeAngle, 0.0f, 89.0f) * kDeg2Rad);
+  for (int i = 0; i < count; ++i) {
+    // A point on the base disc; the direction leans outward with it, as from a cone's apex.
+    float a = rng.range(0.0f, 2 * kPi);
+    float r = std::sqrt(rng.value());
+    Vec3 local(std::cos(a) * r, std::sin(a) * r, 0);
+    Vec3 dir = glm::normalize(Vec3(local.x * tanAngle, local.y * tanAngle, 1));
+    Particle p;
+    p.position = origin + rot * (local * shapeRadius);
+    p.velocity = rot * dir * startSpeed;
+    p.color = startColor;
+    p.size = startSize;
+    p.age = 0;
+    p.lifetime = std::max(startLifetime, 1e-3f);
+    particles_.push_back(p);
+  }
+}
+
+void ParticleSystem::clear() {
+  particles_.clear();
+  emitCarry_ = 0;
+}
+
+void ParticleSystem::simulate(float dt) {
+  if (dt <= 0) return;
+  Vec3 gravity(0, -9.81f * gravityModifier, 0);
+  if (!simulationSpaceWorld) gravity = transform().inverseTransformDirection(gravity);
+  for (Particle& p : particles_) {
+    p.age += dt;
+    p.velocity += gravity * dt;
+    p.position += p.velocity * dt;
+  }
+  particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+                   particles_.end());
+  int cap = effectiveMaxParticles();
+  if (particleCount() > cap) particles_.resize(static_cast<size_t>(cap));  // the budget was lowered
+  if (!enableEmission || emissionRate <= 0) {
+    emitCarry_ = 0;
+    return;
+  }
+  emitCarry_ += emissionRate * dt;
+  int n = static_cast<int>(emitCarry_);
+  emitCarry_ -= static_cast<float>(n);
+  emit(n);
+}
+
+void ParticleSystem::onUpdate() { simulate(world().time.dt()); }
+
+void ParticleSystem::onEnable() { RenderList<ParticleSystem>::add(this); }
+void ParticleSystem::onDisable() {
+  RenderList<ParticleSystem>::remove(this);
+  clear();
+}
+
+void ParticleSystem::reflect(TypeBuilder<ParticleSystem>& t) {
+  t.field("enableEmission", &ParticleSystem::enableEmission)
+      .field("startSpeed", &ParticleSystem::startSpeed)
+      .field("startColor", &ParticleSystem::startColor)
+      .field("startLifetime", &ParticleSystem::startLifetime)
+      .field("startSize", &ParticleSystem::startSize)
+      .field("emissionRate", &ParticleSystem::emissionRate)
+      .field("maxParticles", &ParticleSystem::maxParticles)
+      .field("simulationSpaceWorld", &ParticleSystem::simulationSpaceWorld)
+      .field("shapeAngle", &ParticleSystem::shapeAngle)
+      .field("shapeRadius", &ParticleSystem::shapeRadius)
+      .field("gravityModifier", &ParticleSystem::gravityModifier)
+      .field("softness", &ParticleSystem::softness);
+}
+
+}  // namespace zl

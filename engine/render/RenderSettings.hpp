@@ -1,0 +1,29 @@
+#pragma once
+// Sky, fog and ambient light of a scene. The first live one applies; without one the defaults do.
+#include "engine/math/MathTypes.hpp"
+#include "engine/scene/Component.hpp"
+#include "engine/scene/TypeRegistry.hpp"
+
+namespace zl {
+
+class RenderSettings : public Component {
+ public:
+  Color skyColorTop{0.22f, 0.42f, 0.78f, 1};      // straight up
+  Color skyColorHorizon{0.68f, 0.79f, 0.92f, 1};  // at the horizon
+  Color skyColorBelow{0.45f, 0.5f, 0.55f, 1};     // below the horizon
+  float sunSize = 1.2f;                           // degrees of the sun disc
+  bool fog = true;
+  Color fogColor{0.68f, 0.77f, 0.88f, 1};
+  float fogStart = 800;   // metres
+  float fogEnd = 9000;    // metres; the quality level's draw distance may bring it closer
+  Color ambientColor{0.42f, 0.47f, 0.56f, 1};
+  float ambientIntensity = 1;
+
+  static const RenderSettings& active(const World& world);  // the first live one, or the defaults
+
+  void onEnable() override;
+  void onDisable() override;
+  static void reflect(TypeBuilder<RenderSettings>& t);
+};
+
+}  // namespace zl

@@ -1,0 +1,47 @@
+#pragma once
+// The OpenGL 3.3 renderer: a WorldSystem that draws the main camera's view in the frame's render step.
+// It only reads the scene. Needs a current OpenGL context when created (the window runner makes one);
+// headless runs do not install it. Draw order: sky, terrain, meshes, trees (mesh near, impostors far),
+// then clouds, billboards and particles blended back to front. The active quality asset (the
+// QualitySettings service, or medium) is read every frame: resolution scale, draw distance,
+// anti-aliasing, shadow and particle budget apply at once.
+#include <memory>
+
+#include "engine/scene/World.hpp"
+
+namespace zl {
+
+class QualitySettings;
+
+struct RenderStats {
+  size_t triangles = 0;
+  size_t drawCalls = 0;
+  size_t terrainChunks = 0;
+  size_t treeMeshes = 0;     // instances drawn as meshes
+  size_t treeImpostors = 0;  // instances drawn as impostors
+  size_t meshes = 0;
+  size_t billboards = 0;     // particles, puffs and billboards
+  int sceneWidth = 0, sceneHeight = 0;  // the 3D scene's resolution after the resolution scale
+  int msaaSamples = 0;
+  bool shadows = false;
+  bool drewCamera = false;   // false: no live camera, the frame was cleared to black
+};
+
+class Renderer : public WorldSystem {
+ public:
+  Renderer();  // loads the shaders from assets/shaders; throws std::runtime_error on a GL error
+  ~Renderer() override;
+
+  void setTargetSize(int widthPx, int heightPx);  // the window's drawable; the runner sets it each frame
+  void render(World& world) override;
+  void sceneUnloaded(World& world) override;
+  const RenderStats& stats() const { return stats_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  RenderStats stats_;
+  int width_ = 1, height_ = 1;
+};
+
+}  // namespace zl

@@ -1,0 +1,25 @@
+#include "engine/render/TerrainRenderer.hpp"
+
+#include "engine/render/RenderList.hpp"
+
+namespace zl {
+
+void TerrainRenderer::onEnable() { RenderList<TerrainRenderer>::add(this); }
+void TerrainRenderer::onDisable() { RenderList<TerrainRenderer>::remove(this); }
+
+void TerrainRenderer::reflect(TypeBuilder<TerrainRenderer>& t) {
+  t.field("lowColor", &TerrainRenderer::lowColor)
+      .field("highColor", &TerrainRenderer::highColor)
+      .field("rockColor", &TerrainRenderer::rockColor)
+      .field("snowColor", &TerrainRenderer::snowColor)
+      .field("rockSlopeStart", &TerrainRenderer::rockSlopeStart)
+      .field("rockSlopeFull", &TerrainRenderer::rockSlopeFull)
+      .field("snowHeight", &TerrainRenderer::snowHeight)
+      .field("snowSlopeMax", &TerrainRenderer::snowSlopeMax)
+      .field("chunkCells", &TerrainRenderer::chunkCells)
+      .field("lodDistance", &TerrainRenderer::lodDistance)
+      .field("maxLod", &TerrainRenderer::maxLod)
+      .field("skirtDepth", &TerrainRenderer::skirtDepth);
+}
+
+}  // namespace zl

@@ -1,0 +1,37 @@
+#pragma once
+// Draws the TerrainData height field of its object, coloured by height and slope: grass in the valleys,
+// rock on steep slopes, snow high up. Drawn in chunks whose resolution halves each time the distance
+// doubles, so a large terrain keeps to the triangle budget.
+#include "engine/math/MathTypes.hpp"
+#include "engine/scene/Component.hpp"
+#include "engine/scene/TypeRegistry.hpp"
+
+namespace zl {
+
+class TerrainRenderer : public Component {
+ public:
+  Color lowColor{0.36f, 0.52f, 0.22f, 1};    // valley grass
+  Color highColor{0.46f, 0.5f, 0.28f, 1};    // dry alpine grass just below the snow
+  Color rockColor{0.45f, 0.42f, 0.38f, 1};
+  Color snowColor{0.94f, 0.95f, 0.97f, 1};
+  float rockSlopeStart = 28;   // degrees: rock begins to show
+  float rockSlopeFull = 42;    // degrees: bare rock
+  float snowHeight = 0.78f;    // fraction of the field's height range where snow lies
+  float snowSlopeMax = 40;     // degrees: snow does not hold on steeper ground
+  int chunkCells = 32;         // cells along a chunk's side at full resolution (a power of two)
+  float lodDistance = 500;     // metres: beyond this a chunk uses half the resolution, doubling on
+  int maxLod = 5;              // coarsest level: chunkCells / 2^maxLod cells a side
+  float skirtDepth = 30;       // metres: walls under chunk edges hide seams between levels
+
+  void markChanged() { ++version_; }  // after the height field's values were changed in place
+  uint64_t version() const { return version_; }
+
+  void onEnable() override;
+  void onDisable() override;
+  static void reflect(TypeBuilder<TerrainRenderer>& t);
+
+ private:
+  uint64_t version_ = 0;
+};
+
+}  // namespace zl
