@@ -1,0 +1,53 @@
+#pragma once
+// Procedural pose for a character rig: each entry pulls one limb or bone object from its rest pose
+// toward an offset pose by a weight read from the Animator, e.g. "HandLeft" 0..1 pulls the left hand
+// down toward the brake, "LeanRight" tilts the pilot's body. Entries on the same bone add up, in order.
+//
+// Scene data: parallel arrays, one element per entry (all the same length):
+//   "bones":           [".//Pilot/ArmLeft", ...]   the objects moved (their rest pose is taken at start)
+//   "parameters":      ["HandLeft", ...]   a float parameter (clamped to [0, 1]), a bool parameter (0 or 1)
+//                                          or "state:Name" (1 while the Animator is in that state)
+//   "eulerOffsets":    [[40, 0, 0], ...]   local rotation at full weight, degrees (z, x, y order)
+//   "positionOffsets": [[0, -0.2, 0], ...] local position added at full weight (may be left out)
+//   "blendTime": seconds in which a weight closes 99% of a change (0: at once)
+// "animator" names the Animator; by default the first one on this object or above it.
+#include <string>
+#include <vector>
+
+#include "engine/anim/Animator.hpp"
+#include "engine/math/MathTypes.hpp"
+#include "engine/scene/Component.hpp"
+#include "engine/scene/TypeRegistry.hpp"
+
+namespace zl {
+
+class PoseDriver : public Component {
+ public:
+  Ref<Animator> animator;
+  std::vector<ObjectRef> bones;
+  std::vector<std::string> parameters;
+  std::vector<Vec3> eulerOffsets;
+  std::vector<Vec3> positionOffsets;
+  float blendTime = 0.1f;
+
+  void captureRestPose();  // the bones' current local poses become the rest poses
+  void apply(float dt);    // blend the weights by dt and pose the bones (each frame, after the Animator ran)
+  const std::vector<float>& weights() const { return weights_; }
+
+  void onStart() override;
+  void onLateUpdate() override;
+  static void reflect(TypeBuilder<PoseDriver>& b);
+
+ private:
+  float target(size_t i) const;
+  struct Rest {
+    ObjectRef bone;  // weak: a bone destroyed mid-flight is skipped, not touched
+    Vec3 position{0, 0, 0};
+    Quat rotation{1, 0, 0, 0};
+  };
+  std::vector<Rest> rest_;
+  std::vector<float> weights_;
+  bool valid_ = false;
+};
+
+}  // namespace zl
