@@ -87,6 +87,7 @@ TEST(Bounce, PushesAlongItsOwnAxesWithThePulseAndTheWindRatio) {
   }
   EXPECT_TRUE(sawUp);
   EXPECT_TRUE(sawDown);
+  EXPECT_GT(glm::length(expected), 0);
 }
 
 TEST(Bounce, EqualHalfPeriodsReverseEveryPeriodPlusOneFrame) {

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#ifdef ZL_WORLDGEN_RENDER
+#include "engine/render/InstancedMeshRenderer.hpp"
+#include "engine/render/RenderList.hpp"
+#include "engine/render/TerrainRenderer.hpp"
+#endif
 #include "engine/physics/MeshCollider.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
@@ -112,11 +118,15 @@ TEST(WorldGenerator, TreesAreTerrainToTriggersButInvisibleToTheGroundRay) {
   // A glider's kinematic trigger flying into the crown meets an object tagged "Terrain", with the
   // ground far enough below it for the touch-down to call it a tree.
   Object* glider = s.world.createObject("Glider");
-  glider->transform().setPosition(tree.position + Vec3(0, tree.height * 0.4f, 0));
+  Vec3 crown = tree.position + Vec3(0, tree.height * 0.4f, 0);
+  glider->transform().setPosition(crown + Vec3(12, 0, 0));
   glider->addComponent<Rigidbody>()->isKinematic = true;
   glider->addComponent<SphereCollider>()->isTrigger = true;
   auto* contacts = glider->addComponent<Contacts>();
-  s.world.frame(0.02);
+  for (int i = 0; i < 60 && contacts->tags.empty(); ++i) {
+    glider->transform().setPosition(crown + Vec3(12 - 0.2f * i, 0, 0));  // 10 m/s toward the trunk
+    s.world.frame(0.02);
+  }
   ASSERT_FALSE(contacts->tags.empty());
   EXPECT_EQ(contacts->tags[0], "Terrain");
   EXPECT_EQ(contacts->names[0], "Trees");
@@ -154,3 +164,31 @@ TEST(WorldGenerator, TreeProxyEnclosesTrunkAndCrown) {
   EXPECT_FLOAT_EQ(hi, 120);  // the tip
   EXPECT_NEAR(wide, 0.8f * 5 * std::sqrt(2.0f), 1e-4f);
 }
+
+#ifdef ZL_WORLDGEN_RENDER
+TEST(WorldGenerator, DrawsEveryTileAndTree) {
+  registerPhysicsTypes();
+  registerSceneryTypes();
+  World world;
+  PhysicsWorld::install(world);
+  Object* valley = world.createObject("Valley");
+  auto* gen = valley->addComponent<WorldGenerator>();  // builds at once with the default fields
+  ASSERT_TRUE(gen->built());
+  size_t instances = 0;
+  for (InstancedMeshRenderer* r : RenderList<InstancedMeshRenderer>::in(world)) instances += r->instanceCount();
+  EXPECT_EQ(instances, static_cast<size_t>(gen->treeCount));
+  // The snow line sits at one altitude across tiles: a valley tile has none, the summit's tile has some.
+  float lowest = 1e9f, highest = -1e9f;
+  for (TerrainRenderer* r : RenderList<TerrainRenderer>::in(world)) {
+    auto* data = r->object().getComponent<TerrainData>();
+    ASSERT_TRUE(data && data->field);
+    float snowAt = data->field->minHeight() + r->snowHeight * (data->field->maxHeight() - data->field->minHeight());
+    EXPECT_NEAR(snowAt, 0.8f * gen->summitHeight, 1.0f);
+    lowest = std::min(lowest, r->snowHeight);
+    highest = std::max(highest, r->snowHeight);
+  }
+  EXPECT_EQ(RenderList<TerrainRenderer>::in(world).size(), 64u);
+  EXPECT_LT(lowest, 1);
+  EXPECT_GT(highest, 1);
+}
+#endif
