@@ -27,6 +27,8 @@ class AudioSource : public Component {
   void stop();
   bool isPlaying() const;
   float time() const;  // seconds into the clip
+  float effectiveVolume() const { return mute ? 0.0f : Mixer::effectiveVolume(volume); }  // what is heard: [0, 1]
+  float effectivePitch() const { return Mixer::effectivePitch(pitch); }
 
   void onEnable() override;
   void onDisable() override;

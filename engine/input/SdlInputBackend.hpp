@@ -15,7 +15,7 @@
 
 #include "engine/input/Input.hpp"
 #include "engine/input/InputSource.hpp"
-#include "engine/input/InputSystem.hpp"
+#include "engine/input/InputInstallation.hpp"
 
 namespace zl {
 

@@ -52,6 +52,7 @@ TEST_F(AudioWorld, SceneDataSourcePlaysOnAwakeAndFollowsVolumeEachFrame) {
   peakOfNextBlock();                   // the glide down
   EXPECT_EQ(peakOfNextBlock(), 0.0f);
   wind->volume = 2;                    // more than full plays at full
+  EXPECT_FLOAT_EQ(wind->effectiveVolume(), 1.0f);
   wind->pitch = 0;
   frames(1);
   EXPECT_EQ(peakOfNextBlock(), 0.0f);

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <functional>
 
-#include "engine/input/InputSystem.hpp"
+#include "engine/input/InputInstallation.hpp"
 #include "engine/math/Rotation.hpp"
 #include "engine/scene/World.hpp"
 

@@ -1,0 +1,67 @@
+#include "engine/render/QualitySettings.hpp"
+
+#include <gtest/gtest.h>
+
+namespace zl {
+namespace {
+
+TEST(QualitySettings, FiveNamedLevelsFromLowestToHighest) {
+  const char* names[] = {"Very Low", "Low", "Medium", "High", "Very High"};
+  for (int i = 0; i < 5; ++i) EXPECT_STREQ(QualitySettings::levelName(i), names[i]);
+  for (bool mobile : {false, true})
+    for (int i = 1; i < 5; ++i) {
+      const auto& lo = QualitySettings::preset(i - 1, mobile);
+      const auto& hi = QualitySettings::preset(i, mobile);
+      EXPECT_LE(lo.resolutionScale, hi.resolutionScale) << i;
+      EXPECT_LE(lo.drawDistance, hi.drawDistance) << i;
+      EXPECT_LE(lo.msaaSamples, hi.msaaSamples) << i;
+      EXPECT_LE(lo.particleBudget, hi.particleBudget) << i;
+      // A phone never renders more than the desktop at the same level.
+      EXPECT_LE(QualitySettings::preset(i, true).drawDistance, QualitySettings::preset(i, false).drawDistance);
+    }
+}
+
+TEST(QualitySettings, LevelSelectsThePlatformsPresetAtOnce) {
+  QualitySettings q;
+  EXPECT_EQ(q.qualityLevel(), 2);
+  EXPECT_EQ(q.renderPipelineAsset().name, "MediumQuality_PC");
+  q.setQualityLevel(0, true);
+  EXPECT_EQ(q.renderPipelineAsset(), QualitySettings::preset(0, false));
+  q.setMobile(true);
+  EXPECT_EQ(q.renderPipelineAsset().name, "VeryLowQuality");
+  q.setQualityLevel(3, true);
+  EXPECT_EQ(q.renderPipelineAsset(), QualitySettings::preset(3, true));
+  q.setQualityLevel(9, true);
+  EXPECT_EQ(q.qualityLevel(), 4);
+  q.setQualityLevel(-2, true);
+  EXPECT_EQ(q.qualityLevel(), 0);
+}
+
+TEST(QualitySettings, AntiAliasingWaitsWhenExpensiveChangesAreHeldBack) {
+  QualitySettings q;
+  q.setQualityLevel(0, true);
+  ASSERT_EQ(q.renderPipelineAsset().msaaSamples, 0);
+  q.setQualityLevel(4, false);
+  EXPECT_EQ(q.qualityLevel(), 4);
+  EXPECT_EQ(q.renderPipelineAsset().drawDistance, QualitySettings::preset(4, false).drawDistance);  // cheap: at once
+  EXPECT_EQ(q.renderPipelineAsset().msaaSamples, 0);  // expensive: held back
+  q.applyExpensiveChanges();
+  EXPECT_EQ(q.renderPipelineAsset().msaaSamples, QualitySettings::preset(4, false).msaaSamples);
+}
+
+TEST(QualitySettings, AssetsAreFoundByNameAndTakeEffectWhole) {
+  const RenderPipelineAsset* a = QualitySettings::findAsset("HighQuality_PC");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(*a, QualitySettings::preset(3, false));
+  ASSERT_NE(QualitySettings::findAsset("HighQuality"), nullptr);
+  EXPECT_EQ(*QualitySettings::findAsset("HighQuality"), QualitySettings::preset(3, true));
+  EXPECT_EQ(QualitySettings::findAsset("Ultra"), nullptr);
+  QualitySettings q;
+  q.setQualityLevel(0, true);
+  q.setRenderPipelineAsset(*a);
+  EXPECT_EQ(q.renderPipelineAsset(), *a);  // anti-aliasing included
+  EXPECT_EQ(q.qualityLevel(), 0);          // the level index is separate
+}
+
+}  // namespace
+}  // namespace zl
