@@ -1,0 +1,85 @@
+// Renders the generated valley from the air into a PNG (needs a display; under CI use xvfb-run), to
+// judge how the terrain, forests, snow and fog look through the real renderer.
+//
+//   zephlan-worldview [--seed N] [--out FILE] [--from X,Y,Z] [--at X,Y,Z] [--size WxH] [--quality 0-4]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "engine/physics/PhysicsTypes.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/platform/WindowRunner.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/QualitySettings.hpp"
+#include "engine/render/RenderSettings.hpp"
+#include "engine/scene/World.hpp"
+#include "scenery/WorldGenerator.hpp"
+
+using namespace zl;
+
+namespace {
+
+bool parseVec(const char* s, Vec3& v) { return std::sscanf(s, "%f,%f,%f", &v.x, &v.y, &v.z) == 3; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int seed = 1;
+  std::string out = "valley-aerial.png";
+  // Default view: from behind and above the launch, looking down the valley toward the landing field.
+  Vec3 from(600, 800, 2600), at(600, 0, -1500);
+  int width = 1280, height = 720;
+  int quality = 2;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    bool more = i + 1 < argc;
+    if (a == "--seed" && more) seed = std::atoi(argv[++i]);
+    else if (a == "--out" && more) out = argv[++i];
+    else if (a == "--from" && more && parseVec(argv[i + 1], from)) ++i;
+    else if (a == "--at" && more && parseVec(argv[i + 1], at)) ++i;
+    else if (a == "--quality" && more) quality = std::atoi(argv[++i]);
+    else if (a == "--size" && more && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) ++i;
+    else {
+      std::fprintf(stderr, "usage: zephlan-worldview [--seed N] [--out FILE] [--from X,Y,Z] [--at X,Y,Z] [--size WxH] [--quality 0-4]\n");
+      return 2;
+    }
+  }
+
+  registerPhysicsTypes();
+  World world;
+  PhysicsWorld::install(world);
+  QualitySettings qs;
+  qs.setQualityLevel(quality);
+  world.setService<QualitySettings>(&qs);
+  Object* valley = world.createObject("Valley");
+  valley->setActive(false);  // set the fields before on-creation builds the valley
+  valley->addComponent<WorldGenerator>()->seed = seed;
+  valley->setActive(true);
+
+  Object* sky = world.createObject("Sky");
+  // Clear mountain air: the far side of a 10 km valley stays in view, hazed.
+  auto* rs = sky->addComponent<RenderSettings>();
+  rs->fogStart = 1500;
+  rs->fogEnd = 18000;
+  Object* sun = world.createObject("Sun");
+  sun->transform().setEulerAngles(Vec3(0, 35, 0));
+  sun->transform().rotate(Vec3(50, 0, 0), Space::Self);
+  sun->addComponent<Light>();
+  Object* cam = world.createObject("Camera");
+  cam->transform().setPosition(from);
+  cam->transform().lookAt(at);
+  cam->addComponent<Camera>()->farClipPlane = 20000;
+
+  RunOptions o;
+  o.window.width = width;
+  o.window.height = height;
+  o.fixedFrameTime = 1.0 / 60;
+  o.maxFrames = 3;
+  o.screenshotPath = out;
+  o.screenshotFrame = 3;
+  o.quitAfterScreenshot = true;
+  int rc = WindowRunner::runMain(world, o);
+  if (rc == 0) std::printf("wrote %s\n", out.c_str());
+  return rc;
+}
