@@ -180,6 +180,11 @@ TEST(InputDeviceEmulation, KeysTiltTheDeviceAndItSpringsBackLevel) {
   EXPECT_NEAR(glm::length(emu->attitude() * Vec3(1, 0, 0) - Vec3(0, 1, 0)), 0.0f, 1e-5);  // turned about the vertical
 }
 
+TEST(InputScript, ShippedExampleReads) {
+  auto s = InputScript::load(std::string(ZEPHLAN_ASSETS_DIR) + "/input/scripts/example.json");
+  EXPECT_EQ(s.events().size(), 7u);
+}
+
 TEST(InputSystemInstall, ServiceIsRegisteredAndRemovedWithTheInstallation) {
   World world;
   InputOptions o;
