@@ -15,6 +15,8 @@ struct Kind {
   bool closed;  // normals point away from the centre
 };
 
+void PrintTo(const Kind& k, std::ostream* os) { *os << k.name; }
+
 const Kind kKinds[] = {
     {"box", [] { return ProceduralMesh::box(Vec3(2, 4, 6)); }, true},
     {"sphere", [] { return ProceduralMesh::sphere(3, 12, 8); }, true},

@@ -1,0 +1,133 @@
+#include "engine/render/ParticleSystem.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/render/QualitySettings.hpp"
+#include "engine/scene/World.hpp"
+
+namespace zl {
+namespace {
+
+struct Fixture {
+  World world;
+  ParticleSystem* ps;
+  explicit Fixture(uint64_t seed = 1) {
+    world.random.reseed(seed);
+    Object* o = world.createObject("Particles");
+    o->transform().setEulerAngles(Vec3(-90, 0, 0));  // forward points up
+    ps = o->addComponent<ParticleSystem>();
+  }
+  void run(int frames, double dt = 0.02) {
+    for (int i = 0; i < frames; ++i) world.frame(dt);
+  }
+};
+
+TEST(ParticleSystem, EmitsAtItsRateWithTheStartValues) {
+  Fixture f;
+  f.ps->emissionRate = 10;
+  f.ps->startSpeed = 4;
+  f.ps->startColor = Color{0, 1, 0, 0.5f};
+  f.ps->startSize = 3;
+  f.ps->shapeAngle = 20;
+  f.run(50);  // one second
+  EXPECT_NEAR(f.ps->particleCount(), 10, 1);
+  for (const auto& p : f.ps->particles()) {
+    EXPECT_NEAR(glm::length(p.velocity), 4, 1e-4f);
+    float angle = std::acos(glm::dot(glm::normalize(p.velocity), Vec3(0, 1, 0))) * kRad2Deg;
+    EXPECT_LE(angle, 20.01f);
+    EXPECT_EQ(p.color, (Color{0, 1, 0, 0.5f}));
+    EXPECT_EQ(p.size, 3);
+  }
+}
+
+TEST(ParticleSystem, NewStartValuesApplyToLaterParticlesOnly) {
+  Fixture f;
+  f.ps->enableEmission = false;
+  f.ps->startSpeed = 2;
+  f.ps->emit(3);
+  f.ps->startSpeed = 9;
+  f.ps->startColor = Color{1, 0, 0, 1};
+  f.ps->emit(1);
+  const auto& v = f.ps->particles();
+  ASSERT_EQ(v.size(), 4u);
+  EXPECT_NEAR(glm::length(v[0].velocity), 2, 1e-4f);
+  EXPECT_EQ(v[0].color, (Color{1, 1, 1, 1}));
+  EXPECT_NEAR(glm::length(v[3].velocity), 9, 1e-4f);
+  EXPECT_EQ(v[3].color, (Color{1, 0, 0, 1}));
+}
+
+TEST(ParticleSystem, EmissionOffLetsLiveParticlesFinish) {
+  Fixture f;
+  f.ps->startLifetime = 0.5f;
+  f.ps->emissionRate = 100;
+  f.run(10);
+  ASSERT_GT(f.ps->particleCount(), 10);
+  f.ps->enableEmission = false;
+  f.run(1);
+  int live = f.ps->particleCount();
+  EXPECT_GT(live, 0);
+  f.run(30);
+  EXPECT_EQ(f.ps->particleCount(), 0);
+}
+
+TEST(ParticleSystem, BudgetCapsLiveParticles) {
+  Fixture f;
+  f.ps->emissionRate = 5000;
+  f.ps->maxParticles = 20;
+  f.run(10);
+  EXPECT_EQ(f.ps->particleCount(), 20);
+  // The quality level's budget caps a system whose own limit is higher, and lowering it trims.
+  QualitySettings q;
+  q.setQualityLevel(4, true);
+  f.world.setService(&q);
+  f.ps->maxParticles = 100000;
+  f.ps->emissionRate = 50000;
+  f.run(10);
+  EXPECT_EQ(f.ps->particleCount(), QualitySettings::preset(4, false).particleBudget);
+  q.setQualityLevel(0, true);
+  f.run(1);
+  EXPECT_EQ(f.ps->particleCount(), QualitySettings::preset(0, false).particleBudget);
+}
+
+TEST(ParticleSystem, SameSeedSameParticles) {
+  Fixture a(42), b(42), c(43);
+  for (Fixture* f : {&a, &b, &c}) {
+    f->ps->emissionRate = 30;
+    f->ps->gravityModifier = 0.5f;
+    f->run(40);
+  }
+  ASSERT_EQ(a.ps->particleCount(), b.ps->particleCount());
+  for (int i = 0; i < a.ps->particleCount(); ++i) EXPECT_EQ(a.ps->particles()[i].position, b.ps->particles()[i].position);
+  EXPECT_NE(a.ps->particles()[0].position, c.ps->particles()[0].position);
+}
+
+TEST(ParticleSystem, LocalSpaceParticlesMoveWithTheObject) {
+  Fixture f;
+  f.ps->simulationSpaceWorld = false;
+  f.ps->enableEmission = false;
+  f.ps->startSpeed = 0;
+  f.ps->shapeRadius = 0;
+  f.ps->emit(1);
+  f.ps->object().transform().setPosition(Vec3(100, 0, 0));
+  f.run(1);
+  EXPECT_EQ(f.ps->particles()[0].position, Vec3(0));  // stored relative to the object
+  f.ps->simulationSpaceWorld = true;
+  f.ps->emit(1);
+  EXPECT_EQ(f.ps->particles()[1].position, Vec3(100, 0, 0));  // world: where the object is
+}
+
+TEST(ParticleSystem, SwitchedOffObjectDropsItsParticles) {
+  Fixture f;
+  f.ps->emissionRate = 100;
+  f.run(5);
+  ASSERT_GT(f.ps->particleCount(), 0);
+  f.ps->object().setActive(false);
+  EXPECT_EQ(f.ps->particleCount(), 0);
+  f.run(5);
+  EXPECT_EQ(f.ps->particleCount(), 0);  // no calls while off
+}
+
+}  // namespace
+}  // namespace zl

@@ -1,0 +1,182 @@
+// Renders the generated test landscape in a real window (Xvfb in CI) and checks the pictures.
+// Skips when no display can be opened. Pictures are written to the build's test-output folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "engine/loop/Log.hpp"
+#include "engine/platform/PlatformError.hpp"
+#include "engine/platform/Window.hpp"
+#include "engine/platform/WindowRunner.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/QualitySettings.hpp"
+#include "engine/render/RenderDemoScene.hpp"
+#include "engine/render/RenderTypes.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/scene/World.hpp"
+
+namespace zl {
+namespace {
+
+constexpr int kW = 320, kH = 180;
+
+std::filesystem::path outDir() {
+  auto d = std::filesystem::temp_directory_path() / "zephlan-render-test";
+  std::filesystem::create_directories(d);
+  return d;
+}
+
+bool skyLike(Color c) { return c.b > c.r + 0.08f && c.b > 0.5f; }
+bool groundLike(Color c) { return c.g > c.b && !skyLike(c); }
+
+class RenderWindow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Log::setQuiet(true);
+    registerRenderTypes();
+    try {
+      WindowSettings ws;
+      ws.width = kW;
+      ws.height = kH;
+      ws.resizable = false;
+      window = std::make_unique<Window>(ws);
+    } catch (const PlatformError& e) {
+      GTEST_SKIP() << e.what();
+    }
+    renderer = std::make_unique<Renderer>();
+    world.setService(&quality);
+    world.addSystem(renderer.get());
+  }
+  void TearDown() override {
+    world.removeSystem(renderer.get());
+    renderer.reset();
+    window.reset();
+  }
+  RenderDemoScene buildScene(int trees = 600, int samples = 257) {
+    RenderDemoOptions o;
+    o.treeCount = trees;
+    o.terrainSamples = samples;
+    return buildRenderDemoScene(world, o);
+  }
+  Image frame(const std::string& shot = "") {
+    window->pumpEvents();
+    renderer->setTargetSize(window->drawableWidth(), window->drawableHeight());
+    world.frame(1.0 / 30);
+    Image img = window->readPixels();
+    window->swap();
+    if (!shot.empty()) img.savePng((outDir() / shot).string());
+    return img;
+  }
+  Color top(const Image& i) const { return i.average(0, 0, i.width, i.height / 10); }
+  Color bottom(const Image& i) const { return i.average(0, i.height * 9 / 10, i.width, i.height); }
+
+  World world;
+  QualitySettings quality;
+  std::unique_ptr<Window> window;
+  std::unique_ptr<Renderer> renderer;
+};
+
+TEST_F(RenderWindow, SceneShowsSkyAboveTerrain) {
+  buildScene();
+  frame();
+  Image img = frame("scene.png");
+  ASSERT_EQ(img.width, kW);
+  ASSERT_EQ(img.height, kH);
+  EXPECT_TRUE(skyLike(top(img))) << top(img).r << " " << top(img).g << " " << top(img).b;
+  EXPECT_TRUE(groundLike(bottom(img))) << bottom(img).r << " " << bottom(img).g << " " << bottom(img).b;
+  const RenderStats& st = renderer->stats();
+  EXPECT_TRUE(st.drewCamera);
+  EXPECT_GT(st.terrainChunks, 0u);
+  EXPECT_EQ(st.meshes, 5u);
+  EXPECT_GT(st.treeMeshes, 0u);
+  EXPECT_GT(st.treeImpostors, 0u);
+  EXPECT_GT(st.billboards, 0u);  // cloud puffs and the particle plume
+}
+
+TEST_F(RenderWindow, SwitchingTheCameraOffRendersTheNextEnabledOne) {
+  RenderDemoScene s = buildScene(100, 129);
+  Object* o = world.createObject("Second Camera");
+  o->transform().setPosition(s.camera->transform().position());
+  o->transform().setEulerAngles(Vec3(-90, 0, 0));  // straight up into empty air
+  auto* second = o->addComponent<Camera>();
+  second->clearWithSky = false;
+  second->backgroundColor = Color{1, 0, 1, 1};
+  auto isMagenta = [](Color c) { return c.r > 0.9f && c.g < 0.1f && c.b > 0.9f; };
+
+  Image first = frame("camera-first.png");
+  EXPECT_TRUE(skyLike(top(first)));
+  EXPECT_TRUE(groundLike(bottom(first)));
+  s.camera->setEnabled(false);
+  Image next = frame("camera-next.png");
+  EXPECT_TRUE(isMagenta(next.average(0, 0, kW, kH)));
+  s.camera->setEnabled(true);
+  EXPECT_TRUE(groundLike(bottom(frame())));
+  s.camera->object().setActive(false);  // a switched-off object's camera hands over too
+  EXPECT_TRUE(isMagenta(frame().pixel(kW / 2, kH / 2)));
+  s.camera->object().setActive(true);
+  second->depth = 1;  // a higher depth takes the view
+  EXPECT_TRUE(isMagenta(frame().pixel(kW / 2, kH / 2)));
+  second->setEnabled(false);
+  s.camera->setEnabled(false);
+  Image none = frame();
+  EXPECT_FALSE(renderer->stats().drewCamera);
+  EXPECT_LT(none.average(0, 0, kW, kH).r, 0.01f);  // nothing live: black
+}
+
+TEST_F(RenderWindow, EachQualityLevelRenders) {
+  buildScene();
+  for (bool mobile : {false, true}) {
+    quality.setMobile(mobile);
+    for (int level = 0; level < QualitySettings::kLevels; ++level) {
+      quality.setQualityLevel(level, true);
+      const RenderPipelineAsset& a = quality.renderPipelineAsset();
+      frame();
+      Image img = frame(std::string(mobile ? "mobile" : "desktop") + "-quality-" + std::to_string(level) + ".png");
+      SCOPED_TRACE(a.name);
+      EXPECT_TRUE(skyLike(top(img)));
+      EXPECT_TRUE(groundLike(bottom(img)));
+      const RenderStats& st = renderer->stats();
+      EXPECT_EQ(st.sceneWidth, static_cast<int>(std::lround(kW * a.resolutionScale)));
+      EXPECT_EQ(st.msaaSamples, a.msaaSamples);
+      EXPECT_EQ(st.shadows, a.shadows);
+    }
+  }
+}
+
+// The full 10 x 10 km landscape with 5,000 trees at the medium level stays under the software
+// rasteriser's budget of about 100k triangles (the count does not depend on the picture's size,
+// only on its 16:9 shape).
+TEST_F(RenderWindow, MediumFrameStaysWithinTheTriangleBudget) {
+  buildScene(5000, 513);
+  quality.setQualityLevel(2, true);
+  frame();
+  frame("budget-medium.png");
+  EXPECT_LT(renderer->stats().triangles, 100000u) << renderer->stats().triangles;
+}
+
+TEST_F(RenderWindow, RunnerWritesTheScreenshotOfTheGivenFrame) {
+  TearDown();  // the runner opens its own window
+  buildScene(50, 129);
+  RunOptions opt;
+  opt.window.width = kW;
+  opt.window.height = kH;
+  opt.fixedFrameTime = 1.0 / 30;
+  opt.screenshotPath = (outDir() / "runner.png").string();
+  opt.screenshotFrame = 3;
+  opt.maxFrames = 10;
+  opt.quitAfterScreenshot = true;
+  opt.targetFrameRate = 0;
+  std::filesystem::remove(opt.screenshotPath);
+  WindowRunner runner(opt);
+  int frames = runner.run(world);
+  EXPECT_EQ(frames, 3);
+  EXPECT_EQ(world.time.frameCount, 3u);
+  ASSERT_TRUE(std::filesystem::exists(opt.screenshotPath));
+  EXPECT_EQ(runner.lastScreenshot(), opt.screenshotPath);
+  world.quit();  // a quit request ends the run before the next frame
+  EXPECT_EQ(runner.run(world), 0);
+}
+
+}  // namespace
+}  // namespace zl
