@@ -45,7 +45,7 @@ class Input {
   static constexpr int kMouseButtons = 3;  // 0 left, 1 right, 2 middle
 
   // ---- read by components
-  float getAxis(const std::string& name) const;     // [-1, 1]; 0 for an unknown axis
+  float getAxis(const std::string& name) const;     // [-1, 1] (mouse axes unclamped); 0 for an unknown axis
   bool hasAxis(const std::string& name) const;
   bool getKey(Key k) const;                          // held
   bool getKeyDown(Key k) const;                      // went down this frame
@@ -58,7 +58,7 @@ class Input {
   float mouseScrollDelta() const { return scroll_; } // wheel steps this frame, + away from the user
   Vec3 acceleration() const { return accel_; }       // device acceleration in g (desktop: emulated)
   Quat gyroAttitude() const { return attitude_; }    // device attitude (desktop: emulated)
-  bool gyroEnabled = false;
+  bool gyroEnabled = false;  // a gyroscope is there and on (desktop: mobile emulation or a scripted attitude)
   bool pointerLocked() const { return pointerLocked_; }
   void setPointerLocked(bool on) { pointerLocked_ = on; }
   bool pointerVisible() const { return pointerVisible_; }
