@@ -1,6 +1,7 @@
 #include "engine/math/Curve.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace zl {
 
@@ -20,6 +21,8 @@ Curve Curve::linear(float t0, float v0, float t1, float v1) {
 
 float Curve::evaluate(float t) const {
   if (keys_.empty()) return 0.0f;
+  // NaN passes neither end test and would send the key search past the last key.
+  if (std::isnan(t)) return t;
   if (t <= keys_.front().time) return keys_.front().value;
   if (t >= keys_.back().time) return keys_.back().value;
   // First key whose time is greater than t; the segment is [i-1, i].

@@ -231,6 +231,21 @@ TEST_F(FlightModel, CurvesAndRatesFollowTheSpeedRatio) {
   EXPECT_NEAR(tr().position().y, 100 + (-1 + p->verticalSpeed_BasedOnSpeed) * kDt, 1e-4);
 }
 
+// No division is guarded: a zero maxSpeed gives a non-finite speed ratio, and the frame still runs.
+TEST_F(FlightModel, ZeroMaxSpeedGivesNonFiniteRatiosWithoutFailing) {
+  p->maxSpeed = 0;
+  p->speed = 0;
+  frames(2);
+  EXPECT_TRUE(std::isnan(p->speedRatio));
+  EXPECT_TRUE(std::isnan(p->speedRatio_Adjusted));
+  GliderScene g;
+  g.p->maxSpeed = 0;
+  g.p->speed = 3;
+  g.frame();
+  EXPECT_TRUE(std::isinf(g.p->speedRatio));
+  EXPECT_FLOAT_EQ(g.p->speedRatio_Adjusted, 0);  // held at the last key's value
+}
+
 TEST_F(FlightModel, LandedGliderSlidesToAStopAndSettlesOntoTheTerrain) {
   p->onGround = true;
   p->speed = 5;
