@@ -5,6 +5,7 @@
 
 #include "atmosphere/WindController.hpp"
 #include "cameras/Bounce.hpp"
+#include "engine/loop/Log.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/physics/SphereCollider.hpp"
@@ -26,6 +27,7 @@ struct BounceScene {
   Bounce* bounce = nullptr;
 
   BounceScene(int windMph, float currentWind) {
+    Log::setQuiet(true);  // the weather's missing widgets are no concern here
     PhysicsWorld::install(world).setGravity(Vec3(0));
     hub->setTag("mainMenu");
     wind = hub->addComponent<WindController>();

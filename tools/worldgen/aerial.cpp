@@ -4,6 +4,7 @@
 //   zephlan-worldview [--seed N] [--out FILE] [--from X,Y,Z] [--at X,Y,Z] [--size WxH] [--quality 0-4]
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 #include <string>
 
 #include "engine/physics/PhysicsTypes.hpp"
@@ -12,6 +13,7 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/QualitySettings.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/render/RenderSettings.hpp"
 #include "engine/scene/World.hpp"
 #include "scenery/WorldGenerator.hpp"
@@ -79,7 +81,16 @@ int main(int argc, char** argv) {
   o.screenshotPath = out;
   o.screenshotFrame = 3;
   o.quitAfterScreenshot = true;
-  int rc = WindowRunner::runMain(world, o);
-  if (rc == 0) std::printf("wrote %s\n", out.c_str());
-  return rc;
+  try {
+    WindowRunner runner(o);
+    runner.open();
+    runner.run(world);
+    const RenderStats& st = runner.renderer().stats();
+    std::printf("wrote %s: %zu triangles, %zu draw calls, %zu terrain chunks, %zu tree meshes, %zu impostors\n",
+                out.c_str(), st.triangles, st.drawCalls, st.terrainChunks, st.treeMeshes, st.treeImpostors);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+    return 2;
+  }
+  return 0;
 }
