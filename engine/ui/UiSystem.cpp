@@ -164,8 +164,11 @@ void UiSystem::dispatchPointer() {
   ev.button = 0;
   lastPointer_ = pos;
 
-  // A locked pointer steers the camera; it is over nothing.
-  Widget* w = in->pointerLocked() ? nullptr : widgetAt(pos);
+  // Until the pointer has moved or pressed it is nowhere (headless runs without a pointer would
+  // otherwise hover whatever sits at the bottom-left corner). A locked pointer steers the camera.
+  pointerSeen_ = pointerSeen_ || pos != Vec2(0, 0) || in->mouseDelta() != Vec2(0, 0) || in->getMouseButton(0) ||
+                 in->getMouseButtonDown(0) || in->getMouseButtonUp(0);
+  Widget* w = in->pointerLocked() || !pointerSeen_ ? nullptr : widgetAt(pos);
   Object* hit = w ? &w->object() : nullptr;
   std::vector<Object*> chain;  // hit object first, then its ancestors
   for (Object* o = hit; o; o = o->parent()) chain.push_back(o);

@@ -70,6 +70,7 @@ class UiSystem : public WorldSystem {
   Vec2 pressPosition_{0, 0};
   Vec2 lastPointer_{0, 0};
   bool pointerOverUi_ = false;
+  bool pointerSeen_ = false;  // the pointer has moved or pressed since the start
 };
 
 // Creates the UI system for `world`, adds it to the frame and as the UiSystem service. Keep the

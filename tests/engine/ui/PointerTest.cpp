@@ -159,6 +159,20 @@ TEST(UiPointer, AnExitThatFallsDueWhileHiddenArrivesWhenShownAgain) {
   EXPECT_EQ(p.events, (Events{"down", "up"}));
 }
 
+TEST(UiPointer, APointerThatNeverMovedIsOverNothing) {
+  // A brake slider in the bottom-left corner of a headless run without any pointer input.
+  UiWorld w;
+  w.build(canvasScene(json::array({json{{"name", "Brake"}, {"components", json::array({rectAt(0, 0, 60, 200), json{{"type", "Slider"}}, json{{"type", "UiProbe"}}})}}})));
+  for (int i = 0; i < 3; ++i) {
+    w.input.beginFrame();
+    w.world.frame(1.0 / 60);
+  }
+  EXPECT_FALSE(w.input.pointerOverUi());
+  EXPECT_TRUE(w.get<UiProbe>("Canvas/Brake")->events.empty());
+  w.frame({0, 0}, true);  // a press in that corner counts
+  EXPECT_EQ(w.get<UiProbe>("Canvas/Brake")->events, (Events{"enter", "down"}));
+}
+
 TEST(UiPointer, LabelsDoNotBlockThePointerButPanelsDo) {
   UiWorld w;
   w.build(canvasScene(json::array({json{{"name", "Alt"}, {"components", json::array({rectAt(0, 0, 100, 100), json{{"type", "Text"}, {"text", "Alt: 100 m"}}})}},
