@@ -24,11 +24,8 @@ float sunVisibility(vec3 n) {
   vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
   if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
   float bias = 0.0015 + 0.003 * (1.0 - clamp(dot(n, uToSun), 0.0, 1.0));
-  vec2 texel = 1.0 / vec2(textureSize(uShadowMap, 0));
-  float lit = 0.0;
-  for (int i = -1; i <= 1; i += 2)
-    for (int j = -1; j <= 1; j += 2) lit += texture(uShadowMap, vec3(p.xy + vec2(i, j) * texel * 0.75, p.z - bias));
-  return lit * 0.25;
+  // One linear-filtered comparison blends the four nearest texels: soft enough, and cheap.
+  return texture(uShadowMap, vec3(p.xy, p.z - bias));
 }
 
 void main() {
@@ -44,6 +41,9 @@ void main() {
   if (!gl_FrontFacing) n = -n;
 #endif
   float diffuse = max(dot(n, uToSun), 0.0) * sunVisibility(n);
+#ifdef IMPOSTOR
+  diffuse *= 0.7;  // a real crown has as much shaded side as lit side
+#endif
   vec3 colour = base.rgb * (uAmbient + uSunColor * diffuse);
   if (uFogRange.y > uFogRange.x) {
     float f = clamp((distance(vWorld, uCameraPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);

@@ -13,10 +13,12 @@ void main() {
   vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
   vec3 ray = normalize(far.xyz / far.w);
   float up = ray.y;
-  vec3 c = up >= 0.0 ? mix(uHorizon, uTop, pow(clamp(up, 0.0, 1.0), 0.6))
+  // Powers by squaring: the software rasteriser shades every sky pixel, and pow() costs there.
+  vec3 c = up >= 0.0 ? mix(uHorizon, uTop, sqrt(up))
                      : mix(uHorizon, uBelow, clamp(-up * 6.0, 0.0, 1.0));
-  float s = dot(ray, uToSun);
-  float glow = pow(max(s, 0.0), 64.0) * 0.5 + pow(max(s, 0.0), 8.0) * 0.12;
+  float s = max(dot(ray, uToSun), 0.0);
+  float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s64 = s8 * s8 * s8 * s8 * s8 * s8 * s8 * s8;
+  float glow = s64 * 0.5 + s8 * 0.12;
   c += uSunColor * glow;
   float disc = smoothstep(uSunCos - 0.00015, uSunCos + 0.00015, s);
   c = mix(c, vec3(1.0, 0.98, 0.9) * max(uSunColor, vec3(1.0)), disc);

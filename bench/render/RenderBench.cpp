@@ -12,6 +12,9 @@
 #include "engine/loop/Log.hpp"
 #include "engine/platform/PlatformError.hpp"
 #include "engine/platform/Window.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/InstancedMeshRenderer.hpp"
+#include "engine/render/Light.hpp"
 #include "engine/render/QualitySettings.hpp"
 #include "engine/render/RenderDemoScene.hpp"
 #include "engine/render/RenderTypes.hpp"
@@ -25,6 +28,7 @@ struct Rig {
   std::unique_ptr<zl::Renderer> renderer;
   std::unique_ptr<zl::World> world;
   zl::QualitySettings quality;
+  zl::RenderDemoScene scene;
 };
 
 Rig* rig() {
@@ -41,7 +45,7 @@ Rig* rig() {
     x->world->setService(&x->quality);
     zl::RenderDemoOptions o;
     o.treeCount = 5000;
-    zl::buildRenderDemoScene(*x->world, o);
+    x->scene = zl::buildRenderDemoScene(*x->world, o);
     x->world->addSystem(x->renderer.get());
     return x;
   }();
@@ -94,6 +98,43 @@ void BM_RenderFrame(benchmark::State& state) {
 
 }  // namespace
 
+// Where the medium level's time goes: the same view with one part of the scene switched off.
+void BM_MediumWithout(benchmark::State& state) {
+  Rig* r = nullptr;
+  try {
+    r = rig();
+  } catch (const zl::PlatformError& e) {
+    state.SkipWithError(e.what());
+    for (auto _ : state) {
+    }
+    return;
+  }
+  r->quality.setQualityLevel(2, true);
+  const char* parts[] = {"nothing", "sky", "terrain", "trees", "clouds", "shadows"};
+  int part = static_cast<int>(state.range(0));
+  zl::World& w = *r->world;
+  auto setPart = [&](bool on) {
+    switch (part) {
+      case 1: r->scene.camera->clearWithSky = on; break;
+      case 2: r->scene.terrain->setActive(on); break;
+      case 3: r->scene.trees->object().setActive(on); break;
+      case 4:
+        for (zl::Object* o : w.rootObjects())
+          if (o->name.rfind("Cloud", 0) == 0) o->setActive(on);
+        break;
+      case 5: r->scene.sun->getComponent<zl::Light>()->shadows = on; break;
+      default: break;
+    }
+  };
+  setPart(false);
+  for (int i = 0; i < 3; ++i) frame(*r);
+  for (auto _ : state) frame(*r);
+  setPart(true);
+  state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetLabel(std::string("medium without ") + parts[part]);
+}
+
+BENCHMARK(BM_MediumWithout)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(BM_RenderFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 int main(int argc, char** argv) {

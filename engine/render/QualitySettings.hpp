@@ -15,6 +15,7 @@ struct RenderPipelineAsset {
   int msaaSamples = 0;         // anti-aliasing: 0 none, else 2, 4 or 8 samples
   bool shadows = true;         // the sun casts a shadow map near the camera
   float shadowDistance = 150;  // metres around the camera the shadow map covers
+  int shadowResolution = 1024; // texels a side of the shadow map
   int particleBudget = 1000;   // particles a system keeps alive at most, and drawn per frame in all
   float lodBias = 1;           // multiplies the terrain's level-of-detail distance
   float treeLodBias = 1;       // multiplies the trees' mesh-to-impostor distance

@@ -41,7 +41,11 @@ std::shared_ptr<HeightField> generateDemoTerrain(int samples, float size, uint64
       float detail = stb_perlin_fbm_noise3(x / 300.0f, zs + 23, z / 300.0f, 2.0f, 0.5f, 3);
       float fromValley = std::abs(x - valleyCentre(z, size));
       float mask = smoothstep(size * 0.02f, size * 0.22f, fromValley);
-      float h = 40 + mask * (300 + 1000 * ridges * ridges + 200 * rolling) + 15 * detail + 20 * rolling;
+      // A massif beside the valley, high enough to carry snow.
+      Vec2 m(size * 0.72f - x, size * 0.42f - z);
+      float massif = 1300 * std::exp(-glm::dot(m, m) / (size * size * 0.012f));
+      float h = 40 + mask * (300 + 1000 * ridges * ridges + 200 * rolling) + massif * (0.6f + 0.4f * ridges) + 15 * detail +
+                20 * rolling;
       f->set(ix, iz, std::max(h, 0.0f));
     }
   return f;

@@ -494,30 +494,37 @@ void Renderer::render(World& world) {
   float scale = std::clamp(asset.resolutionScale, 0.1f, 2.0f);
   int sw = std::max(1, static_cast<int>(std::lround(width_ * scale)));
   int sh = std::max(1, static_cast<int>(std::lround(height_ * scale)));
-  s.ensureTargets(sw, sh, samples);
+  // At full resolution without anti-aliasing the scene goes straight to the window: the software
+  // rasteriser pays for every copy.
+  bool direct = sw == width_ && sh == height_ && samples == 0;
+  if (direct) s.destroyTargets();
+  else s.ensureTargets(sw, sh, samples);
+  GLuint target = direct ? 0 : s.sceneFbo;
   stats_.sceneWidth = sw;
   stats_.sceneHeight = sh;
   stats_.msaaSamples = samples;
 
   Camera* cam = Camera::main(world);
-  glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+  glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, sw, sh);
   glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 
   auto present = [&] {
-    GLuint src = s.sceneFbo;
-    if (samples > 0) {
-      glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
-      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolveFbo);
-      glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-      src = s.resolveFbo;
+    if (!direct) {
+      GLuint src = s.sceneFbo;
+      if (samples > 0) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s.sceneFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s.resolveFbo);
+        glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        src = s.resolveFbo;
+      }
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+      bool same = sw == width_ && sh == height_;
+      glBlitFramebuffer(0, 0, sw, sh, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, src);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    bool same = sw == width_ && sh == height_;
-    glBlitFramebuffer(0, 0, sw, sh, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, width_, height_);
     glBindVertexArray(0);
@@ -582,7 +589,7 @@ void Renderer::render(World& world) {
     std::vector<Instance> near, far, casters;
   };
   std::vector<TreeBatch> trees;
-  bool shadowsOn = asset.shadows && sun && sun->shadows && asset.shadowDistance > 0;
+  bool shadowsOn = asset.shadows && sun && sun->shadows && asset.shadowDistance > 0 && asset.shadowResolution > 0;
   float shadowRadius = asset.shadowDistance;
   Vec3 shadowCentre = camPos + camFwd * (shadowRadius * 0.4f);
   for (InstancedMeshRenderer* r : RenderList<InstancedMeshRenderer>::in(world)) {
@@ -612,7 +619,7 @@ void Renderer::render(World& world) {
   // ---- shadow map from the sun around the camera
   Mat4 shadowMat(1);
   if (shadowsOn) {
-    int size = 2048;
+    int size = std::clamp(asset.shadowResolution, 256, 4096);
     s.ensureShadow(size);
     Vec3 up = std::abs(toSun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     Mat4 lightView = glm::lookAtLH(shadowCentre + toSun * (shadowRadius * 3), shadowCentre, up);
@@ -649,35 +656,15 @@ void Renderer::render(World& world) {
       stats_.triangles += b.e->gpu.triangles() * b.casters.size();
     }
     stats_.shadows = true;
-    glBindFramebuffer(GL_FRAMEBUFFER, s.sceneFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, sw, sh);
   }
   // Shadow coordinates in [0, 1] come out of the shader's own * 0.5 + 0.5.
 
-  // ---- clear and sky
+  // ---- clear
   Color bg = cam->backgroundColor;
   glClearColor(bg.r, bg.g, bg.b, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  if (cam->clearWithSky) {
-    glDisable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_CULL_FACE);
-    glDisable(GL_BLEND);
-    Mat4 rotView = view;
-    rotView[3] = Vec4(0, 0, 0, 1);
-    s.sky.use();
-    s.sky.set("uInvViewProj", glm::inverse(proj * rotView));
-    s.sky.set("uTop", rgb(rs.skyColorTop));
-    s.sky.set("uHorizon", rgb(rs.skyColorHorizon));
-    s.sky.set("uBelow", rgb(rs.skyColorBelow));
-    s.sky.set("uToSun", toSun);
-    s.sky.set("uSunColor", sun ? sunColor : Vec3(0));
-    s.sky.set("uSunCos", std::cos(std::max(rs.sunSize, 0.05f) * 0.5f * kDeg2Rad));
-    glBindVertexArray(s.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats_.drawCalls;
-    glDepthMask(GL_TRUE);
-  }
 
   // ---- opaque: terrain, meshes, trees
   glEnable(GL_DEPTH_TEST);
@@ -780,6 +767,30 @@ void Renderer::render(World& world) {
     s.impostor.set("uUseVertexColor", 0.0f);
     if (!b.far.empty()) drawInstanced(s.impostor, s.impostorFor(*b.e), b.far);
     stats_.treeImpostors += b.far.size();
+  }
+
+  // ---- sky, on the far plane: shaded only where the scene left the background
+  if (cam->clearWithSky) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    Mat4 rotView = view;
+    rotView[3] = Vec4(0, 0, 0, 1);
+    s.sky.use();
+    s.sky.set("uInvViewProj", glm::inverse(proj * rotView));
+    s.sky.set("uTop", rgb(rs.skyColorTop));
+    s.sky.set("uHorizon", rgb(rs.skyColorHorizon));
+    s.sky.set("uBelow", rgb(rs.skyColorBelow));
+    s.sky.set("uToSun", toSun);
+    s.sky.set("uSunColor", sun ? sunColor : Vec3(0));
+    s.sky.set("uSunCos", std::cos(std::max(rs.sunSize, 0.05f) * 0.5f * kDeg2Rad));
+    glBindVertexArray(s.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
   }
 
   // ---- blended: clouds, billboards, particles, far to near

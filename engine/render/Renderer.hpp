@@ -1,8 +1,8 @@
 #pragma once
 // The OpenGL 3.3 renderer: a WorldSystem that draws the main camera's view in the frame's render step.
 // It only reads the scene. Needs a current OpenGL context when created (the window runner makes one);
-// headless runs do not install it. Draw order: sky, terrain, meshes, trees (mesh near, impostors far),
-// then clouds, billboards and particles blended back to front. The active quality asset (the
+// headless runs do not install it. Draw order: terrain, meshes, trees (mesh near, impostors far), the
+// sky where nothing was drawn, then clouds, billboards and particles blended back to front. The active quality asset (the
 // QualitySettings service, or medium) is read every frame: resolution scale, draw distance,
 // anti-aliasing, shadow and particle budget apply at once.
 #include <memory>

@@ -13,7 +13,7 @@ class TerrainRenderer;
 
 struct TerrainStyle {
   Color low, high, rock, snow;
-  float rockSlopeStart = 28, rockSlopeFull = 42, snowHeight = 0.78f, snowSlopeMax = 40, skirtDepth = 30;
+  float rockSlopeStart = 28, rockSlopeFull = 42, snowHeight = 0.7f, snowSlopeMax = 45, skirtDepth = 30;
   static TerrainStyle from(const TerrainRenderer& r);
 };
 

@@ -16,8 +16,8 @@ class TerrainRenderer : public Component {
   Color snowColor{0.94f, 0.95f, 0.97f, 1};
   float rockSlopeStart = 28;   // degrees: rock begins to show
   float rockSlopeFull = 42;    // degrees: bare rock
-  float snowHeight = 0.78f;    // fraction of the field's height range where snow lies
-  float snowSlopeMax = 40;     // degrees: snow does not hold on steeper ground
+  float snowHeight = 0.7f;     // fraction of the field's height range where snow lies
+  float snowSlopeMax = 45;     // degrees: snow does not hold on steeper ground
   int chunkCells = 32;         // cells along a chunk's side at full resolution (a power of two)
   float lodDistance = 500;     // metres: beyond this a chunk uses half the resolution, doubling on
   int maxLod = 5;              // coarsest level: chunkCells / 2^maxLod cells a side
