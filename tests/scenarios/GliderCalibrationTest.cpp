@@ -29,6 +29,7 @@ struct Case {
 struct Measured {
   float airspeed = 0, sink = 0, glide = 0, turnTime = 0, bank = 0, stall = 0;
   float turned = 0;  // degrees of heading over the measured stretch, + to the right
+  float rigPitch = 0;  // the rig base's pitch, degrees, + nose down
 };
 
 Measured fly(const Case& c) {
@@ -38,7 +39,7 @@ Measured fly(const Case& c) {
   f.run(20);
   const int frames = 600;  // 10 s
   Vec3 p0 = f.position();
-  float lastHeading = f.heading(), turned = 0, speed = 0, bank = 0;
+  float lastHeading = f.heading(), turned = 0, speed = 0, bank = 0, pitch = 0;
   for (int i = 0; i < frames; ++i) {
     f.world.frame(GliderFlight::kFrame);
     float h = f.heading();
@@ -46,6 +47,7 @@ Measured fly(const Case& c) {
     lastHeading = h;
     speed += f.glider->speed;
     bank += std::fabs(f.glider->bank);
+    pitch += deltaAngle(0, f.glider->hinge1_Base->transform().localEulerAngles().x);
   }
   const float T = frames * static_cast<float>(GliderFlight::kFrame);
   Vec3 d = f.position() - p0;
@@ -57,6 +59,7 @@ Measured fly(const Case& c) {
   m.bank = bank / frames;
   m.stall = f.glider->stallRatio;
   m.turned = turned;
+  m.rigPitch = pitch / frames;
   return m;
 }
 
@@ -76,6 +79,8 @@ std::string show(const char* what, float v, const std::optional<Range>& r, bool&
 TEST(GliderCalibration, FliesLikeAnIntermediateWing) {
   const std::vector<Case> cases = {
       {"hands up (trim)", {}, Range{10.3f, 10.9f}, Range{1.1f, 1.3f}, Range{8.5f, 9.5f}, {}, {}},
+      {"best glide (brakes 0.01)", {0.01f, 0.01f}, Range{10.1f, 10.7f, false}, Range{1.0f, 1.2f, false},
+       Range{8.8f, 9.8f, false}, {}, {}},
       {"minimum sink (brakes 0.03)", {0.03f, 0.03f}, Range{8.7f, 9.7f, false}, Range{1.0f, 1.1f, false}, {}, {}, {}},
       {"full speed bar", {0, 0, 1}, Range{13.9f, 14.4f}, Range{2.0f, 2.5f}, Range{5.5f, 6.5f, false}, {}, {}},
       {"full brakes", {1, 1}, Range{6.5f, 7.5f}, Range{1.5f, 2.5f}, {}, {}, {}},
@@ -100,6 +105,7 @@ TEST(GliderCalibration, FliesLikeAnIntermediateWing) {
       EXPECT_EQ(m.turned < 0, left) << c.name;
     }
     if (c.bank || c.turnTime) table += show("bank", m.bank, c.bank, ok) + "\n";
+    table += show("rig pitch", m.rigPitch, {}, ok) + "\n";
     allOk = allOk && ok;
     EXPECT_TRUE(ok) << c.name;
   }
