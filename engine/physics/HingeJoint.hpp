@@ -4,12 +4,12 @@
 // joint was made in and grows as this body turns about the axis relative to the connected body
 // (right-hand sense of the rotation maths: angleAxis(+a, axis)).
 #include "engine/math/MathTypes.hpp"
+#include "engine/physics/Rigidbody.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace zl {
 
-class Rigidbody;
 class PhysicsWorld;
 
 class HingeJoint : public Component {

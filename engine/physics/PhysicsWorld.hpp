@@ -86,8 +86,10 @@ class PhysicsWorld : public WorldSystem {
   void refresh(Collider& c);
   void add(Rigidbody& rb);
   void remove(Rigidbody& rb);
+  void sync(Rigidbody& rb);  // applies the body's fields now (setKinematic)
   void add(HingeJoint& j);
   void remove(HingeJoint& j);
+  void sync(HingeJoint& j);  // rebuilds the joint from its fields now (setAxis)
 
   struct Impl;  // Bullet's side; components reach their records through it
 

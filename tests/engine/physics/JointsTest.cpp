@@ -102,8 +102,9 @@ TEST_F(Joints, LimitsHold) {
       highest = std::max(highest, j->angle());
     }
     EXPECT_NEAR(j->angle(), c.rest, 1.5f);
-    EXPECT_GT(lowest, c.min - 3);
-    EXPECT_LT(highest, c.max + 3);
+    // The stop acts from the step the hinge reaches it: at most one step's travel (about 5 degrees here) past.
+    EXPECT_GT(lowest, c.min - 6);
+    EXPECT_LT(highest, c.max + 6);
   }
 }
 
@@ -140,17 +141,20 @@ TEST_F(Joints, SpringTurnsItToTheTargetAndBack) {
       furthest = std::max(furthest, std::fabs(j->angle()));
     }
     EXPECT_NEAR(j->angle(), c.target, 1.0f);
-    if (c.kick != 0) EXPECT_GT(furthest, 10);  // it did swing out before coming back
+    if (c.kick != 0) {
+      EXPECT_GT(furthest, 10);  // it did swing out before coming back
+    }
     // The body's own rotation agrees with the angle's sense.
     Quat expect = glm::angleAxis(c.target * kDeg2Rad, Vec3(0, 0, 1));
     EXPECT_GT(std::fabs(glm::dot(b->transform().rotation(), expect)), 0.9995f);
   }
 }
 
-TEST_F(Joints, HingeOnAMovingKinematicHolderCarriesItsBody) {
+TEST_F(Joints, HingeOnAMovingKinematicHolderCarriesItsChildBody) {
+  // The control rig's shape: a kinematic holder placed by code, a hinged body as its child.
   Object* holder = make("Holder", {0, 5000, 0});
   body(holder, true);
-  Object* arm = make("Arm", {0, 4998, 0});
+  Object* arm = make("Arm", {0, -2, 0}, holder);
   sphere(arm, 0.2f);
   auto* rb = body(arm, false);
   rb->angularDrag = 1;
@@ -160,14 +164,15 @@ TEST_F(Joints, HingeOnAMovingKinematicHolderCarriesItsBody) {
   j->axis = {1, 0, 0};
   frames(1);
   EXPECT_EQ(physics.jointCount(), 1u);
-  // The holder is placed by code every frame, 10 m/s along x (across the hinge axis the body may not swing).
+  rb->setVelocity({0, 0, 1});  // swing it about the hinge while the holder travels
   for (int i = 1; i <= 100; ++i) {
-    holder->transform().setPosition({0.2f * i, 5000, 0});
+    holder->transform().setPosition({0.2f * i, 5000, 0});  // 10 m/s
     world.frame(kDt);
   }
   Vec3 off = arm->transform().position() - holder->transform().position();
-  EXPECT_NEAR(off.x, 0, 0.3f);
-  EXPECT_NEAR(glm::length(off), 2, 0.05f);
+  EXPECT_NEAR(off.x, 0, 0.01f);
+  EXPECT_NEAR(glm::length(off), 2, 0.02f);
+  EXPECT_GT(std::fabs(j->angle()) + std::fabs(j->velocity()), 1);  // still swinging
 }
 
 TEST_F(Joints, AxisChangesAtRunTime) {

@@ -1,0 +1,187 @@
+// Ray casts: height field points, masks, length, triggers, rays from inside, other shapes.
+#include <cmath>
+
+#include "PhysicsTestUtil.hpp"
+
+using namespace zl;
+using namespace zltest;
+
+class Rays : public PhysicsScene {
+ protected:
+  static constexpr int kTerrainLayer = 9;
+  // A plane field over 100 x 100 m from the corner (-50, 5, -50): world height 15 + 0.1 lx + 0.05 lz.
+  Object* slope() {
+    Object* t = terrain({-50, 5, -50}, 101, 100, [](float x, float z) { return 10 + 0.1f * x + 0.05f * z; });
+    t->layer = kTerrainLayer;
+    return t;
+  }
+  static float slopeHeight(float X, float Z) { return 15 + 0.1f * (X + 50) + 0.05f * (Z + 50); }
+};
+
+TEST_F(Rays, DownOntoAHeightFieldAtKnownPoints) {
+  Object* t = slope();
+  const Vec2 points[] = {{0, 0}, {12.3f, -7.7f}, {-49, 49}, {33.3f, 20.1f}, {-50, -50}, {49.9f, 49.9f}};
+  Vec3 n = glm::normalize(Vec3(-0.1f, 1, -0.05f));
+  for (Vec2 p : points) {
+    SCOPED_TRACE(testing::Message() << p.x << ", " << p.y);
+    RaycastHit hit;
+    ASSERT_TRUE(physics.raycast({p.x, 100, p.y}, {0, -1, 0}, 1000, hit));
+    float h = slopeHeight(p.x, p.y);
+    EXPECT_NEAR(hit.distance, 100 - h, 1e-3f);
+    EXPECT_NEAR(hit.point.x, p.x, 1e-3f);
+    EXPECT_NEAR(hit.point.y, h, 1e-3f);
+    EXPECT_NEAR(hit.point.z, p.y, 1e-3f);
+    EXPECT_NEAR(glm::dot(hit.normal, n), 1, 1e-4f);
+    EXPECT_EQ(hit.object, t);
+    EXPECT_EQ(hit.object->tag(), "Terrain");
+    EXPECT_NE(dynamic_cast<TerrainCollider*>(hit.collider), nullptr);
+  }
+  RaycastHit hit;
+  EXPECT_FALSE(physics.raycast({60, 100, 0}, {0, -1, 0}, 1000, hit));  // beyond its edge
+  EXPECT_FALSE(hit.hit);
+  // A slanted ray, direction not unit length.
+  ASSERT_TRUE(physics.raycast({0, 100, 0}, {0.6f, -2, 0}, 1000, hit));
+  float s = (100 - 15 - 5 - 2.5f) / (2 + 0.1f * 0.6f);  // 100 - 2s = 15 + 0.1 (0.6s + 50) + 2.5
+  EXPECT_NEAR(hit.point.x, 0.6f * s, 1e-2f);
+  EXPECT_NEAR(hit.distance, s * std::sqrt(0.36f + 4), 1e-2f);
+}
+
+TEST_F(Rays, BumpyFieldAtItsSamples) {
+  // 1 m spacing; at the samples the surface is the sample whatever the triangles' diagonal.
+  auto h = [](float x, float z) { return 3 * std::sin(0.7f * x) + 2 * std::cos(0.3f * z); };
+  terrain({0, 0, 0}, 33, 32, h);
+  for (int i = 1; i < 32; i += 5)
+    for (int k = 2; k < 32; k += 7) {
+      RaycastHit hit;
+      ASSERT_TRUE(physics.raycast({float(i), 50, float(k)}, {0, -1, 0}, 100, hit));
+      EXPECT_NEAR(hit.point.y, h(float(i), float(k)), 1e-3f) << i << "," << k;
+    }
+}
+
+TEST_F(Rays, MaskLengthAndTriggers) {
+  slope();  // 22.5 m at the origin
+  Object* cloud = make("Cloud", {0, 50, 0});
+  box(cloud, {4, 4, 4}, true);
+  cloud->layer = 2;
+  struct Case {
+    const char* name;
+    float maxDistance;
+    uint32_t mask;
+    bool hitTriggers;
+    const char* expect;  // object hit, or "" for a miss
+    float distance;
+  };
+  const uint32_t all = 0xffffffffu, noTerrain = ~(1u << kTerrainLayer), onlyTerrain = 1u << kTerrainLayer;
+  const Case cases[] = {
+      {"everything", 1000, all, true, "Cloud", 48},
+      {"triggers ignored", 1000, all, false, "Terrain", 77.5f},
+      {"terrain only", 1000, onlyTerrain, true, "Terrain", 77.5f},
+      {"mask excludes terrain", 1000, noTerrain, false, "", 0},
+      {"mask excludes terrain, trigger seen", 1000, noTerrain, true, "Cloud", 48},
+      {"shorter than the terrain", 77.4f, onlyTerrain, true, "", 0},
+      {"just long enough", 77.51f, onlyTerrain, true, "Terrain", 77.5f},
+      {"empty mask", 1000, 0, true, "", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RaycastHit hit;
+    bool got = physics.raycast({0, 100, 0}, {0, -1, 0}, c.maxDistance, hit, LayerMask{c.mask}, c.hitTriggers);
+    EXPECT_EQ(got, *c.expect != 0);
+    EXPECT_EQ(hit.hit, got);
+    if (got) {
+      EXPECT_EQ(hit.object->name, c.expect);
+      EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+    }
+  }
+}
+
+TEST_F(Rays, RaysFromInsideAPrimitiveDoNotSeeIt) {
+  slope();
+  Object* glider = make("Glider", {0, 30, 0});
+  sphere(glider, 1.0f, true);
+  body(glider, true);
+  Object* crate = make("Crate", {5, 30, 0});
+  box(crate, {2, 2, 2});
+  Object* pole = make("Pole", {-5, 30, 0});
+  pole->addComponent<CapsuleCollider>()->height = 4;
+  for (Object* o : {glider, crate, pole}) {
+    SCOPED_TRACE(o->name);
+    RaycastHit hit;
+    Vec3 from = o->transform().position() + Vec3(0, 0.2f, 0);
+    ASSERT_TRUE(physics.raycast(from, {0, -1, 0}, 1000, hit));
+    EXPECT_EQ(hit.object->name, "Terrain");
+    // From above, the same shape is hit.
+    ASSERT_TRUE(physics.raycast(from + Vec3(0, 10, 0), {0, -1, 0}, 1000, hit));
+    EXPECT_EQ(hit.object, o);
+  }
+}
+
+TEST_F(Rays, OtherShapes) {
+  Object* floor = make("Floor", {0, 1, 0});
+  auto* plane = floor->addComponent<MeshCollider>();
+  plane->primitive = "plane";
+  plane->primitiveSize = {10, 0, 10};
+  Object* tri = make("Tri", {20, 0, 0});
+  auto* mc = tri->addComponent<MeshCollider>();
+  auto mesh = std::make_shared<MeshData>();
+  mesh->positions = {{-1, 3, -1}, {1, 3, -1}, {0, 3, 2}};
+  mesh->indices = {0, 1, 2};
+  mc->mesh = mesh;
+  mc->refresh();
+  Object* pole = make("Pole", {-20, 0, 0});
+  auto* cap = pole->addComponent<CapsuleCollider>();
+  cap->radius = 0.5f;
+  cap->height = 3;
+  cap->direction = 2;  // lying along z
+  cap->center = {0, 1, 0};
+  Object* big = make("Big", {40, 0, 0});
+  big->transform().setLocalScale({2, 2, 2});
+  sphere(big, 1.0f);
+  struct Case {
+    Vec3 from;
+    const char* expect;
+    float y;
+  };
+  const Case cases[] = {{{3, 10, 3}, "Floor", 1},  {{20, 10, 0}, "Tri", 3},   {{-20, 10, 1.4f}, "Pole", 1.3f},
+                        {{-20, 10, 2.5f}, "", 0},  {{40, 10, 0}, "Big", 2},   {{6, 10, 0}, "", 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.from.x << " " << c.from.z);
+    RaycastHit hit;
+    bool got = physics.raycast(c.from, {0, -1, 0}, 100, hit);
+    ASSERT_EQ(got, *c.expect != 0);
+    if (got) {
+      EXPECT_EQ(hit.object->name, c.expect);
+      EXPECT_NEAR(hit.point.y, c.y, 2e-3f);
+    }
+  }
+  RaycastHit hit;
+  EXPECT_FALSE(physics.raycast({0, 10, 0}, {0, 0, 0}, 100, hit));
+  EXPECT_FALSE(physics.raycast({0, 10, 0}, {0, -1, 0}, 0, hit));
+}
+
+TEST_F(Rays, TerrainFieldSetAfterTheColliderIsEnabled) {
+  // The generator may fill TerrainData after the collider starts.
+  Object* t = make("Terrain", {0, 0, 0});
+  auto* data = t->addComponent<TerrainData>();
+  t->addComponent<TerrainCollider>();
+  RaycastHit hit;
+  EXPECT_FALSE(physics.raycast({5, 50, 5}, {0, -1, 0}, 100, hit));
+  auto field = std::make_shared<HeightField>(11, 11, 10, 10);
+  for (float& h : field->heights()) h = 7;
+  data->field = field;
+  ASSERT_TRUE(physics.raycast({5, 50, 5}, {0, -1, 0}, 100, hit));
+  EXPECT_NEAR(hit.point.y, 7, 1e-3f);
+  // Heights edited in place are seen after refresh().
+  for (float& h : field->heights()) h = 9;
+  t->getComponent<TerrainCollider>()->refresh();
+  ASSERT_TRUE(physics.raycast({5, 50, 5}, {0, -1, 0}, 100, hit));
+  EXPECT_NEAR(hit.point.y, 9, 1e-3f);
+}
+
+TEST(RaysWithoutPhysics, ConvenienceCallMissesWithoutAPhysicsWorld) {
+  World w;
+  RaycastHit hit;
+  hit.hit = true;
+  EXPECT_FALSE(Physics::raycast(w, {0, 0, 0}, {0, -1, 0}, 10, hit));
+  EXPECT_FALSE(hit.hit);
+}

@@ -1,0 +1,292 @@
+// Trigger volumes: entry, while-in and exit counts, layers, switching off and destroying inside.
+#include "PhysicsTestUtil.hpp"
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/loop/Paths.hpp"
+
+using namespace zl;
+using namespace zltest;
+
+class Triggers : public PhysicsScene {
+ protected:
+  // A kinematic body moved by code along x in each physics step: x = x0 + dx * step.
+  Object* mover(const std::string& name, float x0, float dx, bool triggerSphere, int stopAfter = 1 << 30) {
+    Object* o = make(name, {x0, 0, 0});
+    sphere(o, 0.5f, triggerSphere);
+    body(o, true);
+    o->addComponent<StepHook>()->fn = [o, x0, dx, stopAfter](int step) {
+      if (step <= stopAfter) o->transform().setPosition({x0 + dx * step, 0, 0});
+    };
+    return o;
+  }
+};
+
+TEST_F(Triggers, KinematicBodyPassingThroughAStaticTrigger) {
+  // Static trigger box 2 m wide at the origin; the sphere (r 0.5) overlaps it while |x| < 1.5:
+  // steps 16 (x -1.45) to 45 (x 1.45).
+  Object* gate = make("Gate");
+  box(gate, {2, 2, 2}, true);
+  auto* gateLog = gate->addComponent<TriggerLog>();
+  Object* m = mover("Mover", -3.05f, 0.1f, false);
+  auto* moverLog = m->addComponent<TriggerLog>();
+  int enteredAt = -1, exitedAt = -1;
+  gateLog->onEnter = [&](Collider&) { enteredAt = m->getComponent<StepHook>()->step; };
+  frames(70);
+  for (auto* log : {gateLog, moverLog}) {
+    EXPECT_EQ(log->enters, 1);
+    EXPECT_EQ(log->stays, 29);
+    EXPECT_EQ(log->exits, 1);
+  }
+  EXPECT_EQ(enteredAt, 16);
+  EXPECT_EQ(gateLog->calls, (std::vector<std::string>{"enter Mover", "exit Mover"}));
+  EXPECT_EQ(moverLog->calls, (std::vector<std::string>{"enter Gate", "exit Gate"}));
+  (void)exitedAt;
+}
+
+TEST_F(Triggers, KinematicTriggerCarriedByItsBodyMeetsAStaticCollider) {
+  // The trigger sits on a child 2 m ahead of the body object; the body is moved, the trigger follows.
+  struct Case {
+    const char* name;
+    bool onChild;
+  };
+  for (Case c : {Case{"on the body", false}, Case{"on a child", true}}) {
+    SCOPED_TRACE(c.name);
+    World w;
+    auto& pw = PhysicsWorld::install(w);
+    Object* carrier = w.createObject("Carrier");
+    auto* rb = carrier->addComponent<Rigidbody>();
+    rb->setKinematic(true);
+    Object* vol = carrier;
+    if (c.onChild) {
+      vol = w.createObject("Volume", carrier);
+      vol->transform().setLocalPosition({0, 0, 2});
+    }
+    auto* trig = vol->addComponent<SphereCollider>();
+    trig->isTrigger = true;
+    EXPECT_EQ(trig->attachedRigidbody(), rb);
+    Object* wall = w.createObject("Wall");
+    wall->transform().setPosition({10.05f, 0, c.onChild ? 2.0f : 0.0f});
+    wall->addComponent<BoxCollider>();  // solid, 1 m: overlapped once the sphere's centre passes 9.05
+    auto* wallLog = wall->addComponent<TriggerLog>();
+    auto* carrierLog = carrier->addComponent<TriggerLog>();
+    int frame = 0, enteredAt = -1;
+    wallLog->onEnter = [&](Collider& other) {
+      enteredAt = frame;
+      EXPECT_EQ(&other, trig);
+    };
+    while (frame < 40) {
+      ++frame;
+      carrier->transform().setPosition({0.3f * frame, 0, 0});
+      w.frame(kDt);
+      if (frame == 10) {  // a ray sees the trigger where the body took it
+        RaycastHit hit;
+        ASSERT_TRUE(pw.raycast(vol->transform().position() + Vec3(0, 10, 0), {0, -1, 0}, 20, hit));
+        EXPECT_EQ(hit.collider, trig);
+        EXPECT_NEAR(hit.point.y, 0.5f, 1e-3f);
+      }
+    }
+    EXPECT_EQ(enteredAt, 31);
+    EXPECT_EQ(carrierLog->enters, 1);  // the body's object hears its child's trigger too
+    if (c.onChild) {
+      EXPECT_EQ(vol->getComponents<TriggerLog>().size(), 0u);
+    }
+  }
+}
+
+TEST_F(Triggers, KinematicTriggerTouchingAStaticHeightField) {
+  // Flat terrain at height 2.1 (a height field is a surface: a shape wholly below it is not in it).
+  terrain({-50, 0, -50}, 101, 100, [](float, float) { return 2.1f; });
+  auto* groundLog = world.findWithTag("Terrain")->addComponent<TriggerLog>();
+  Object* probe = make("Probe", {0, 10, 0});
+  sphere(probe, 1.0f, true);
+  body(probe, true);
+  auto* probeLog = probe->addComponent<TriggerLog>();
+  // Down 0.25 m a step for 34 steps (to y 1.5), then up again: in the surface while 1.1 < y < 3.1.
+  probe->addComponent<StepHook>()->fn = [probe](int step) {
+    float y = step <= 34 ? 10 - 0.25f * step : 1.5f + 0.25f * (step - 34);
+    probe->transform().setPosition({0.3f, y, 0.7f});
+  };
+  frames(60);
+  // In: steps 28 (y 3) .. 34 (y 1.5) and 35 (1.75) .. 40 (3): 13 steps.
+  for (auto* log : {groundLog, probeLog}) {
+    EXPECT_EQ(log->enters, 1);
+    EXPECT_EQ(log->stays, 12);
+    EXPECT_EQ(log->exits, 1);
+  }
+  EXPECT_EQ(probeLog->calls.front(), "enter Terrain");
+}
+
+TEST_F(Triggers, StaticAgainstStaticAndLayersThatDoNotCollideSendNothing) {
+  struct Case {
+    const char* name;
+    int moverLayer, gateLayer;
+    bool kinematicBody;
+    int offA, offB;  // layer pair switched off in the matrix (-1: none)
+    int expectedEnters;
+  };
+  const Case cases[] = {
+      {"colliding layers", 8, 3, true, -1, -1, 1},
+      {"matrix off", 8, 3, true, 3, 8, 0},
+      {"matrix off, same layer", 8, 8, true, 8, 8, 0},
+      {"other pair off", 8, 3, true, 3, 4, 1},
+      {"no body on either", 8, 3, false, -1, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    auto& pw = PhysicsWorld::install(w);
+    if (c.offA >= 0) pw.setLayerCollision(c.offA, c.offB, false);
+    EXPECT_EQ(pw.layersCollide(c.offB, c.offA), c.offA < 0);
+    Object* gate = w.createObject("Gate");
+    gate->layer = c.gateLayer;
+    gate->addComponent<BoxCollider>()->isTrigger = true;
+    auto* gateLog = gate->addComponent<TriggerLog>();
+    Object* m = w.createObject("Mover");
+    m->layer = c.moverLayer;
+    m->addComponent<SphereCollider>();
+    if (c.kinematicBody) m->addComponent<Rigidbody>()->setKinematic(true);
+    auto* moverLog = m->addComponent<TriggerLog>();
+    for (int i = 0; i < 5; ++i) w.frame(kDt);
+    EXPECT_EQ(gateLog->enters, c.expectedEnters);
+    EXPECT_EQ(moverLog->total(), gateLog->total());
+  }
+}
+
+TEST_F(Triggers, SwitchingTheMatrixWhileInsideGivesExitAndLaterEntry) {
+  Object* gate = make("Gate");
+  gate->layer = 3;
+  box(gate, {2, 2, 2}, true);
+  auto* log = gate->addComponent<TriggerLog>();
+  Object* m = make("Mover");
+  sphere(m, 0.5f);
+  body(m, true);
+  frames(3);
+  physics.setLayerCollision(3, 0, false);
+  frames(3);
+  EXPECT_EQ(log->enters, 1);
+  EXPECT_EQ(log->exits, 1);
+  EXPECT_EQ(log->stays, 2);
+  physics.setLayerCollision(3, 0, true);
+  frames(3);
+  EXPECT_EQ(log->enters, 2);
+}
+
+TEST_F(Triggers, LeavingByDestroyOrSwitchOffGivesOneExit) {
+  enum Way { DestroyMover, DeactivateMover, DisableCollider, DestroyGate, DestroyInsideStay, DeactivateParent };
+  struct Case {
+    const char* name;
+    Way way;
+    bool comesBack;  // switched on again afterwards: a new entry
+  };
+  const Case cases[] = {{"destroy the mover", DestroyMover, false},
+                        {"switch the mover off", DeactivateMover, true},
+                        {"disable its collider", DisableCollider, true},
+                        {"destroy the trigger", DestroyGate, false},
+                        {"destroy from while-in", DestroyInsideStay, false},
+                        {"switch off the parent", DeactivateParent, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    PhysicsWorld::install(w);
+    Object* gate = w.createObject("Gate");
+    gate->addComponent<BoxCollider>()->isTrigger = true;
+    auto* gateLog = gate->addComponent<TriggerLog>();
+    Object* parent = w.createObject("Parent");
+    Object* m = w.createObject("Mover", parent);
+    auto* col = m->addComponent<SphereCollider>();
+    m->addComponent<Rigidbody>()->setKinematic(true);
+    auto* moverLog = m->addComponent<TriggerLog>();
+    if (c.way == DestroyInsideStay)
+      moverLog->onStay = [&](Collider&) {
+        if (moverLog->stays == 2) w.destroy(m);
+      };
+    for (int i = 0; i < 4; ++i) w.frame(kDt);
+    ASSERT_EQ(gateLog->enters, 1);
+    switch (c.way) {
+      case DestroyMover: w.destroy(m); break;
+      case DeactivateMover: m->setActive(false); break;
+      case DisableCollider: col->setEnabled(false); break;
+      case DestroyGate: w.destroy(gate); break;
+      case DestroyInsideStay: break;
+      case DeactivateParent: parent->setActive(false); break;
+    }
+    for (int i = 0; i < 4; ++i) w.frame(kDt);
+    if (c.way == DestroyGate) {
+      EXPECT_EQ(moverLog->exits, 1);
+      EXPECT_EQ(moverLog->calls.back(), "exit Gate");
+    } else {
+      EXPECT_EQ(gateLog->exits, 1);
+      EXPECT_EQ(gateLog->calls.back(), "exit Mover");
+      int staysAfter = gateLog->stays;
+      for (int i = 0; i < 3; ++i) w.frame(kDt);
+      EXPECT_EQ(gateLog->stays, staysAfter);
+    }
+    if (c.comesBack) {
+      if (c.way == DeactivateMover) m->setActive(true);
+      if (c.way == DisableCollider) col->setEnabled(true);
+      if (c.way == DeactivateParent) parent->setActive(true);
+      w.frame(kDt);
+      EXPECT_EQ(gateLog->enters, 2);
+      EXPECT_EQ(gateLog->exits, 1);
+    }
+  }
+}
+
+TEST_F(Triggers, CallsGoOutInAStableOrder) {
+  // Three volumes and one mover entering all of them in the same step: the calls come in the
+  // volumes' registration order, every run.
+  std::vector<std::string> order;
+  for (const char* name : {"A", "B", "C"}) {
+    Object* v = make(name, {0, 0, 0});
+    box(v, {2, 2, 2}, true);
+  }
+  Object* m = make("Mover", {10, 0, 0});
+  sphere(m, 0.5f);
+  body(m, true);
+  auto* log = m->addComponent<TriggerLog>();
+  frames(1);
+  m->transform().setPosition({0, 0, 0});
+  frames(1);
+  EXPECT_EQ(log->calls, (std::vector<std::string>{"enter A", "enter B", "enter C"}));
+  EXPECT_EQ(physics.triggerPairCount(), 3u);
+}
+
+TEST_F(Triggers, ObjectsLeaveCleanlyWhenTheSceneIsUnloaded) {
+  auto dir = std::filesystem::temp_directory_path() / ("zl_phys_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "scenes");
+  std::ofstream(dir / "scenes" / "Field.json") << R"({"objects": [
+    {"name": "Gate", "layer": 3, "components": [{"type": "BoxCollider", "isTrigger": true, "size": [2, 2, 2]}]},
+    {"name": "Mover", "position": [0.5, 0, 0], "components": [
+      {"type": "Rigidbody", "isKinematic": true, "mass": 2.5},
+      {"type": "SphereCollider", "radius": 0.25, "center": [0, 0.1, 0]}]}]})";
+  std::ofstream(dir / "scenes" / "Empty.json") << R"({"objects": []})";
+  Paths::setAssetsPath(dir.string());
+  // A kept object sits in the gate too; its pair ends with the gate, and nothing lingers.
+  Object* kept = make("Kept");
+  sphere(kept, 0.5f);
+  body(kept, true);
+  world.keepAcrossLoads(kept);
+  auto* keptLog = kept->addComponent<TriggerLog>();
+  world.loadSceneNow("Field");
+  Object* mover = world.find("Mover");
+  ASSERT_NE(mover, nullptr);
+  auto* rb = mover->getComponent<Rigidbody>();
+  EXPECT_TRUE(rb->isKinematic);
+  EXPECT_EQ(rb->mass, 2.5f);
+  EXPECT_EQ(mover->getComponent<SphereCollider>()->center, Vec3(0, 0.1f, 0));
+  EXPECT_EQ(world.find("Gate")->layer, 3);
+  frames(3);
+  EXPECT_EQ(physics.triggerPairCount(), 2u);
+  EXPECT_EQ(keptLog->enters, 1);
+  world.loadSceneNow("Empty");
+  EXPECT_EQ(physics.triggerPairCount(), 0u);
+  EXPECT_EQ(physics.colliderCount(), 1u);
+  EXPECT_EQ(physics.bodyCount(), 1u);
+  EXPECT_EQ(keptLog->exits, 1);
+  frames(3);
+  EXPECT_EQ(keptLog->total(), 1 + 2 + 1);
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
