@@ -12,7 +12,7 @@ class Rigidbody;
 class HingeBase : public Component {
  public:
   Ref<Paraglider2> paragliderScript;
-  Ref<Rigidbody> ridgedBody;         // angular drag adjusted
+  Ref<Rigidbody> ridgedBody;  // angular drag adjusted
   float startingAngularDrag = 0;
   Ref<Rigidbody> ridgedBody_Hinge1;  // mass adjusted
   float startingMass = 0;

@@ -62,7 +62,8 @@ void Paraglider2::onUpdate() {
   } else {
     flight_Time += dt;
     flight_Distance = glm::length(transform().position() - position_Start);
-    if (RayCastGround* ray = rayCastGroundScript.get()) heightAboveGround = ray->heightAboveGround - heightOfRayCastObject;
+    if (RayCastGround* ray = rayCastGroundScript.get())
+      heightAboveGround = ray->heightAboveGround - heightOfRayCastObject;
     if (!onGround && !isCrashed) flightStep(dt);
   }
   if (onGround) groundStep(dt);

@@ -21,7 +21,7 @@ class InputManager : public Component {
   float input_Horizontal = 0;        // desktop only
   float input_Vertical = 0;          // desktop only; the accelerator
   Ref<InputMobile> inputMobileScript;
-  Vec3 acceleration{0, 0, 0};        // device acceleration in g, mobile only
+  Vec3 acceleration{0, 0, 0};  // device acceleration in g, mobile only
   bool panRight = false;
   bool panLeft = false;
   bool panUp = false;

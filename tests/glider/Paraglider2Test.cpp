@@ -73,7 +73,7 @@ struct FlightModelWith : ::testing::Test, Scene {
 using FlightModel = FlightModelWith<GliderScene>;
 
 TEST_F(FlightModel, BankFoldsTheRollIntoPlusMinus90) {
-  const std::pair<float, float> cases[] = {{30, 30}, {330, -30}, {135, 45}, {225, -45},
+  const std::pair<float, float> cases[] = {{30, 30}, {330, -30}, {135, 45},  {225, -45},
                                            {180, 0}, {90, 90},   {270, -90}, {0, 0}};
   for (auto [roll, want] : cases) {
     tr().setLocalEulerAngles(Vec3(0, 0, roll));
@@ -295,7 +295,8 @@ TEST_F(FlightModel, StallRatioBelowTheStallSpeedOnly) {
   p->minStallSpeed = 7;
   p->fullOnStallSpeed = 4;
   hub->isPaused = true;  // the speeds set here stay as they are
-  const std::pair<float, float> steps[] = {{5.5f, 0.5f}, {3, 4.0f / 3}, {8, 4.0f / 3}, {6.9f, 0.1f / 3}, {10, 0.1f / 3}};
+  const std::pair<float, float> steps[] = {
+      {5.5f, 0.5f}, {3, 4.0f / 3}, {8, 4.0f / 3}, {6.9f, 0.1f / 3}, {10, 0.1f / 3}};
   for (auto [speed, want] : steps) {
     p->speed = speed;
     frame();

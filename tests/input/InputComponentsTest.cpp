@@ -61,12 +61,12 @@ struct SteerCase {
 
 TEST_F(InputManagerTest, HorizontalFillsOnlyAnIdleBrakeOnItsSide) {
   const SteerCase cases[] = {
-      {0.6f, 0, 0, 0, 0.6f},       // right steer, right brake idle
-      {0.6f, 0, 0.3f, 0, 0.3f},    // the brake axis wins
-      {-0.4f, 0, 0, 0.4f, 0},      // left steer, left brake idle
-      {-0.4f, 0.2f, 0, 0.2f, 0},   // the brake axis wins
-      {0.6f, 0.5f, 0, 0.5f, 0.6f}, // a positive steer never touches the left brake
-      {-0.4f, 0, 0.7f, 0.4f, 0.7f},// a negative one never the right
+      {0.6f, 0, 0, 0, 0.6f},         // right steer, right brake idle
+      {0.6f, 0, 0.3f, 0, 0.3f},      // the brake axis wins
+      {-0.4f, 0, 0, 0.4f, 0},        // left steer, left brake idle
+      {-0.4f, 0.2f, 0, 0.2f, 0},     // the brake axis wins
+      {0.6f, 0.5f, 0, 0.5f, 0.6f},   // a positive steer never touches the left brake
+      {-0.4f, 0, 0.7f, 0.4f, 0.7f},  // a negative one never the right
       {0, 0, 0, 0, 0},
   };
   InputManager* m = hub(true, false);

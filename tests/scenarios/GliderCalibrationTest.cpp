@@ -28,7 +28,7 @@ struct Case {
 
 struct Measured {
   float airspeed = 0, sink = 0, glide = 0, turnTime = 0, bank = 0, stall = 0;
-  float turned = 0;  // degrees of heading over the measured stretch, + to the right
+  float turned = 0;    // degrees of heading over the measured stretch, + to the right
   float rigPitch = 0;  // the rig base's pitch, degrees, + nose down
 };
 
@@ -79,8 +79,13 @@ std::string show(const char* what, float v, const std::optional<Range>& r, bool&
 TEST(GliderCalibration, FliesLikeAnIntermediateWing) {
   const std::vector<Case> cases = {
       {"hands up (trim)", {}, Range{10.3f, 10.9f}, Range{1.1f, 1.3f}, Range{8.5f, 9.5f}, {}, {}},
-      {"best glide (brakes 0.01)", {0.01f, 0.01f}, Range{10.1f, 10.7f, false}, Range{1.0f, 1.2f, false},
-       Range{8.8f, 9.8f, false}, {}, {}},
+      {"best glide (brakes 0.01)",
+       {0.01f, 0.01f},
+       Range{10.1f, 10.7f, false},
+       Range{1.0f, 1.2f, false},
+       Range{8.8f, 9.8f, false},
+       {},
+       {}},
       {"minimum sink (brakes 0.03)", {0.03f, 0.03f}, Range{8.7f, 9.7f, false}, Range{1.0f, 1.1f, false}, {}, {}, {}},
       {"full speed bar", {0, 0, 1}, Range{13.9f, 14.4f}, Range{2.0f, 2.5f}, Range{5.5f, 6.5f, false}, {}, {}},
       {"full brakes", {1, 1}, Range{6.5f, 7.5f}, Range{1.5f, 2.5f}, {}, {}, {}},
@@ -129,8 +134,8 @@ TEST(GliderRig, ControlsSwingTheRigAndReleasedOnesSettle) {
     lowest = std::min(lowest, f.glider->bank);
     last = f.glider->bank;
   }
-  EXPECT_LT(lowest, -0.5f);           // swung through level
-  EXPECT_LT(std::fabs(last), 1.0f);   // and settled
+  EXPECT_LT(lowest, -0.5f);          // swung through level
+  EXPECT_LT(std::fabs(last), 1.0f);  // and settled
   EXPECT_NEAR(f.glider->speed, 10.6f, 0.3f);
 
   f.set({0, 0, 1});

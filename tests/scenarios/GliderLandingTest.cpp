@@ -7,10 +7,10 @@
 
 #include "engine/math/HeightField.hpp"
 #include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/Rigidbody.hpp"
 #include "engine/physics/TerrainCollider.hpp"
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/scene/TerrainData.hpp"
-#include "engine/physics/Rigidbody.hpp"
 #include "engine/ui/Text.hpp"
 #include "glider/RayCastGround.hpp"
 #include "session/FlightInstruments.hpp"
