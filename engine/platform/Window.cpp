@@ -1,6 +1,8 @@
 #include "engine/platform/Window.hpp"
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
 
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
@@ -23,16 +25,34 @@ bool isRelease(const SDL_Event& e) {
          e.type == SDL_FINGERUP || e.type == SDL_WINDOWEVENT || e.type == SDL_QUIT;
 }
 
+// Without a display SDL falls back to its off-screen driver, which would run an invisible window;
+// that counts as no display unless SDL_VIDEODRIVER asked for it by name.
+bool initVideo(std::string& error) {
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    error = SDL_GetError();
+    return false;
+  }
+  std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    error = "no X11 or Wayland display; DISPLAY is " + std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "not set");
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool Window::displayAvailable() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  std::string error;
+  if (!initVideo(error)) return false;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   return true;
 }
 
 Window::Window(const WindowSettings& s) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) fail(std::string("no display (") + SDL_GetError() + ")");
+  if (std::string error; !initVideo(error)) fail("no display (" + error + ")");
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

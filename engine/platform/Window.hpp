@@ -40,7 +40,9 @@ class Window {
   bool pumpEvents();
   void swap();
 
-  void setOverlay(Overlay* overlay);  // calls init at once; shutdown when replaced or the window closes
+  // Calls init at once, shutdown when replaced or when the window closes; the overlay must outlive
+  // the window or be taken off first with setOverlay(nullptr).
+  void setOverlay(Overlay* overlay);
   Overlay* overlay() const { return overlay_; }
   int addEventListener(EventListener fn);  // returns an id for removeEventListener
   void removeEventListener(int id);

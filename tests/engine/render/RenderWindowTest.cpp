@@ -1,11 +1,13 @@
 // Renders the generated test landscape in a real window (Xvfb in CI) and checks the pictures.
 // Skips when no display can be opened. Pictures are written to the build's test-output folder.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 
 #include "engine/loop/Log.hpp"
+#include "engine/platform/Overlay.hpp"
 #include "engine/platform/PlatformError.hpp"
 #include "engine/platform/Window.hpp"
 #include "engine/platform/WindowRunner.hpp"
@@ -176,6 +178,67 @@ TEST_F(RenderWindow, RunnerWritesTheScreenshotOfTheGivenFrame) {
   EXPECT_EQ(runner.lastScreenshot(), opt.screenshotPath);
   world.quit();  // a quit request ends the run before the next frame
   EXPECT_EQ(runner.run(world), 0);
+}
+
+// The overlay sees every event first; what it takes does not reach the listeners, except releases,
+// so no key or button stays held underneath a widget.
+class TakingOverlay : public Overlay {
+ public:
+  int inits = 0, shutdowns = 0, seen = 0;
+  SDL_Window* window = nullptr;
+  void init(SDL_Window* w, void*) override {
+    window = w;
+    ++inits;
+  }
+  void shutdown() override { ++shutdowns; }
+  bool handleEvent(const SDL_Event& e) override {
+    ++seen;
+    return e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP;
+  }
+  void draw(World&, int, int) override {}
+};
+
+TEST_F(RenderWindow, EventsGoToTheOverlayFirstThenToListeners) {
+  TakingOverlay overlay;
+  window->setOverlay(&overlay);
+  EXPECT_EQ(overlay.inits, 1);
+  EXPECT_EQ(overlay.window, window->sdlWindow());
+  std::vector<Uint32> heard;
+  int before = 0;
+  window->addBeforeEventsListener([&] { before = static_cast<int>(heard.size()) + 1; });
+  int id = window->addEventListener([&](const SDL_Event& e) { heard.push_back(e.type); });
+  window->pumpEvents();  // whatever the window system queued at start-up
+  overlay.seen = 0;
+  heard.clear();
+
+  auto push = [](Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_KEYDOWN || type == SDL_KEYUP) e.key.keysym.scancode = SDL_SCANCODE_F12;
+    SDL_PushEvent(&e);
+  };
+  push(SDL_MOUSEBUTTONDOWN);
+  push(SDL_MOUSEBUTTONUP);
+  push(SDL_KEYDOWN);
+  push(SDL_KEYUP);
+  EXPECT_TRUE(window->pumpEvents());
+  EXPECT_EQ(before, 1);  // ran before any event of this pump
+  EXPECT_EQ(overlay.seen, 4);
+  EXPECT_EQ(heard, (std::vector<Uint32>{SDL_MOUSEBUTTONUP, SDL_KEYDOWN, SDL_KEYUP}));
+  EXPECT_TRUE(window->screenshotRequested());  // F12
+  EXPECT_FALSE(window->screenshotRequested());
+
+  window->removeEventListener(id);
+  push(SDL_KEYUP);
+  window->pumpEvents();
+  EXPECT_EQ(heard.size(), 3u);
+  push(SDL_QUIT);
+  EXPECT_FALSE(window->pumpEvents());
+  EXPECT_TRUE(window->closeRequested());
+  world.removeSystem(renderer.get());
+  renderer.reset();
+  window.reset();  // the overlay is shut down before the GL context goes
+  EXPECT_EQ(overlay.shutdowns, 1);
 }
 
 }  // namespace
