@@ -154,6 +154,7 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale) {
       auto hf = std::make_unique<btHeightfieldTerrainShape>(f->samplesX(), f->samplesZ(), f->heights().data(), lo,
                                                             hi, 1, false);
       hf->setLocalScaling(btVector3(f->spacingX() * scale.x, scale.y, f->spacingZ() * scale.z));
+      hf->buildAccelerator();  // height bounds per chunk: long slanted rays skip the air above the ground
       // Bullet centres the field on its bounds; our field's origin is its corner at height 0.
       Vec3 corner(0.5f * f->sizeX() * scale.x, 0.5f * (lo + hi) * scale.y, 0.5f * f->sizeZ() * scale.z);
       r.offset.setOrigin(toBt(ctr + corner));

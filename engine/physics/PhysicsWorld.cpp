@@ -18,6 +18,7 @@ using namespace phys;
 namespace {
 
 constexpr float kMinMass = 1e-7f;
+constexpr float kUnlimitedRay = 1e7f;  // metres
 // Contact points Bullet keeps a little beyond touching; a trigger counts only real overlap.
 constexpr float kTouch = 0.0f;
 
@@ -886,7 +887,8 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
                            bool hitTriggers) {
   out = RaycastHit{};
   float len = glm::length(direction);
-  if (!(len > 1e-12f) || !(maxDistance > 0) || !std::isfinite(maxDistance) || !std::isfinite(len)) return false;
+  if (!(len > 1e-12f) || !std::isfinite(len) || !(maxDistance > 0)) return false;  // NaN fails too
+  maxDistance = std::min(maxDistance, kUnlimitedRay);  // an infinite length means "as far as there is anything"
   impl_->refreshFresh();
   Vec3 dir = direction / len;
   btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);

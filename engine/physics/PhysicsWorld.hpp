@@ -62,7 +62,8 @@ class PhysicsWorld : public WorldSystem {
   bool layersCollide(int a, int b) const;
 
   // The nearest collider the ray meets within maxDistance on a layer in `mask`; rays starting inside a
-  // primitive (box, sphere, capsule) do not see it. `direction` need not be unit length.
+  // primitive (box, sphere, capsule) do not see it. `direction` need not be unit length; an infinite
+  // maxDistance reaches 10,000 km.
   bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& out, LayerMask mask = kAllLayers,
                bool hitTriggers = true);
 

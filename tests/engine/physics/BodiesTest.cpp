@@ -220,3 +220,32 @@ TEST_F(Bodies, MassAndAngularDragChangesApplyAtTheNextStep) {
   frames(1);
   EXPECT_EQ(rb->angularVelocity(), Vec3(0, 0, 0));
 }
+
+TEST_F(Bodies, PhysicsInstalledAfterTheSceneTakesItsComponents) {
+  World w;
+  Object* ground = w.createObject("Ground");
+  ground->addComponent<BoxCollider>()->size = {10, 1, 10};
+  Object* ball = w.createObject("Ball");
+  ball->transform().setPosition({0, 3, 0});
+  ball->addComponent<SphereCollider>();
+  ball->addComponent<Rigidbody>();
+  auto& pw = PhysicsWorld::install(w);
+  EXPECT_EQ(&PhysicsWorld::install(w), &pw);  // one per World
+  EXPECT_EQ(pw.bodyCount(), 1u);
+  EXPECT_EQ(pw.colliderCount(), 2u);
+  EXPECT_EQ(ball->getComponent<SphereCollider>()->attachedRigidbody(), ball->getComponent<Rigidbody>());
+  for (int i = 0; i < 100; ++i) w.frame(kDt);
+  EXPECT_NEAR(ball->transform().position().y, 1.0f, 0.05f);  // on the 1 m box, centred at 0
+}
+
+TEST_F(Bodies, DebugDrawDrawsTheColliders) {
+  struct Lines : PhysicsDebugDraw {
+    int n = 0;
+    void drawLine(Vec3, Vec3, Color) override { ++n; }
+  } lines;
+  box(make("Crate"), {1, 1, 1});
+  physics.drawDebug();  // nothing set: nothing drawn, no crash
+  physics.setDebugDraw(&lines);
+  physics.drawDebug();
+  EXPECT_GE(lines.n, 12);  // at least the box's edges
+}

@@ -118,38 +118,53 @@ TEST_F(Triggers, KinematicTriggerTouchingAStaticHeightField) {
   EXPECT_EQ(probeLog->calls.front(), "enter Terrain");
 }
 
-TEST_F(Triggers, StaticAgainstStaticAndLayersThatDoNotCollideSendNothing) {
+TEST_F(Triggers, WhoCarriesABodyAndLayersDecideWhetherCallsCome) {
+  enum Body { None, Kinematic, Simulated };
   struct Case {
     const char* name;
     int moverLayer, gateLayer;
-    bool kinematicBody;
-    int offA, offB;  // layer pair switched off in the matrix (-1: none)
+    Body mover, gate;  // the mover's sphere is solid, the gate's box a trigger
+    int offA, offB;    // layer pair switched off in the matrix (-1: none)
     int expectedEnters;
   };
   const Case cases[] = {
-      {"colliding layers", 8, 3, true, -1, -1, 1},
-      {"matrix off", 8, 3, true, 3, 8, 0},
-      {"matrix off, same layer", 8, 8, true, 8, 8, 0},
-      {"other pair off", 8, 3, true, 3, 4, 1},
-      {"no body on either", 8, 3, false, -1, -1, 0},
+      {"kinematic through static", 8, 3, Kinematic, None, -1, -1, 1},
+      {"kinematic through kinematic", 8, 3, Kinematic, Kinematic, -1, -1, 1},
+      {"static through kinematic", 8, 3, None, Kinematic, -1, -1, 1},
+      {"simulated through static", 8, 3, Simulated, None, -1, -1, 1},
+      {"static against static", 8, 3, None, None, -1, -1, 0},
+      {"matrix off", 8, 3, Kinematic, None, 3, 8, 0},
+      {"matrix off, kinematic pair", 8, 3, Kinematic, Kinematic, 8, 3, 0},
+      {"matrix off, same layer", 8, 8, Kinematic, None, 8, 8, 0},
+      {"another pair off", 8, 3, Kinematic, None, 3, 4, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     World w;
     auto& pw = PhysicsWorld::install(w);
-    if (c.offA >= 0) pw.setLayerCollision(c.offA, c.offB, false);
-    EXPECT_EQ(pw.layersCollide(c.offB, c.offA), c.offA < 0);
+    if (c.offA >= 0) {
+      pw.setLayerCollision(c.offA, c.offB, false);
+      EXPECT_FALSE(pw.layersCollide(c.offB, c.offA));  // symmetric
+    }
+    auto addBody = [](Object* o, Body b) {
+      if (b == None) return;
+      auto* rb = o->addComponent<Rigidbody>();
+      rb->useGravity = false;
+      rb->setKinematic(b == Kinematic);
+    };
     Object* gate = w.createObject("Gate");
     gate->layer = c.gateLayer;
     gate->addComponent<BoxCollider>()->isTrigger = true;
+    addBody(gate, c.gate);
     auto* gateLog = gate->addComponent<TriggerLog>();
     Object* m = w.createObject("Mover");
     m->layer = c.moverLayer;
     m->addComponent<SphereCollider>();
-    if (c.kinematicBody) m->addComponent<Rigidbody>()->setKinematic(true);
+    addBody(m, c.mover);
     auto* moverLog = m->addComponent<TriggerLog>();
     for (int i = 0; i < 5; ++i) w.frame(kDt);
     EXPECT_EQ(gateLog->enters, c.expectedEnters);
+    EXPECT_EQ(gateLog->stays, c.expectedEnters * 4);
     EXPECT_EQ(moverLog->total(), gateLog->total());
   }
 }
