@@ -48,6 +48,8 @@ TerrainStyle TerrainStyle::from(const TerrainRenderer& r) {
   s.snowHeight = r.snowHeight;
   s.snowSlopeMax = r.snowSlopeMax;
   s.skirtDepth = r.skirtDepth;
+  s.heightMin = r.colorHeightMin;
+  s.heightMax = r.colorHeightMax;
   return s;
 }
 
@@ -123,7 +125,8 @@ MeshData TerrainMesher::build(int cx, int cz, int lod, const TerrainStyle& s) co
   int x1 = std::min(x0 + cells_, f_.samplesX() - 1), z1 = std::min(z0 + cells_, f_.samplesZ() - 1);
   std::vector<int> xs = samplesAlong(x0, x1, step), zs = samplesAlong(z0, z1, step);
   int nx = static_cast<int>(xs.size()), nz = static_cast<int>(zs.size());
-  float range = std::max(maxH_ - minH_, 1e-3f);
+  float lowH = s.heightMax > s.heightMin ? s.heightMin : minH_;
+  float range = std::max((s.heightMax > s.heightMin ? s.heightMax : maxH_) - lowH, 1e-3f);
   float dx = f_.spacingX(), dz = f_.spacingZ();
 
   auto sampleNormal = [&](int x, int z) {
@@ -135,7 +138,7 @@ MeshData TerrainMesher::build(int cx, int cz, int lod, const TerrainStyle& s) co
   };
   auto colour = [&](int x, int z, float h, Vec3 n) {
     float slope = std::acos(std::clamp(n.y, -1.0f, 1.0f)) * kRad2Deg;
-    float frac = (h - minH_) / range;
+    float frac = (h - lowH) / range;
     float jitter = sampleNoise(x, z);
     Color c = mix(s.low, s.high, smooth(0.0f, s.snowHeight, frac + 0.05f * jitter));
     c = mix(c, s.rock, smooth(s.rockSlopeStart, s.rockSlopeFull, slope + 4 * jitter));

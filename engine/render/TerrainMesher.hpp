@@ -14,6 +14,7 @@ class TerrainRenderer;
 struct TerrainStyle {
   Color low, high, rock, snow;
   float rockSlopeStart = 28, rockSlopeFull = 42, snowHeight = 0.7f, snowSlopeMax = 45, skirtDepth = 30;
+  float heightMin = 0, heightMax = 0;  // colour height range; max <= min: the field's own
   static TerrainStyle from(const TerrainRenderer& r);
 };
 

@@ -16,6 +16,8 @@ void TerrainRenderer::reflect(TypeBuilder<TerrainRenderer>& t) {
       .field("rockSlopeFull", &TerrainRenderer::rockSlopeFull)
       .field("snowHeight", &TerrainRenderer::snowHeight)
       .field("snowSlopeMax", &TerrainRenderer::snowSlopeMax)
+      .field("colorHeightMin", &TerrainRenderer::colorHeightMin)
+      .field("colorHeightMax", &TerrainRenderer::colorHeightMax)
       .field("chunkCells", &TerrainRenderer::chunkCells)
       .field("lodDistance", &TerrainRenderer::lodDistance)
       .field("maxLod", &TerrainRenderer::maxLod)

@@ -16,7 +16,11 @@ class TerrainRenderer : public Component {
   Color snowColor{0.94f, 0.95f, 0.97f, 1};
   float rockSlopeStart = 28;   // degrees: rock begins to show
   float rockSlopeFull = 42;    // degrees: bare rock
-  float snowHeight = 0.7f;     // fraction of the field's height range where snow lies
+  float snowHeight = 0.7f;     // fraction of the colour height range where snow lies
+  // The heights (local metres) the colours are graded over. Tiles of one landscape give the same range
+  // so their colours meet at the seams; while colorHeightMax <= colorHeightMin the field's own range is used.
+  float colorHeightMin = 0;
+  float colorHeightMax = 0;
   float snowSlopeMax = 45;     // degrees: snow does not hold on steeper ground
   int chunkCells = 32;         // cells along a chunk's side at full resolution (a power of two)
   float lodDistance = 500;     // metres: beyond this a chunk uses half the resolution, doubling on

@@ -69,6 +69,19 @@ TEST(TerrainMesher, ColoursShowValleyRockAndSnow) {
   EXPECT_TRUE(near(colourAt(50, 5), r.snowColor));   // the highest flat ground: snow
 }
 
+// Tiles of one landscape share a colour range, so a low tile has no snow even on its own highest ground.
+TEST(TerrainMesher, AGivenColourRangeOverridesTheFieldsOwn) {
+  HeightField f = valleyCliffPlateau();
+  TerrainMesher m(f, 16);
+  TerrainRenderer r;
+  r.colorHeightMin = 0;
+  r.colorHeightMax = 3000;  // the plateau at 600 m is low ground now
+  MeshData c = m.build(3, 0, 0, TerrainStyle::from(r));
+  Color plateau = c.colors[5 * 17 + 2];
+  EXPECT_LT(plateau.b, 0.5f);
+  EXPECT_GT(plateau.g, plateau.b);
+}
+
 TEST(TerrainMesher, SelectionDropsFarChunksAndCoarsensWithDistance) {
   HeightField f = valleyCliffPlateau();
   TerrainMesher m(f, 16);
