@@ -786,6 +786,8 @@ void Renderer::render(World& world) {
     s.sky.set("uToSun", toSun);
     s.sky.set("uSunColor", sun ? sunColor : Vec3(0));
     s.sky.set("uSunCos", std::cos(std::max(rs.sunSize, 0.05f) * 0.5f * kDeg2Rad));
+    s.sky.set("uFogColor", rgb(rs.fogColor));
+    s.sky.set("uFogOn", fog.y > fog.x ? 1 : 0);
     glBindVertexArray(s.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
