@@ -306,6 +306,7 @@ struct Renderer::Impl {
 
   struct TerrainState {
     std::shared_ptr<HeightField> field;
+    uint64_t lastUsed = 0;
     uint64_t version = 0;
     int chunkCells = 0;
     TerrainStyle style;
@@ -403,6 +404,14 @@ struct Renderer::Impl {
         } else {
           ++it;
         }
+    // A renderer that has not drawn for as long (switched off or destroyed) lets go of its field too.
+    for (auto it = terrains.begin(); it != terrains.end();)
+      if (frame - it->second.lastUsed > keep) {
+        it->second.clear();
+        it = terrains.erase(it);
+      } else {
+        ++it;
+      }
     for (auto it = meshes.begin(); it != meshes.end();)
       if (frame - it->second.lastUsed > keep || it->second.source.expired()) {
         it->second.gpu.destroy();
@@ -696,6 +705,7 @@ void Renderer::render(World& world) {
     auto* td = tr->object().getComponent<TerrainData>();
     if (!td || !td->field || td->field->samplesX() < 2 || td->field->samplesZ() < 2) continue;
     Impl::TerrainState& t = s.terrains[tr];
+    t.lastUsed = s.frame;
     TerrainStyle style = TerrainStyle::from(*tr);
     bool styleChanged = std::memcmp(&style, &t.style, sizeof style) != 0;
     if (t.field != td->field || t.version != tr->version() || t.chunkCells != tr->chunkCells || styleChanged) {

@@ -48,7 +48,9 @@ TEST_P(ProceduralMeshKinds, WellFormedAndWoundOutward) {
     if (glm::length(e) < 1e-6f) continue;
     Vec3 n = m.normals[m.indices[3 * t]] + m.normals[m.indices[3 * t + 1]] + m.normals[m.indices[3 * t + 2]];
     EXPECT_LT(glm::dot(e, n), 0) << GetParam().name << " triangle " << t;
-    if (GetParam().closed) EXPECT_GE(glm::dot(glm::normalize(n), (a + b + c) / 3.0f - centre), -1e-3f) << t;
+    if (GetParam().closed) {
+      EXPECT_GE(glm::dot(glm::normalize(n), (a + b + c) / 3.0f - centre), -1e-3f) << t;
+    }
   }
 }
 
