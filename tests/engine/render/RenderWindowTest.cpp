@@ -146,6 +146,18 @@ TEST_F(RenderWindow, EachQualityLevelRenders) {
   }
 }
 
+TEST_F(RenderWindow, FollowsTheWindowSize) {
+  buildScene(50, 129);
+  window->setSize(200, 120);
+  for (int i = 0; i < 20 && window->drawableWidth() != 200; ++i) frame();  // the window system resizes asynchronously
+  Image img = frame();
+  ASSERT_EQ(img.width, 200);
+  ASSERT_EQ(img.height, 120);
+  EXPECT_EQ(renderer->stats().sceneWidth, 200);
+  EXPECT_TRUE(skyLike(top(img)));
+  EXPECT_TRUE(groundLike(bottom(img)));
+}
+
 // The full 10 x 10 km landscape with 5,000 trees at the medium level stays under the software
 // rasteriser's budget of about 100k triangles (the count does not depend on the picture's size,
 // only on its 16:9 shape).
