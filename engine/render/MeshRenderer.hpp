@@ -19,7 +19,7 @@ class MeshRenderer : public Component {
   Vec3 size{1, 1, 1};
   int segments = 16;        // round meshes: segments around; canopy: cells
   float arcDegrees = 120;   // canopy: the arc the cells span
-  Color color{0.8f, 0.8f, 0.8f, 1};
+  Color color{0.8f, 0.8f, 0.8f, 1};  // alpha below 1: drawn see-through after the opaque scene
   bool useVertexColors = true;  // multiply by the mesh's vertex colours when it has them
   bool castShadows = true;
   bool doubleSided = false;     // draw back faces too (open or thin meshes)

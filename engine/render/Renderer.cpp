@@ -736,8 +736,7 @@ void Renderer::render(World& world) {
     }
   }
 
-  for (const MeshDraw& m : meshDraws) {
-    if (!m.visible) continue;
+  auto drawMesh = [&](const MeshDraw& m) {
     s.lit.set("uModel", m.model);
     s.lit.set("uNormalMat", glm::transpose(glm::inverse(glm::mat3(m.model))));
     s.lit.set("uColor", rgba(m.r->color));
@@ -750,15 +749,21 @@ void Renderer::render(World& world) {
     ++stats_.drawCalls;
     ++stats_.meshes;
     stats_.triangles += m.e->gpu.triangles();
+  };
+  // See-through meshes (colour alpha below 1) wait for the blended pass.
+  std::vector<std::pair<float, const MeshDraw*>> seeThrough;
+  for (const MeshDraw& m : meshDraws) {
+    if (!m.visible) continue;
+    if (m.r->color.a < 1) seeThrough.push_back({glm::length(Vec3(m.model[3]) - camPos), &m});
+    else drawMesh(m);
   }
 
-  auto drawInstanced = [&](Program& p, GpuMesh& g, const std::vector<Instance>& list) {
+  auto drawInstanced = [&](GpuMesh& g, const std::vector<Instance>& list) {
     if (list.empty()) return;
     glBindBuffer(GL_ARRAY_BUFFER, s.instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(Instance)), list.data(), GL_STREAM_DRAW);
     glBindVertexArray(g.vao);
     glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(list.size()));
-    (void)p;
     ++stats_.drawCalls;
     stats_.triangles += g.triangles() * list.size();
   };
@@ -767,7 +772,7 @@ void Renderer::render(World& world) {
     auto mesh = b.e->source.lock();
     s.litInstanced.set("uColor", rgba(b.r->color));
     s.litInstanced.set("uUseVertexColor", mesh && !mesh->colors.empty() ? 1.0f : 0.0f);
-    drawInstanced(s.litInstanced, b.e->gpu, b.near);
+    drawInstanced(b.e->gpu, b.near);
     stats_.treeMeshes += b.near.size();
   }
   frameUniforms(s.impostor);
@@ -775,7 +780,7 @@ void Renderer::render(World& world) {
   for (TreeBatch& b : trees) {
     s.impostor.set("uColor", rgba(b.r->color));
     s.impostor.set("uUseVertexColor", 0.0f);
-    if (!b.far.empty()) drawInstanced(s.impostor, s.impostorFor(*b.e), b.far);
+    if (!b.far.empty()) drawInstanced(s.impostorFor(*b.e), b.far);
     stats_.treeImpostors += b.far.size();
   }
 
@@ -803,6 +808,19 @@ void Renderer::render(World& world) {
     ++stats_.drawCalls;
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
+  }
+
+  // ---- blended meshes, far to near, without writing depth so the ones behind still show
+  if (!seeThrough.empty()) {
+    std::sort(seeThrough.begin(), seeThrough.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    frameUniforms(s.lit);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_CULL_FACE);
+    for (auto& [d, m] : seeThrough) drawMesh(*m);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
   }
 
   // ---- blended: clouds, billboards, particles, far to near

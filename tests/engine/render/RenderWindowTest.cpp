@@ -12,6 +12,7 @@
 #include "engine/platform/Window.hpp"
 #include "engine/platform/WindowRunner.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "engine/render/QualitySettings.hpp"
 #include "engine/render/RenderDemoScene.hpp"
 #include "engine/render/RenderTypes.hpp"
@@ -144,6 +145,23 @@ TEST_F(RenderWindow, EachQualityLevelRenders) {
       EXPECT_EQ(st.shadows, a.shadows);
     }
   }
+}
+
+TEST_F(RenderWindow, SeeThroughMeshesBlendOverWhatIsBehind) {
+  auto* cam = world.createObject("Cam")->addComponent<Camera>();
+  cam->clearWithSky = false;
+  cam->backgroundColor = Color{0, 0, 0, 1};
+  Object* ball = world.createObject("Ball");
+  ball->transform().setPosition(Vec3(0, 0, 5));
+  auto* r = ball->addComponent<MeshRenderer>();
+  r->mesh = "sphere";
+  r->size = Vec3(6);
+  r->color = Color{1, 0, 0, 1};
+  float opaque = frame().pixel(kW / 2, kH / 2).r;
+  ASSERT_GT(opaque, 0.2f);
+  r->color.a = 0.5f;
+  float half = frame().pixel(kW / 2, kH / 2).r;
+  EXPECT_NEAR(half, opaque * 0.5f, 0.03f);
 }
 
 TEST_F(RenderWindow, FollowsTheWindowSize) {
