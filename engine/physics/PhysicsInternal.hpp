@@ -86,6 +86,7 @@ struct BodyRec : Proxy {
   Vec3 lastPos{0, 0, 0};      // the pose last given to or read from the object
   Quat lastRot{1, 0, 0, 0};
   int depth = 0;              // hierarchy depth, so parents are written back before children
+  bool warnedMass = false;    // told the log once that the mass was below the minimum
 };
 
 struct JointRec {

@@ -92,7 +92,7 @@ ShapeSig shapeSignature(const Collider& c, bool dynamicBody, Vec3 scale) {
     s.kind = ShapeKind::Terrain;
     s.p[3] = scale.x, s.p[4] = scale.y, s.p[5] = scale.z;
     if (auto* f = terrainField(c)) {
-      s.data = f;
+      s.data = f->heights().data();  // Bullet reads the heights in place: a new buffer needs a new shape
       s.dataSize = f->heights().size();
       s.p[6] = f->sizeX(), s.p[7] = f->sizeZ();
     }

@@ -79,6 +79,10 @@ struct PhysicsWorld::Impl {
       auto* b = proxyOf(static_cast<btCollisionObject*>(p1->m_clientObject));
       if (!a || !b) return false;
       if (!a->body && !b->body) return false;      // static against static never reports
+      // A body without solid colliders has nothing to touch (its triggers are objects of their own).
+      if ((a->isBody && static_cast<BodyRec*>(a)->solids.empty()) ||
+          (b->isBody && static_cast<BodyRec*>(b)->solids.empty()))
+        return false;
       if (a->body && a->body == b->body) return false;  // parts of one body
       if (!impl->layersCollide(a->layer, b->layer)) return false;
       if (!a->trigger && !b->trigger) {
@@ -574,6 +578,11 @@ struct PhysicsWorld::Impl {
         b.layer = o.layer;
         for (ColliderRec* r : b.solids) r->layer = b.layer;
         dyn.refreshBroadphaseProxy(b.rigid.get());
+      }
+      if (!(rb.mass >= kMinMass) && !b.warnedMass) {
+        // A mass at or below zero would turn Bullet's inverse mass over and throw the body away.
+        b.warnedMass = true;
+        Log::warning("physics: '" + o.path() + "' has mass " + std::to_string(rb.mass) + "; using 1e-7 kg");
       }
       float m = std::max(rb.mass, kMinMass);
       if (m != b.mass) {

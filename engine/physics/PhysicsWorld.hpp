@@ -16,7 +16,12 @@
 // collider sits on a child, with the other collider given. A collider that is disabled, switched off or
 // destroyed while inside gets one exit (its destroyed side is not called).
 //
-// Ray casts see the poses of the last physics step (and colliders registered since).
+// Ray casts see the poses of the last physics step (and colliders registered since, with their fields).
+//
+// Shapes: a height field is a surface (a shape wholly below it does not touch it); terrain and
+// triangle-mesh colliders belong on static or kinematic objects. A kinematic body moved by its
+// transform is placed there each step without a velocity of its own, as a teleport: simulated bodies
+// on hinges that must keep up with it exactly should be its children (they move with the hierarchy).
 #include <cstdint>
 #include <memory>
 

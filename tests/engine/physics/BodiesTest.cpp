@@ -1,5 +1,8 @@
 // Simulated and kinematic bodies: gravity, forces, switching, teleports and compound bodies.
+#include <cmath>
+
 #include "PhysicsTestUtil.hpp"
+#include "engine/loop/Log.hpp"
 
 using namespace zl;
 using namespace zltest;
@@ -219,6 +222,14 @@ TEST_F(Bodies, MassAndAngularDragChangesApplyAtTheNextStep) {
   rb->freezeRotation = true;
   frames(1);
   EXPECT_EQ(rb->angularVelocity(), Vec3(0, 0, 0));
+  // A mass written below zero (a scene's starting mass too small for its adjustment) is held at the
+  // minimum instead of turning the body's motion over.
+  Log::setQuiet(true);
+  rb->mass = -40;
+  frames(5);
+  Log::setQuiet(false);
+  EXPECT_TRUE(std::isfinite(o->transform().position().x));
+  EXPECT_GT(rb->velocity().x, 0.9f);  // still moving the way it went
 }
 
 TEST_F(Bodies, PhysicsInstalledAfterTheSceneTakesItsComponents) {
@@ -248,4 +259,35 @@ TEST_F(Bodies, DebugDrawDrawsTheColliders) {
   physics.setDebugDraw(&lines);
   physics.drawDebug();
   EXPECT_GE(lines.n, 12);  // at least the box's edges
+}
+
+TEST_F(Bodies, SameSceneSameResult) {
+  // Replays rely on it: two runs of one scene end bit for bit alike.
+  auto run = [] {
+    World w;
+    PhysicsWorld::install(w);
+    Object* ground = w.createObject("Ground");
+    ground->transform().setPosition({0, -0.5f, 0});
+    ground->addComponent<BoxCollider>()->size = {20, 1, 20};
+    std::vector<Object*> crates;
+    for (int i = 0; i < 6; ++i) {
+      Object* c = w.createObject("Crate");
+      c->transform().setPosition({0.3f * i, 1 + 1.1f * i, 0.1f * i});
+      c->transform().setEulerAngles({10.0f * i, 5.0f * i, 0});
+      c->addComponent<BoxCollider>();
+      c->addComponent<Rigidbody>();
+      crates.push_back(c);
+    }
+    for (int i = 0; i < 200; ++i) w.frame(kDt);
+    std::vector<float> out;
+    for (Object* c : crates) {
+      Vec3 p = c->transform().position();
+      Quat q = c->transform().rotation();
+      out.insert(out.end(), {p.x, p.y, p.z, q.w, q.x, q.y, q.z});
+    }
+    return out;
+  };
+  std::vector<float> a = run(), b = run();
+  EXPECT_EQ(a, b);
+  EXPECT_GT(a[1], 0.3f);  // the bottom crate rests on the ground, not below it
 }
