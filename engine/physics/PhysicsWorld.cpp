@@ -99,6 +99,7 @@ struct PhysicsWorld::Impl {
     uint64_t sa = 0, sb = 0;  // sa < sb
     Collider* a = nullptr;
     Collider* b = nullptr;
+    uint8_t told = 0;  // sides that heard the entry (1: a's, 2: b's); only they hear while-in and exit
     bool operator<(const Pair& o) const { return sa != o.sa ? sa < o.sa : sb < o.sb; }
     bool operator==(const Pair& o) const { return sa == o.sa && sb == o.sb; }
   };
@@ -728,6 +729,7 @@ struct PhysicsWorld::Impl {
       if (k == scratch.size() || (i < pairs.size() && pairs[i] < scratch[k])) make(TriggerCall::Exit, pairs[i++]);
       else if (i == pairs.size() || scratch[k] < pairs[i]) make(TriggerCall::Enter, scratch[k++]);
       else {
+        scratch[k].told = pairs[i].told;
         make(TriggerCall::Stay, scratch[k]);
         ++i, ++k;
       }
@@ -758,17 +760,32 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  Pair* livePair(const Pair& p) {
+    auto it = std::lower_bound(pairs.begin(), pairs.end(), p);
+    return it != pairs.end() && *it == p ? &*it : nullptr;
+  }
+
   void dispatch(Event& e) {
     Collider* a = e.a.get();
     Collider* b = e.b.get();
     if (!a || !b) return;
-    callObject(&a->object(), e.call, *b);
-    if (e.bodyObjA && e.bodyObjA != &a->object()) callObject(e.bodyObjA, e.call, *b);
-    // A call may have ended the pair (the other collider was switched off): its exit went out already.
-    if (e.call != TriggerCall::Exit && !std::binary_search(pairs.begin(), pairs.end(), e.pair)) return;
+    bool enter = e.call == TriggerCall::Enter;
+    if (enter || (e.pair.told & 1)) {
+      if (enter)
+        if (Pair* p = livePair(e.pair)) p->told |= 1;
+      callObject(&a->object(), e.call, *b);
+      if (e.bodyObjA && e.bodyObjA != &a->object()) callObject(e.bodyObjA, e.call, *b);
+    }
+    // A call may have ended the pair (the other collider was switched off); then its side, never told
+    // of the entry, hears nothing.
+    if (e.call != TriggerCall::Exit && !livePair(e.pair)) return;
     if (!e.b.get() || !e.a.get()) return;
-    callObject(&b->object(), e.call, *a);
-    if (e.bodyObjB && e.bodyObjB != &b->object()) callObject(e.bodyObjB, e.call, *a);
+    if (enter || (e.pair.told & 2)) {
+      if (enter)
+        if (Pair* p = livePair(e.pair)) p->told |= 2;
+      callObject(&b->object(), e.call, *a);
+      if (e.bodyObjB && e.bodyObjB != &b->object()) callObject(e.bodyObjB, e.call, *a);
+    }
   }
 
   // Fields written just after a collider was added (size, trigger flag, a terrain's field) count for

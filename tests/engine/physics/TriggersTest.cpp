@@ -305,3 +305,21 @@ TEST_F(Triggers, ObjectsLeaveCleanlyWhenTheSceneIsUnloaded) {
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
 }
+
+TEST_F(Triggers, SwitchedOffDuringTheEntryCallTheOtherSideHearsNothing) {
+  Object* gate = make("Gate");
+  box(gate, {2, 2, 2}, true);
+  auto* gateLog = gate->addComponent<TriggerLog>();
+  Object* m = make("Mover", {5, 0, 0});
+  auto* col = sphere(m, 0.5f);
+  body(m, true);
+  auto* moverLog = m->addComponent<TriggerLog>();
+  // The gate's component answers the entry by switching the mover's collider off.
+  gateLog->onEnter = [&](Collider&) { col->setEnabled(false); };
+  frames(1);
+  m->transform().setPosition({0, 0, 0});
+  frames(3);
+  EXPECT_EQ(gateLog->calls, (std::vector<std::string>{"enter Mover", "exit Mover"}));
+  EXPECT_EQ(moverLog->total(), 0);
+  EXPECT_EQ(physics.triggerPairCount(), 0u);
+}
