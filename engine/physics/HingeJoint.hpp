@@ -21,8 +21,10 @@ class HingeJoint : public Component {
   float limitMin = 0;            // degrees, -180..180
   float limitMax = 0;
   bool useSpring = false;
-  float spring = 0;              // N m per radian away from targetPosition
+  float spring = 0;              // N m per radian away from targetPosition (the short way round)
   float damper = 0;              // N m per radian per second of hinge speed
+  // The spring is a torque applied each step: keep spring / (inertia about the hinge) below about
+  // 1 / step^2 (2,500 at 50 steps a second). Limit stops act from the step the hinge reaches them.
   float targetPosition = 0;      // degrees
 
   // Turns the hinge about a new local axis from now on; the present pose becomes angle 0.

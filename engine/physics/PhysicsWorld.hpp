@@ -14,7 +14,8 @@
 // (the layer is the collider's object's layer; for a body's solid colliders, the body object's layer).
 // Calls go to every component of both collider objects, and of the attached body's object when the
 // collider sits on a child, with the other collider given. A collider that is disabled, switched off or
-// destroyed while inside gets one exit (its destroyed side is not called).
+// destroyed while inside gets one exit (its destroyed side is not called); a side switched off by the
+// other side's entry call hears nothing of that pair.
 //
 // Ray casts see the poses of the last physics step (and colliders registered since, with their fields).
 //

@@ -2,7 +2,9 @@
 // A rigid body on an object. Kinematic: it follows its object's transform, which code sets (read before
 // each physics step). Simulated: the physics world moves it and writes its pose back to the object after
 // each step; setting the object's transform from code teleports it. Its colliders are the enabled ones
-// on its object and on child objects without a body of their own. Its centre of mass is the object's origin.
+// on its object and on child objects without a body of their own. Its centre of mass is the object's
+// origin; its inertia comes from its solid colliders (mass shared by their size), or is 0.1 kg m^2 per kg
+// on each axis without any.
 #include "engine/math/MathTypes.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
@@ -20,9 +22,9 @@ enum class ForceMode {
 
 class Rigidbody : public Component {
  public:
-  // Fields; changes from code take effect at the next physics step.
-  float mass = 1;             // kg; kept above 1e-7
-  float drag = 0;             // linear damping per second: v *= 1 / (1 + drag * step)
+  // Fields; changes from code take effect at the next physics step (the mass at once for forces).
+  float mass = 1;             // kg; held at 1e-7 when set lower (with one warning in the log)
+  float drag = 0;             // linear damping per second: after each step v *= 1 / (1 + drag * step)
   float angularDrag = 0.05f;  // angular damping per second, the same way
   bool useGravity = true;
   bool isKinematic = false;   // setting the field equals setKinematic() at the next step
