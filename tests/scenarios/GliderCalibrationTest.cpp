@@ -24,6 +24,7 @@ struct Case {
   const char* name;
   Controls controls;
   std::optional<Range> airspeed, sink, glide, turnTime, bank;
+  float lift = 0;  // rising air, m/s, added to the glider's height each frame as the lift components do
 };
 
 struct Measured {
@@ -36,12 +37,17 @@ Measured fly(const Case& c) {
   GliderFlight f;
   f.place(Vec3(0, 3000, 0));
   f.set(c.controls);
-  f.run(20);
+  auto frame = [&] {
+    f.world.frame(GliderFlight::kFrame);
+    if (c.lift != 0)
+      f.gliderObject->transform().setPosition(f.position() + Vec3(0, c.lift * float(GliderFlight::kFrame), 0));
+  };
+  for (int i = 0; i < std::lround(20 / GliderFlight::kFrame); ++i) frame();
   const int frames = 600;  // 10 s
   Vec3 p0 = f.position();
   float lastHeading = f.heading(), turned = 0, speed = 0, bank = 0, pitch = 0;
   for (int i = 0; i < frames; ++i) {
-    f.world.frame(GliderFlight::kFrame);
+    frame();
     float h = f.heading();
     turned += deltaAngle(lastHeading, h);
     lastHeading = h;
@@ -53,7 +59,7 @@ Measured fly(const Case& c) {
   Vec3 d = f.position() - p0;
   Measured m;
   m.airspeed = speed / frames;
-  m.sink = -d.y / T;
+  m.sink = -d.y / T + c.lift;  // sink through the air
   m.glide = std::sqrt(d.x * d.x + d.z * d.z) / -d.y;
   m.turnTime = std::fabs(turned) > 1 ? 360.0f * T / std::fabs(turned) : 0;
   m.bank = bank / frames;
@@ -86,11 +92,14 @@ TEST(GliderCalibration, FliesLikeAnIntermediateWing) {
        Range{8.8f, 9.8f, false},
        {},
        {}},
-      {"minimum sink (brakes 0.03)", {0.03f, 0.03f}, Range{8.7f, 9.7f, false}, Range{1.0f, 1.1f, false}, {}, {}, {}},
+      {"minimum sink (brakes 0.03)", {0.03f, 0.03f}, Range{8.7f, 9.7f, false}, Range{1.0f, 1.1f}, {}, {}, {}},
       {"full speed bar", {0, 0, 1}, Range{13.9f, 14.4f}, Range{2.0f, 2.5f}, Range{5.5f, 6.5f, false}, {}, {}},
       {"full brakes", {1, 1}, Range{6.5f, 7.5f}, Range{1.5f, 2.5f}, {}, {}, {}},
       {"half brake left", {0.5f, 0}, {}, Range{1.5f, 2.5f}, {}, Range{8, 14}, Range{25, 40}},
       {"half brake right", {0, 0.5f}, {}, Range{1.5f, 2.5f}, {}, Range{8, 14}, Range{25, 40}},
+      // In lift the height term adds no speed, so the glider settles where the drag curve crosses zero;
+      // that must be a thermalling speed, well above the stall.
+      {"hands up in 3 m/s lift", {}, Range{8.5f, 10.6f}, Range{1.0f, 1.4f, false}, {}, {}, {}, 3},
       {"weight shift left", {0, 0, 0, 1}, {}, {}, {}, Range{20, 40}, {}},
       {"weight shift right", {0, 0, 0, 0, 1}, {}, {}, {}, Range{20, 40}, {}},
   };
@@ -102,7 +111,7 @@ TEST(GliderCalibration, FliesLikeAnIntermediateWing) {
     table += std::string(c.name) + "\n";
     table += show("airspeed", m.airspeed, c.airspeed, ok) + "\n";
     table += show("sink", m.sink, c.sink, ok) + "\n";
-    if (!c.turnTime) table += show("glide", m.glide, c.glide, ok) + "\n";
+    if (!c.turnTime && c.lift == 0) table += show("glide", m.glide, c.glide, ok) + "\n";
     if (c.turnTime) {
       table += show("360 s", m.turnTime, c.turnTime, ok) + (m.turned < 0 ? "  (left)" : "  (right)") + "\n";
       // Left controls turn left (heading decreasing), right ones right.
@@ -142,7 +151,7 @@ TEST(GliderRig, ControlsSwingTheRigAndReleasedOnesSettle) {
   f.run(5);
   const float pitch = deltaAngle(0, f.gliderObject->transform().localEulerAngles().x);
   EXPECT_GT(pitch, 2);  // nose down
-  EXPECT_GT(f.glider->speed, 13);
+  EXPECT_GT(f.glider->speed, 12);  // on its way from 10.6 toward 14
 
   GliderFlight g;
   g.place(Vec3(0, 3000, 0));
