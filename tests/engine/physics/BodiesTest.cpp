@@ -1,4 +1,5 @@
 // Simulated and kinematic bodies: gravity, forces, switching, teleports and compound bodies.
+#include <algorithm>
 #include <cmath>
 
 #include "PhysicsTestUtil.hpp"
@@ -179,12 +180,28 @@ TEST_F(Bodies, ChildCollidersMakeOneCompoundBody) {
   sphere(left, 0.5f);
   sphere(right, 0.5f);
   auto* rb = body(bell, false);
+  auto* bellLog = bell->addComponent<TriggerLog>();
+  // A small trigger where the right sphere comes to rest: it meets that part, not the other.
+  Object* probe = make("Probe", {1, 0.5f, 0});
+  box(probe, {0.5f, 0.5f, 0.5f}, true);
+  auto* probeLog = probe->addComponent<TriggerLog>();
   EXPECT_EQ(left->getComponent<SphereCollider>()->attachedRigidbody(), rb);
   EXPECT_EQ(physics.bodyCount(), 1u);
   frames(150);
   // It rests on both spheres: the root 0.5 m above the ground, level.
   EXPECT_NEAR(bell->transform().position().y, 0.5f, 0.05f);
   EXPECT_NEAR(left->transform().position().y, right->transform().position().y, 0.05f);
+  ASSERT_FALSE(probeLog->calls.empty());
+  EXPECT_EQ(probeLog->calls.front(), "enter Right");
+  EXPECT_EQ(std::count(probeLog->calls.begin(), probeLog->calls.end(), "enter Left"), 0);
+  EXPECT_EQ(bellLog->calls.front(), "enter Probe");  // the body's object hears its part's contact
+  // A ray names the part it hit, and the body.
+  for (Object* part : {left, right}) {
+    RaycastHit hit;
+    ASSERT_TRUE(physics.raycast(part->transform().position() + Vec3(0, 5, 0), {0, -1, 0}, 10, hit));
+    EXPECT_EQ(hit.collider, part->getComponent<SphereCollider>());
+    EXPECT_EQ(hit.rigidbody, rb);
+  }
   // Switching the body off leaves its colliders static, where they are.
   rb->setEnabled(false);
   EXPECT_EQ(left->getComponent<SphereCollider>()->attachedRigidbody(), nullptr);
