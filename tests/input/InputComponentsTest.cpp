@@ -1,6 +1,9 @@
 // Control input: desktop axes to brakes and weight shift, phone tilt and sliders, the camera buttons.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "core/CoreTypes.hpp"
 #include "core/GlobalVariables.hpp"
 #include "engine/input/Input.hpp"
@@ -220,6 +223,38 @@ TEST_F(InputMobileTest, AccelerometerReadsTiltOnMobileOnly) {
   input.setAcceleration(Vec3(0, 0, -1));
   frame();
   EXPECT_FLOAT_EQ(a->acceleration.y, 0.2f);
+}
+
+TEST(InputRegistration, FieldsAndOperationsByExactName) {
+  registerInputComponentTypes();
+  struct Expected {
+    const char* type;
+    std::vector<std::string> fields;
+    size_t operations;
+  };
+  const Expected all[] = {
+      {"InputManager",
+       {"platform_IsMobile", "platform_IsPC", "input_WightShift_Left", "input_WightShift_Right", "input_BrakeRight",
+        "input_BrakeLeft", "input_Horizontal", "input_Vertical", "inputMobileScript", "acceleration", "panRight",
+        "panLeft", "panUp", "panDown", "acceleratorPedal", "resetCam"},
+       12},
+      {"InputMobile",
+       {"slider_Left", "slider_Right", "sliderEventManager_Left", "sliderEventManager_Right", "slider_Left_Selected",
+        "slider_RightSelected", "sliderLeft_Value", "sliderRight_Value", "speed"},
+       2},
+      {"SliderEventManager", {"isSelcted"}, 0},
+      {"Accelerometer", {"acceleration"}, 0},
+  };
+  for (const auto& e : all) {
+    const TypeInfo* info = TypeRegistry::instance().find(e.type);
+    ASSERT_NE(info, nullptr) << e.type;
+    EXPECT_EQ(info->fields.size(), e.fields.size()) << e.type;
+    for (const auto& f : e.fields) EXPECT_NE(info->field(f), nullptr) << e.type << "." << f;
+    EXPECT_EQ(info->operations.size(), e.operations) << e.type;
+  }
+  const TypeInfo* mobile = TypeRegistry::instance().find("InputMobile");
+  EXPECT_NE(mobile->operation("setSliderLeft_Selected"), nullptr);
+  EXPECT_NE(mobile->operation("setSliderLeft_UnSelected"), nullptr);
 }
 
 }  // namespace
