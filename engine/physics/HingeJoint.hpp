@@ -18,14 +18,14 @@ class HingeJoint : public Component {
   Vec3 anchor{0, 0, 0};          // local point the hinge turns about
   Vec3 axis{1, 0, 0};            // local axis; see setAxis
   bool useLimits = false;
-  float limitMin = 0;            // degrees, -180..180
+  float limitMin = 0;  // degrees, -180..180
   float limitMax = 0;
   bool useSpring = false;
-  float spring = 0;              // N m per radian away from targetPosition (the short way round)
-  float damper = 0;              // N m per radian per second of hinge speed
+  float spring = 0;  // N m per radian away from targetPosition (the short way round)
+  float damper = 0;  // N m per radian per second of hinge speed
   // The spring is a torque applied each step: keep spring / (inertia about the hinge) below about
   // 1 / step^2 (2,500 at 50 steps a second). Limit stops act from the step the hinge reaches them.
-  float targetPosition = 0;      // degrees
+  float targetPosition = 0;  // degrees
 
   // Turns the hinge about a new local axis from now on; the present pose becomes angle 0.
   // (Changing `axis` directly does the same at the next physics step.)

@@ -32,7 +32,7 @@ enum class ShapeKind { None, Box, Sphere, Capsule, Terrain, Mesh };
 struct ShapeSig {
   ShapeKind kind = ShapeKind::None;
   float p[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};  // scaled dimensions and centre, per kind
-  const void* data = nullptr;               // height field or mesh the shape reads
+  const void* data = nullptr;                // height field or mesh the shape reads
   size_t dataSize = 0;
   bool convex = false;
   bool operator==(const ShapeSig& o) const;
@@ -52,17 +52,17 @@ struct Proxy {
 // a body's solid colliders are children of the body's compound shape.
 struct ColliderRec : Proxy {
   Collider* c = nullptr;
-  uint64_t seq = 0;              // registration order: the stable order of trigger calls
+  uint64_t seq = 0;  // registration order: the stable order of trigger calls
   ShapeSig sig;
-  std::unique_ptr<btCollisionShape> shape;  // null: nothing to collide with yet (terrain without data)
+  std::unique_ptr<btCollisionShape> shape;               // null: nothing to collide with yet (terrain without data)
   std::vector<std::unique_ptr<btCollisionShape>> parts;  // shapes the main one refers to
   std::unique_ptr<btStridingMeshInterface> meshInterface;
   std::vector<float> meshVerts;  // scaled copy the triangle shape reads
   std::vector<int> meshIndices;
   btTransform offset = btTransform::getIdentity();  // shape frame in the collider object's frame (unscaled)
-  std::unique_ptr<btCollisionObject> own;  // static or trigger
-  int childIndex = -1;                     // solid on a body: index in its compound
-  bool placedTrigger = false;              // isTrigger as placed
+  std::unique_ptr<btCollisionObject> own;           // static or trigger
+  int childIndex = -1;                              // solid on a body: index in its compound
+  bool placedTrigger = false;                       // isTrigger as placed
   bool concave = false;
   btTransform lastPose = btTransform::getIdentity();  // world pose of `own`, or local pose in the body
   Vec3 lastPos{0, 0, 0};
@@ -76,28 +76,28 @@ struct BodyRec : Proxy {
   Rigidbody* rb = nullptr;
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btRigidBody> rigid;
-  std::vector<ColliderRec*> solids;    // in compound child order
-  std::vector<ColliderRec*> triggers;  // attached triggers (own collision objects)
-  bool kinematic = false;     // as applied to Bullet
-  float mass = 1;             // as applied
+  std::vector<ColliderRec*> solids;         // in compound child order
+  std::vector<ColliderRec*> triggers;       // attached triggers (own collision objects)
+  bool kinematic = false;                   // as applied to Bullet
+  float mass = 1;                           // as applied
   btVector3 unitInertia{0.1f, 0.1f, 0.1f};  // inertia per kg about the object's origin
   bool freezeRotation = false;
   bool gravityOn = true;
-  Vec3 lastPos{0, 0, 0};      // the pose last given to or read from the object
+  Vec3 lastPos{0, 0, 0};  // the pose last given to or read from the object
   Quat lastRot{1, 0, 0, 0};
-  int depth = 0;              // hierarchy depth, so parents are written back before children
-  bool warnedMass = false;    // told the log once that the mass was below the minimum
+  int depth = 0;            // hierarchy depth, so parents are written back before children
+  bool warnedMass = false;  // told the log once that the mass was below the minimum
 };
 
 struct JointRec {
   HingeJoint* j = nullptr;
   std::unique_ptr<btHingeConstraint> c;  // this body is A, the connected one (or the world) B
-  BodyRec* self = nullptr;       // as built
-  BodyRec* connected = nullptr;  // as built (null: the world)
+  BodyRec* self = nullptr;               // as built
+  BodyRec* connected = nullptr;          // as built (null: the world)
   Rigidbody* connectedRb = nullptr;
   Vec3 anchor{0, 0, 0};
   Vec3 axis{1, 0, 0};
-  bool rebuild = false;          // setAxis asked for new frames
+  bool rebuild = false;  // setAxis asked for new frames
 };
 
 // Builds `r.shape` (and its parts) for the collider's present fields; false when there is nothing to build.
@@ -106,6 +106,5 @@ ShapeSig shapeSignature(const Collider& c, bool dynamicBody, Vec3 scale);
 bool pointInsidePrimitive(const ColliderRec& r, const btTransform& shapeWorld, const btVector3& p);
 
 }  // namespace phys
-
 
 }  // namespace zl

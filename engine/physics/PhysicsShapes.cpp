@@ -23,15 +23,22 @@ float maxAbs(Vec3 v) { return std::max({std::fabs(v.x), std::fabs(v.y), std::fab
 // The two scale factors across a capsule's axis, and the one along it.
 void capsuleScales(int dir, Vec3 s, float& across, float& along) {
   Vec3 a = glm::abs(s);
-  if (dir == 0) { along = a.x; across = std::max(a.y, a.z); }
-  else if (dir == 2) { along = a.z; across = std::max(a.x, a.y); }
-  else { along = a.y; across = std::max(a.x, a.z); }
+  if (dir == 0) {
+    along = a.x;
+    across = std::max(a.y, a.z);
+  } else if (dir == 2) {
+    along = a.z;
+    across = std::max(a.x, a.y);
+  } else {
+    along = a.y;
+    across = std::max(a.x, a.z);
+  }
 }
 
 const HeightField* terrainField(const Collider& c) {
   auto* data = c.object().getComponent<TerrainData>();
   return data && data->field && data->field->samplesX() >= 2 && data->field->samplesZ() >= 2 ? data->field.get()
-                                                                                               : nullptr;
+                                                                                             : nullptr;
 }
 
 // A procedural mesh for MeshCollider::primitive, or null.
@@ -140,10 +147,14 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale) {
       float radius = std::max(r.sig.p[3], kMinDim);
       float cyl = std::max(0.0f, r.sig.p[4] - 2 * radius);
       int dir = int(r.sig.p[5]);
-      if (cyl <= 0) r.shape = std::make_unique<btSphereShape>(radius);
-      else if (dir == 0) r.shape = std::make_unique<btCapsuleShapeX>(radius, cyl);
-      else if (dir == 2) r.shape = std::make_unique<btCapsuleShapeZ>(radius, cyl);
-      else r.shape = std::make_unique<btCapsuleShape>(radius, cyl);
+      if (cyl <= 0)
+        r.shape = std::make_unique<btSphereShape>(radius);
+      else if (dir == 0)
+        r.shape = std::make_unique<btCapsuleShapeX>(radius, cyl);
+      else if (dir == 2)
+        r.shape = std::make_unique<btCapsuleShapeZ>(radius, cyl);
+      else
+        r.shape = std::make_unique<btCapsuleShape>(radius, cyl);
       return true;
     }
     case ShapeKind::Terrain: {
@@ -151,8 +162,8 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale) {
       if (!f) return false;
       float lo = f->minHeight(), hi = f->maxHeight();
       if (hi - lo < 1e-3f) hi = lo + 1e-3f;  // a flat field still needs a thickness for its bounds
-      auto hf = std::make_unique<btHeightfieldTerrainShape>(f->samplesX(), f->samplesZ(), f->heights().data(), lo,
-                                                            hi, 1, false);
+      auto hf = std::make_unique<btHeightfieldTerrainShape>(f->samplesX(), f->samplesZ(), f->heights().data(), lo, hi,
+                                                            1, false);
       hf->setLocalScaling(btVector3(f->spacingX() * scale.x, scale.y, f->spacingZ() * scale.z));
       hf->buildAccelerator();  // height bounds per chunk: long slanted rays skip the air above the ground
       // Bullet centres the field on its bounds; our field's origin is its corner at height 0.

@@ -24,6 +24,8 @@ constexpr float kTouch = 0.0f;
 
 enum class TriggerCall { Enter, Stay, Exit };
 
+float massOf(const Rigidbody& rb) { return rb.mass >= kMinMass ? rb.mass : kMinMass; }  // NaN too
+
 Proxy* proxyOf(const btCollisionObject* o) { return o ? static_cast<Proxy*>(o->getUserPointer()) : nullptr; }
 
 // The collider a contact or ray hit on `p` belongs to; `index` is the compound child Bullet reports.
@@ -78,7 +80,7 @@ struct PhysicsWorld::Impl {
       auto* a = proxyOf(static_cast<btCollisionObject*>(p0->m_clientObject));
       auto* b = proxyOf(static_cast<btCollisionObject*>(p1->m_clientObject));
       if (!a || !b) return false;
-      if (!a->body && !b->body) return false;      // static against static never reports
+      if (!a->body && !b->body) return false;  // static against static never reports
       // A body without solid colliders has nothing to touch (its triggers are objects of their own).
       if ((a->isBody && static_cast<BodyRec*>(a)->solids.empty()) ||
           (b->isBody && static_cast<BodyRec*>(b)->solids.empty()))
@@ -128,12 +130,11 @@ struct PhysicsWorld::Impl {
   bool matrixDirty = false;
   Vec3 gravity{0, -9.81f, 0};
   uint64_t nextSeq = 1;
-  size_t unbuilt = 0;             // colliders waiting for shape data
-  std::vector<Collider*> fresh;   // registered since the last step: their fields may still be set
-  std::vector<Pair> pairs;        // inside each other after the last step, sorted
+  size_t unbuilt = 0;            // colliders waiting for shape data
+  std::vector<Collider*> fresh;  // registered since the last step: their fields may still be set
+  std::vector<Pair> pairs;       // inside each other after the last step, sorted
   std::vector<Pair> scratch;
   std::vector<BodyRec*> order;
-  bool dispatching = false;
 
   Impl(PhysicsWorld& p, World& w) : pw(p), world(w) {
     for (auto& m : matrix) m = 0xffffffffu;
@@ -179,9 +180,7 @@ struct PhysicsWorld::Impl {
     return nullptr;
   }
 
-  btTransform objectPose(const Object& o) const {
-    return toBt(o.transform().position(), o.transform().rotation());
-  }
+  btTransform objectPose(const Object& o) const { return toBt(o.transform().position(), o.transform().rotation()); }
 
   void applyMass(BodyRec& b) {
     btRigidBody& body = *b.rigid;
@@ -230,8 +229,8 @@ struct PhysicsWorld::Impl {
                         d.dot(d) - d.z() * d.z());
       for (int row = 0; row < 3; ++row) tensor[row] += local[row] + shift[row] * m;
     }
-    b.unitInertia = btVector3(std::max(tensor[0][0], 1e-9f), std::max(tensor[1][1], 1e-9f),
-                              std::max(tensor[2][2], 1e-9f));
+    b.unitInertia =
+        btVector3(std::max(tensor[0][0], 1e-9f), std::max(tensor[1][1], 1e-9f), std::max(tensor[2][2], 1e-9f));
   }
 
   void addBodyToWorld(BodyRec& b) {
@@ -269,7 +268,7 @@ struct PhysicsWorld::Impl {
     b.rb = &rb;
     b.layer = rb.object().layer;
     b.kinematic = rb.isKinematic;
-    b.mass = std::max(rb.mass, kMinMass);
+    b.mass = massOf(rb);
     b.freezeRotation = rb.freezeRotation;
     b.gravityOn = rb.useGravity;
     b.compound = std::make_unique<btCompoundShape>(true, 0);
@@ -298,8 +297,7 @@ struct PhysicsWorld::Impl {
       stack.pop_back();
       bool ownBody = false;
       for (auto& comp : o->components())
-        if (auto* other = dynamic_cast<Rigidbody*>(comp.get()); other && other != b.rb && other->proxy_)
-          ownBody = true;
+        if (auto* other = dynamic_cast<Rigidbody*>(comp.get()); other && other != b.rb && other->proxy_) ownBody = true;
       if (ownBody && o != &b.rb->object()) continue;
       for (auto& comp : o->components())
         if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->proxy_ && rec(*c)->body != bodyFor(*c))
@@ -424,8 +422,10 @@ struct PhysicsWorld::Impl {
         b.solids.pop_back();
         if (size_t(i) < b.solids.size()) b.solids[size_t(i)]->childIndex = i;
       };
-      if (bodyGoing) drop();
-      else withBodyOut(b, drop);
+      if (bodyGoing)
+        drop();
+      else
+        withBodyOut(b, drop);
     }
     r.childIndex = -1;
   }
@@ -585,7 +585,7 @@ struct PhysicsWorld::Impl {
         b.warnedMass = true;
         Log::warning("physics: '" + o.path() + "' has mass " + std::to_string(rb.mass) + "; using 1e-7 kg");
       }
-      float m = std::max(rb.mass, kMinMass);
+      float m = massOf(rb);
       if (m != b.mass) {
         b.mass = m;
         if (!b.kinematic) applyMass(b);
@@ -604,7 +604,7 @@ struct PhysicsWorld::Impl {
   }
 
   void syncColliders() {
-    // Index loop: rebuilding may reorder nothing here, but keeps iterators safe if it did.
+    // Rebuilding a collider keeps its record, so the index walk stays valid.
     for (size_t i = 0; i < colliders.size(); ++i) {
       ColliderRec& r = *colliders[i];
       Collider& c = *r.c;
@@ -703,8 +703,10 @@ struct PhysicsWorld::Impl {
         if (!a || !b || a == b || (!a->trigger && !b->trigger) || (!a->body && !b->body)) continue;
         if (!layersCollide(a->layer, b->layer) || !live(*a->c) || !live(*b->c)) continue;
         Pair pr;
-        if (a->seq < b->seq) pr = {a->seq, b->seq, a->c, b->c};
-        else pr = {b->seq, a->seq, b->c, a->c};
+        if (a->seq < b->seq)
+          pr = {a->seq, b->seq, a->c, b->c};
+        else
+          pr = {b->seq, a->seq, b->c, a->c};
         scratch.push_back(pr);
         if (!p0->isBody && !p1->isBody) break;  // one pair per manifold unless a compound is involved
       }
@@ -726,8 +728,10 @@ struct PhysicsWorld::Impl {
       events.push_back({call, p, p.a->ref<Collider>(), p.b->ref<Collider>(), bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
     };
     while (i < pairs.size() || k < scratch.size()) {
-      if (k == scratch.size() || (i < pairs.size() && pairs[i] < scratch[k])) make(TriggerCall::Exit, pairs[i++]);
-      else if (i == pairs.size() || scratch[k] < pairs[i]) make(TriggerCall::Enter, scratch[k++]);
+      if (k == scratch.size() || (i < pairs.size() && pairs[i] < scratch[k]))
+        make(TriggerCall::Exit, pairs[i++]);
+      else if (i == pairs.size() || scratch[k] < pairs[i])
+        make(TriggerCall::Enter, scratch[k++]);
       else {
         scratch[k].told = pairs[i].told;
         make(TriggerCall::Stay, scratch[k]);
@@ -735,12 +739,10 @@ struct PhysicsWorld::Impl {
       }
     }
     pairs.swap(scratch);
-    dispatching = true;
     for (Event& e : events) {
       if (e.call != TriggerCall::Exit && !std::binary_search(pairs.begin(), pairs.end(), e.pair)) continue;
       dispatch(e);
     }
-    dispatching = false;
   }
 
   // The calls go to every component of the collider's object and of its body's object; destroyed
@@ -753,9 +755,15 @@ struct PhysicsWorld::Impl {
     for (Component* c : comps) {
       if (c->isDestroyed()) continue;
       switch (call) {
-        case TriggerCall::Enter: c->onTriggerEnter(other); break;
-        case TriggerCall::Stay: c->onTriggerStay(other); break;
-        case TriggerCall::Exit: c->onTriggerExit(other); break;
+        case TriggerCall::Enter:
+          c->onTriggerEnter(other);
+          break;
+        case TriggerCall::Stay:
+          c->onTriggerStay(other);
+          break;
+        case TriggerCall::Exit:
+          c->onTriggerExit(other);
+          break;
       }
     }
   }
@@ -836,8 +844,10 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique
   for (auto& o : world_.objects())
     for (auto& c : o->components()) {
       if (!c->isActiveAndEnabled()) continue;
-      if (auto* col = dynamic_cast<Collider*>(c.get())) add(*col);
-      else if (auto* j = dynamic_cast<HingeJoint*>(c.get())) add(*j);
+      if (auto* col = dynamic_cast<Collider*>(c.get()))
+        add(*col);
+      else if (auto* j = dynamic_cast<HingeJoint*>(c.get()))
+        add(*j);
     }
 }
 
@@ -951,9 +961,9 @@ void PhysicsWorld::sceneUnloaded(World&) {
   // The unloaded objects' colliders left with their on-disable calls; what remains belongs to kept
   // objects. Drop any pair whose side is gone, so nothing stale reaches the next scene.
   auto& pairs = impl_->pairs;
-  pairs.erase(std::remove_if(pairs.begin(), pairs.end(),
-                             [](const Impl::Pair& p) { return !p.a->proxy_ || !p.b->proxy_; }),
-              pairs.end());
+  pairs.erase(
+      std::remove_if(pairs.begin(), pairs.end(), [](const Impl::Pair& p) { return !p.a->proxy_ || !p.b->proxy_; }),
+      pairs.end());
 }
 
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }

@@ -39,11 +39,11 @@ class HingeJoint;
 
 struct RaycastHit {
   bool hit = false;
-  float distance = 0;        // along the ray from its origin, m
-  Vec3 point{0, 0, 0};       // world
-  Vec3 normal{0, 0, 0};      // world, facing the ray's origin
+  float distance = 0;    // along the ray from its origin, m
+  Vec3 point{0, 0, 0};   // world
+  Vec3 normal{0, 0, 0};  // world, facing the ray's origin
   Collider* collider = nullptr;
-  Object* object = nullptr;  // the collider's object (its tag tells terrain from trees)
+  Object* object = nullptr;        // the collider's object (its tag tells terrain from trees)
   Rigidbody* rigidbody = nullptr;  // the collider's body, or null
 };
 
@@ -60,7 +60,7 @@ class PhysicsWorld : public WorldSystem {
   World& world() const { return world_; }
 
   Vec3 gravity() const;
-  void setGravity(Vec3 g);                    // default (0, -9.81, 0)
+  void setGravity(Vec3 g);  // default (0, -9.81, 0)
   double fixedStep() const { return world_.clock.fixedStep; }
 
   // Layer collision matrix (layers 0-31, symmetric, all true at first).
@@ -84,8 +84,8 @@ class PhysicsWorld : public WorldSystem {
   // Counts, for tests and the inspector.
   size_t bodyCount() const;
   size_t colliderCount() const;
-  size_t jointCount() const;          // joints built in the physics world
-  size_t triggerPairCount() const;    // pairs inside each other after the last step
+  size_t jointCount() const;        // joints built in the physics world
+  size_t triggerPairCount() const;  // pairs inside each other after the last step
 
   // Used by the components' on-enable and on-disable.
   void add(Collider& c);

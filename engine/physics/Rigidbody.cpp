@@ -1,7 +1,5 @@
 #include "engine/physics/Rigidbody.hpp"
 
-#include <algorithm>
-
 #include "engine/physics/PhysicsInternal.hpp"
 
 namespace zl {
@@ -19,7 +17,7 @@ btRigidBody* simulatedWithMass(void* proxy, float mass) {
   btRigidBody* body = simulated(proxy);
   if (!body) return nullptr;
   auto* b = static_cast<BodyRec*>(proxy);
-  float m = std::max(mass, 1e-7f);
+  float m = mass >= 1e-7f ? mass : 1e-7f;  // NaN too
   if (m != b->mass) {
     b->mass = m;
     body->setMassProps(m, b->unitInertia * m);
@@ -55,10 +53,18 @@ void Rigidbody::addForce(Vec3 f, ForceMode mode) {
   btVector3 v = toBt(f);
   float m = b->getInvMass() > 0 ? 1.0f / b->getInvMass() : 0.0f;
   switch (mode) {
-    case ForceMode::Force: b->applyCentralForce(v); break;
-    case ForceMode::Acceleration: b->applyCentralForce(v * m); break;
-    case ForceMode::Impulse: b->applyCentralImpulse(v); break;
-    case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + v); break;
+    case ForceMode::Force:
+      b->applyCentralForce(v);
+      break;
+    case ForceMode::Acceleration:
+      b->applyCentralForce(v * m);
+      break;
+    case ForceMode::Impulse:
+      b->applyCentralImpulse(v);
+      break;
+    case ForceMode::VelocityChange:
+      b->setLinearVelocity(b->getLinearVelocity() + v);
+      break;
   }
 }
 
@@ -67,15 +73,21 @@ void Rigidbody::addTorque(Vec3 t, ForceMode mode) {
   if (!b || freezeRotation) return;
   btVector3 v = toBt(t);
   switch (mode) {
-    case ForceMode::Force: b->applyTorque(v); break;
+    case ForceMode::Force:
+      b->applyTorque(v);
+      break;
     case ForceMode::Acceleration: {
       // Torque that gives this angular acceleration with the body's present world inertia.
       btMatrix3x3 inv = b->getInvInertiaTensorWorld();
       if (std::abs(inv.determinant()) > 1e-20f) b->applyTorque(inv.inverse() * v);
       break;
     }
-    case ForceMode::Impulse: b->applyTorqueImpulse(v); break;
-    case ForceMode::VelocityChange: b->setAngularVelocity(b->getAngularVelocity() + v); break;
+    case ForceMode::Impulse:
+      b->applyTorqueImpulse(v);
+      break;
+    case ForceMode::VelocityChange:
+      b->setAngularVelocity(b->getAngularVelocity() + v);
+      break;
   }
 }
 
@@ -86,10 +98,18 @@ void Rigidbody::addForceAtPosition(Vec3 f, Vec3 p, ForceMode mode) {
   btVector3 v = toBt(f);
   float m = b->getInvMass() > 0 ? 1.0f / b->getInvMass() : 0.0f;
   switch (mode) {
-    case ForceMode::Force: b->applyForce(v, rel); break;
-    case ForceMode::Acceleration: b->applyForce(v * m, rel); break;
-    case ForceMode::Impulse: b->applyImpulse(v, rel); break;
-    case ForceMode::VelocityChange: b->applyImpulse(v * m, rel); break;
+    case ForceMode::Force:
+      b->applyForce(v, rel);
+      break;
+    case ForceMode::Acceleration:
+      b->applyForce(v * m, rel);
+      break;
+    case ForceMode::Impulse:
+      b->applyImpulse(v, rel);
+      break;
+    case ForceMode::VelocityChange:
+      b->applyImpulse(v * m, rel);
+      break;
   }
 }
 

@@ -27,7 +27,7 @@ class Rigidbody : public Component {
   float drag = 0;             // linear damping per second: after each step v *= 1 / (1 + drag * step)
   float angularDrag = 0.05f;  // angular damping per second, the same way
   bool useGravity = true;
-  bool isKinematic = false;   // setting the field equals setKinematic() at the next step
+  bool isKinematic = false;     // setting the field equals setKinematic() at the next step
   bool freezeRotation = false;  // simulated bodies do not turn
 
   // Velocity in world space, m/s. On a kinematic body it is only stored: the velocity a body has
@@ -39,7 +39,7 @@ class Rigidbody : public Component {
 
   // Forces act on simulated bodies only; continuous ones accumulate until the next step ends.
   void addForce(Vec3 force, ForceMode mode = ForceMode::Force);
-  void addTorque(Vec3 torque, ForceMode mode = ForceMode::Force);            // world axes, N m
+  void addTorque(Vec3 torque, ForceMode mode = ForceMode::Force);  // world axes, N m
   void addForceAtPosition(Vec3 force, Vec3 worldPoint, ForceMode mode = ForceMode::Force);
 
   // Switches now, keeping the present transform; to simulated, with the velocities set last.
@@ -62,8 +62,8 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsWorld;
-  void* proxy_ = nullptr;  // the physics world's record while registered
-  Vec3 velocity_{0, 0, 0};         // stored while kinematic or unregistered
+  void* proxy_ = nullptr;   // the physics world's record while registered
+  Vec3 velocity_{0, 0, 0};  // stored while kinematic or unregistered
   Vec3 angularVelocity_{0, 0, 0};
 };
 

@@ -17,8 +17,8 @@ struct FallCase {
 };
 
 TEST_F(Bodies, SphereFallsWithTheWorldsGravityWhateverItsMass) {
-  const FallCase cases[] = {{"earth, 1 kg", {0, -9.81f, 0}, 1}, {"earth, 80 kg", {0, -9.81f, 0}, 80},
-                            {"moon, 1 kg", {0, -1.62f, 0}, 1}};
+  const FallCase cases[] = {
+      {"earth, 1 kg", {0, -9.81f, 0}, 1}, {"earth, 80 kg", {0, -9.81f, 0}, 80}, {"moon, 1 kg", {0, -1.62f, 0}, 1}};
   for (const FallCase& c : cases) {
     SCOPED_TRACE(c.name);
     World w;
@@ -99,12 +99,13 @@ TEST_F(Bodies, DragLimitsTheFallToTerminalSpeed) {
 
 struct SwitchCase {
   const char* name;
-  bool viaField;       // write isKinematic instead of calling setKinematic
-  bool inTrigger;      // switch inside a trigger entry, as a crash does
+  bool viaField;   // write isKinematic instead of calling setKinematic
+  bool inTrigger;  // switch inside a trigger entry, as a crash does
 };
 
 TEST_F(Bodies, KinematicToSimulatedFliesOnWithTheVelocitySetBefore) {
-  const SwitchCase cases[] = {{"setKinematic", false, false}, {"field", true, false}, {"in trigger entry", false, true}};
+  const SwitchCase cases[] = {
+      {"setKinematic", false, false}, {"field", true, false}, {"in trigger entry", false, true}};
   for (const SwitchCase& c : cases) {
     SCOPED_TRACE(c.name);
     World w;
@@ -118,10 +119,12 @@ TEST_F(Bodies, KinematicToSimulatedFliesOnWithTheVelocitySetBefore) {
     rb->setVelocity({3, 0, 4});
     for (int i = 0; i < 10; ++i) w.frame(kDt);
     EXPECT_EQ(glider->transform().position(), Vec3(0, 50, 0));  // kinematic: the velocity is only kept
-    glider->transform().setPosition({10, 50, 0});              // moved by code while kinematic
+    glider->transform().setPosition({10, 50, 0});               // moved by code while kinematic
     auto switchNow = [&] {
-      if (c.viaField) rb->isKinematic = false;
-      else rb->setKinematic(false);
+      if (c.viaField)
+        rb->isKinematic = false;
+      else
+        rb->setKinematic(false);
     };
     if (c.inTrigger) {
       Object* tree = w.createObject("Tree");

@@ -63,8 +63,10 @@ class PhysicsScene : public ::testing::Test {
 
   zl::Object* make(const std::string& name, zl::Vec3 pos = {0, 0, 0}, zl::Object* parent = nullptr) {
     zl::Object* o = world.createObject(name, parent);
-    if (parent) o->transform().setLocalPosition(pos);
-    else o->transform().setPosition(pos);
+    if (parent)
+      o->transform().setLocalPosition(pos);
+    else
+      o->transform().setPosition(pos);
     return o;
   }
   zl::Rigidbody* body(zl::Object* o, bool kinematic, bool gravity = true) {
@@ -92,8 +94,7 @@ class PhysicsScene : public ::testing::Test {
     o->setTag("Terrain");
     auto field = std::make_shared<zl::HeightField>(samples, samples, size, size);
     for (int iz = 0; iz < samples; ++iz)
-      for (int ix = 0; ix < samples; ++ix)
-        field->set(ix, iz, h(ix * field->spacingX(), iz * field->spacingZ()));
+      for (int ix = 0; ix < samples; ++ix) field->set(ix, iz, h(ix * field->spacingX(), iz * field->spacingZ()));
     o->addComponent<zl::TerrainData>()->field = field;
     o->addComponent<zl::TerrainCollider>();
     return o;

@@ -142,8 +142,8 @@ TEST_F(Rays, OtherShapes) {
     const char* expect;
     float y;
   };
-  const Case cases[] = {{{3, 10, 3}, "Floor", 1},  {{20, 10, 0}, "Tri", 3},   {{-20, 10, 1.4f}, "Pole", 1.3f},
-                        {{-20, 10, 2.5f}, "", 0},  {{40, 10, 0}, "Big", 2},   {{6, 10, 0}, "", 0}};
+  const Case cases[] = {{{3, 10, 3}, "Floor", 1}, {{20, 10, 0}, "Tri", 3}, {{-20, 10, 1.4f}, "Pole", 1.3f},
+                        {{-20, 10, 2.5f}, "", 0}, {{40, 10, 0}, "Big", 2}, {{6, 10, 0}, "", 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.from.x << " " << c.from.z);
     RaycastHit hit;

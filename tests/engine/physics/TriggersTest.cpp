@@ -1,9 +1,8 @@
 // Trigger volumes: entry, while-in and exit counts, layers, switching off and destroying inside.
-#include "PhysicsTestUtil.hpp"
-
 #include <filesystem>
 #include <fstream>
 
+#include "PhysicsTestUtil.hpp"
 #include "engine/loop/Paths.hpp"
 
 using namespace zl;
@@ -195,12 +194,10 @@ TEST_F(Triggers, LeavingByDestroyOrSwitchOffGivesOneExit) {
     Way way;
     bool comesBack;  // switched on again afterwards: a new entry
   };
-  const Case cases[] = {{"destroy the mover", DestroyMover, false},
-                        {"switch the mover off", DeactivateMover, true},
-                        {"disable its collider", DisableCollider, true},
-                        {"destroy the trigger", DestroyGate, false},
-                        {"destroy from while-in", DestroyInsideStay, false},
-                        {"switch off the parent", DeactivateParent, true}};
+  const Case cases[] = {
+      {"destroy the mover", DestroyMover, false},          {"switch the mover off", DeactivateMover, true},
+      {"disable its collider", DisableCollider, true},     {"destroy the trigger", DestroyGate, false},
+      {"destroy from while-in", DestroyInsideStay, false}, {"switch off the parent", DeactivateParent, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     World w;
@@ -220,12 +217,23 @@ TEST_F(Triggers, LeavingByDestroyOrSwitchOffGivesOneExit) {
     for (int i = 0; i < 4; ++i) w.frame(kDt);
     ASSERT_EQ(gateLog->enters, 1);
     switch (c.way) {
-      case DestroyMover: w.destroy(m); break;
-      case DeactivateMover: m->setActive(false); break;
-      case DisableCollider: col->setEnabled(false); break;
-      case DestroyGate: w.destroy(gate); break;
-      case DestroyInsideStay: break;
-      case DeactivateParent: parent->setActive(false); break;
+      case DestroyMover:
+        w.destroy(m);
+        break;
+      case DeactivateMover:
+        m->setActive(false);
+        break;
+      case DisableCollider:
+        col->setEnabled(false);
+        break;
+      case DestroyGate:
+        w.destroy(gate);
+        break;
+      case DestroyInsideStay:
+        break;
+      case DeactivateParent:
+        parent->setActive(false);
+        break;
     }
     for (int i = 0; i < 4; ++i) w.frame(kDt);
     if (c.way == DestroyGate) {
