@@ -1,4 +1,5 @@
-// Frame time of the generated test landscape with 5,000 instanced trees at 1280x720, per quality level.
+// Frame time of the generated test landscape with 5,000 instanced trees at 1280x720, per quality level,
+// from the valley and from an overview of the whole landscape.
 // Needs a display: run under `xvfb-run -a`. Screenshots of each level go to $ZL_BENCH_SHOTS
 // (default /tmp/zephlan-render-bench).
 #include <benchmark/benchmark.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "engine/loop/Log.hpp"
 #include "engine/platform/PlatformError.hpp"
@@ -60,6 +62,21 @@ void frame(Rig& r) {
   r.window->swap();
 }
 
+// view 0: the scene's camera in the valley; view 1: high over the valley's end looking across the whole
+// landscape, so nearly every tree and terrain chunk is in the picture.
+void placeCamera(Rig& r, int view) {
+  static zl::Vec3 valleyPos = r.scene.camera->transform().position();
+  static zl::Vec3 valleyEuler = r.scene.camera->transform().eulerAngles();
+  zl::Transform& t = r.scene.camera->transform();
+  if (view == 0) {
+    t.setPosition(valleyPos);
+    t.setEulerAngles(valleyEuler);
+  } else {
+    t.setPosition(zl::Vec3(5000, 2200, 300));
+    t.setEulerAngles(zl::Vec3(28, 0, 0));
+  }
+}
+
 void BM_RenderFrame(benchmark::State& state) {
   Rig* r = nullptr;
   try {
@@ -71,7 +88,9 @@ void BM_RenderFrame(benchmark::State& state) {
     return;
   }
   int level = static_cast<int>(state.range(0));
+  int view = static_cast<int>(state.range(1));
   r->quality.setQualityLevel(level, true);
+  placeCamera(*r, view);
   for (int i = 0; i < 5; ++i) frame(*r);  // builds the terrain chunks this view needs
   for (auto _ : state) frame(*r);
   const zl::RenderStats& st = r->renderer->stats();
@@ -83,7 +102,7 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["treeImp"] = static_cast<double>(st.treeImpostors);
   state.counters["sceneW"] = st.sceneWidth;
   state.counters["msaa"] = st.msaaSamples;
-  state.SetLabel(zl::QualitySettings::levelName(level));
+  state.SetLabel(std::string(zl::QualitySettings::levelName(level)) + (view ? ", overview" : ", valley"));
 
   const char* dir = std::getenv("ZL_BENCH_SHOTS");
   std::filesystem::path out = dir && *dir ? dir : "/tmp/zephlan-render-bench";
@@ -92,7 +111,8 @@ void BM_RenderFrame(benchmark::State& state) {
   r->window->pumpEvents();
   r->renderer->setTargetSize(r->window->drawableWidth(), r->window->drawableHeight());
   r->world->frame(1.0 / 60);
-  r->window->readPixels().savePng((out / ("quality-" + std::to_string(level) + ".png")).string());
+  r->window->readPixels().savePng(
+      (out / ("quality-" + std::to_string(level) + (view ? "-overview" : "") + ".png")).string());
   r->window->swap();
 }
 
@@ -110,6 +130,7 @@ void BM_MediumWithout(benchmark::State& state) {
     return;
   }
   r->quality.setQualityLevel(2, true);
+  placeCamera(*r, 0);
   const char* parts[] = {"nothing", "sky", "terrain", "trees", "clouds", "shadows"};
   int part = static_cast<int>(state.range(0));
   zl::World& w = *r->world;
@@ -135,7 +156,7 @@ void BM_MediumWithout(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MediumWithout)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_RenderFrame)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RenderFrame)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 int main(int argc, char** argv) {
   zl::Log::setQuiet(true);

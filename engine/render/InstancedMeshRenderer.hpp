@@ -22,7 +22,7 @@ class InstancedMeshRenderer : public Component {
   std::vector<float> yaws;      // degrees about y; missing entries are 0
   std::vector<float> scales;    // uniform; missing entries are 1
   float lodDistance = 150;      // metres: mesh closer, impostor farther (times the quality level's tree factor)
-  float drawDistance = 4000;    // metres: not drawn beyond (the quality level's draw distance may cut it)
+  float drawDistance = 6000;    // metres: not drawn beyond (the quality level's draw distance may cut it)
   bool impostors = true;        // false: the mesh at every distance
   Color impostorColor{0.15f, 0.34f, 0.16f, 1};
   bool castShadows = true;

@@ -11,7 +11,7 @@ namespace zl {
 struct RenderPipelineAsset {
   std::string name;            // "MediumQuality_PC", "MediumQuality" (mobile), ...
   float resolutionScale = 1;   // the 3D scene renders at this fraction of the window, then is scaled up
-  float drawDistance = 6000;   // metres: nothing farther is drawn; fog closes in before it
+  float drawDistance = 7000;   // metres: nothing farther is drawn; fog closes in before it
   int msaaSamples = 0;         // anti-aliasing: 0 none, else 2, 4 or 8 samples
   bool shadows = true;         // the sun casts a shadow map near the camera
   float shadowDistance = 150;  // metres around the camera the shadow map covers
