@@ -100,6 +100,8 @@ TEST(GliderCalibration, FliesLikeAnIntermediateWing) {
       // In lift the height term adds no speed, so the glider settles where the drag curve crosses zero;
       // that must be a thermalling speed, well above the stall.
       {"hands up in 3 m/s lift", {}, Range{8.5f, 10.6f}, Range{1.0f, 1.4f, false}, {}, {}, {}, 3},
+      // Below about 6.7 m/s the stall ratio rises: full brakes in lift get there.
+      {"full brakes in 3 m/s lift", {1, 1}, Range{4, 6.7f}, {}, {}, {}, {}, 3},
       {"weight shift left", {0, 0, 0, 1}, {}, {}, {}, Range{20, 40}, {}},
       {"weight shift right", {0, 0, 0, 0, 1}, {}, {}, {}, Range{20, 40}, {}},
   };
@@ -120,6 +122,7 @@ TEST(GliderCalibration, FliesLikeAnIntermediateWing) {
     }
     if (c.bank || c.turnTime) table += show("bank", m.bank, c.bank, ok) + "\n";
     table += show("rig pitch", m.rigPitch, {}, ok) + "\n";
+    if (c.controls.leftBrake >= 1) table += show("stall", m.stall, {}, ok) + "\n";
     allOk = allOk && ok;
     EXPECT_TRUE(ok) << c.name;
   }
@@ -150,7 +153,7 @@ TEST(GliderRig, ControlsSwingTheRigAndReleasedOnesSettle) {
   f.set({0, 0, 1});
   f.run(5);
   const float pitch = deltaAngle(0, f.gliderObject->transform().localEulerAngles().x);
-  EXPECT_GT(pitch, 2);  // nose down
+  EXPECT_GT(pitch, 2);             // nose down
   EXPECT_GT(f.glider->speed, 12);  // on its way from 10.6 toward 14
 
   GliderFlight g;
