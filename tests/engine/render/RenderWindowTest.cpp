@@ -258,10 +258,21 @@ TEST_F(RenderWindow, EventsGoToTheOverlayFirstThenToListeners) {
   EXPECT_TRUE(window->screenshotRequested());  // F12
   EXPECT_FALSE(window->screenshotRequested());
 
+  SDL_Event f11{};
+  f11.type = SDL_KEYDOWN;
+  f11.key.keysym.scancode = SDL_SCANCODE_F11;
+  SDL_PushEvent(&f11);
+  window->pumpEvents();
+  EXPECT_TRUE(window->fullscreen());
+  SDL_PushEvent(&f11);
+  window->pumpEvents();
+  EXPECT_FALSE(window->fullscreen());
+  heard.clear();
+
   window->removeEventListener(id);
   push(SDL_KEYUP);
   window->pumpEvents();
-  EXPECT_EQ(heard.size(), 3u);
+  EXPECT_TRUE(heard.empty());
   push(SDL_QUIT);
   EXPECT_FALSE(window->pumpEvents());
   EXPECT_TRUE(window->closeRequested());
