@@ -18,6 +18,7 @@
 #include "engine/render/Billboard.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/CloudPuffs.hpp"
+#include "engine/render/DebugLines.hpp"
 #include "engine/render/InstancedMeshRenderer.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/MeshRenderer.hpp"
@@ -285,7 +286,8 @@ float maxScale(const Mat4& m) {
 // ---------------------------------------------------------------- state
 
 struct Renderer::Impl {
-  Program lit, litInstanced, impostor, sky, billboard, shadow, shadowInstanced;
+  Program lit, litInstanced, impostor, sky, billboard, shadow, shadowInstanced, lines;
+  GLuint linesVao = 0, linesVbo = 0;
   GLuint instanceVbo = 0, billboardVao = 0, billboardQuadVbo = 0, billboardVbo = 0, emptyVao = 0;
   GLuint impostorTex = 0, dummyShadowTex = 0;
   // The 3D scene's own framebuffer (multisampled when asked), resolved and scaled to the window.
@@ -432,6 +434,16 @@ Renderer::Renderer() : impl_(std::make_unique<Impl>()) {
   s.billboard.build("billboard.vert", "billboard.frag", "");
   s.shadow.build("shadow.vert", "shadow.frag", "");
   s.shadowInstanced.build("shadow.vert", "shadow.frag", "#define INSTANCED\n");
+  s.lines.build("lines.vert", "lines.frag", "");
+  glGenVertexArrays(1, &s.linesVao);
+  glBindVertexArray(s.linesVao);
+  glGenBuffers(1, &s.linesVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, s.linesVbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 7 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 7 * sizeof(float), reinterpret_cast<void*>(3 * sizeof(float)));
+  glBindVertexArray(0);
   glGenBuffers(1, &s.instanceVbo);
   glGenVertexArrays(1, &s.emptyVao);
   // Billboards: one static quad, per-instance centre, size, colour, softness and shading.
@@ -468,7 +480,10 @@ Renderer::~Renderer() {
   }
   for (auto& [k, t] : s.terrains) t.clear();
   s.destroyTargets();
-  for (Program* p : {&s.lit, &s.litInstanced, &s.impostor, &s.sky, &s.billboard, &s.shadow, &s.shadowInstanced}) p->destroy();
+  for (Program* p : {&s.lit, &s.litInstanced, &s.impostor, &s.sky, &s.billboard, &s.shadow, &s.shadowInstanced, &s.lines})
+    p->destroy();
+  glDeleteBuffers(1, &s.linesVbo);
+  glDeleteVertexArrays(1, &s.linesVao);
   GLuint bufs[3] = {s.instanceVbo, s.billboardQuadVbo, s.billboardVbo};
   glDeleteBuffers(3, bufs);
   GLuint vaos[2] = {s.billboardVao, s.emptyVao};
@@ -883,6 +898,28 @@ void Renderer::render(World& world) {
     stats_.triangles += 2 * data.size();
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+  }
+
+  // ---- debug lines over everything, depth-tested
+  if (DebugLines* dl = world.service<DebugLines>(); dl && dl->enabled) {
+    dl->collect();
+    if (!dl->lines().empty()) {
+      std::vector<float> v;
+      v.reserve(dl->lines().size() * 14);
+      for (const DebugLines::Line& l : dl->lines())
+        for (Vec3 p : {l.from, l.to}) v.insert(v.end(), {p.x, p.y, p.z, l.color.r, l.color.g, l.color.b, l.color.a});
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(GL_LEQUAL);
+      s.lines.use();
+      s.lines.set("uViewProj", viewProj);
+      glBindBuffer(GL_ARRAY_BUFFER, s.linesVbo);
+      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STREAM_DRAW);
+      glBindVertexArray(s.linesVao);
+      glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(dl->lines().size() * 2));
+      ++stats_.drawCalls;
+      glDepthFunc(GL_LESS);
+    }
+    dl->clear();
   }
 
   present();

@@ -12,6 +12,7 @@
 #include "engine/platform/Window.hpp"
 #include "engine/platform/WindowRunner.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/DebugLines.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/QualitySettings.hpp"
 #include "engine/render/RenderDemoScene.hpp"
@@ -162,6 +163,26 @@ TEST_F(RenderWindow, SeeThroughMeshesBlendOverWhatIsBehind) {
   r->color.a = 0.5f;
   float half = frame().pixel(kW / 2, kH / 2).r;
   EXPECT_NEAR(half, opaque * 0.5f, 0.03f);
+}
+
+TEST_F(RenderWindow, DebugLinesAreDrawnWhileEnabled) {
+  auto* cam = world.createObject("Cam")->addComponent<Camera>();
+  cam->clearWithSky = false;
+  cam->backgroundColor = Color{0, 0, 0, 1};
+  DebugLines lines;
+  world.setService(&lines);
+  int asked = 0;
+  lines.addSource([&](DebugLines& d) {
+    ++asked;
+    d.drawLine(Vec3(-10, 0, 10), Vec3(10, 0, 10), Color{0, 1, 0, 1});  // across the middle of the view
+  });
+  EXPECT_LT(frame().pixel(kW / 2, kH / 2).g, 0.1f);  // off: nothing asked, nothing drawn
+  EXPECT_EQ(asked, 0);
+  lines.enabled = true;
+  Image img = frame();
+  EXPECT_EQ(asked, 1);
+  EXPECT_GT(std::max(img.pixel(kW / 2, kH / 2).g, img.pixel(kW / 2, kH / 2 - 1).g), 0.9f);
+  EXPECT_TRUE(lines.lines().empty());  // drawn and cleared: next frame's lines start afresh
 }
 
 TEST_F(RenderWindow, FollowsTheWindowSize) {
