@@ -64,6 +64,7 @@ struct ColliderRec : Proxy {
   int childIndex = -1;                              // solid on a body: index in its compound
   bool placedTrigger = false;                       // isTrigger as placed
   bool concave = false;
+  const HeightField* field = nullptr;                 // terrain: the heights behind the shape
   btTransform lastPose = btTransform::getIdentity();  // world pose of `own`, or local pose in the body
   Vec3 lastPos{0, 0, 0};
   Quat lastRot{1, 0, 0, 0};

@@ -126,6 +126,7 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale) {
   r.meshVerts.clear();
   r.meshIndices.clear();
   r.concave = false;
+  r.field = nullptr;
   r.sig = shapeSignature(c, dynamicBody, scale);
   Vec3 ctr(r.sig.p[0], r.sig.p[1], r.sig.p[2]);
   r.offset = btTransform(btQuaternion::getIdentity(), toBt(ctr));
@@ -171,6 +172,7 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale) {
       r.offset.setOrigin(toBt(ctr + corner));
       r.shape = std::move(hf);
       r.concave = true;
+      r.field = f;
       return true;
     }
     case ShapeKind::Mesh: {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/loop/Log.hpp"
+#include "engine/math/HeightField.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/HingeJoint.hpp"
 #include "engine/physics/PhysicsInternal.hpp"
@@ -53,6 +54,64 @@ int depthOf(const Object& o) {
   int d = 0;
   for (const Object* p = o.parent(); p; p = p->parent()) ++d;
   return d;
+}
+
+// False when `other`'s bounds lie wholly above or below the terrain's heights under them. Bullet would
+// test every triangle under the bounds to find the same; most shapes over a terrain are in the air.
+bool mayTouchTerrain(const ColliderRec& terrain, const btCollisionObject& terrainObject,
+                     const btCollisionObject& other) {
+  const HeightField* f = terrain.field;
+  const btTransform& t = terrainObject.getWorldTransform();
+  if (!f || !(t.getBasis() == btMatrix3x3::getIdentity())) return true;  // turned terrain: leave it to Bullet
+  btVector3 lo, hi;
+  other.getCollisionShape()->getAabb(other.getWorldTransform(), lo, hi);
+  // The shape's frame sits at the field's centre (see the terrain's offset); the field's corner is below.
+  const btVector3 scale = terrain.shape->getLocalScaling();
+  btVector3 corner = t.getOrigin() - terrain.offset.getOrigin();
+  float sx = scale.x(), sz = scale.z(), sy = scale.y();
+  if (sx <= 0 || sz <= 0 || sy <= 0) return true;
+  int x0 = std::max(0, int(std::floor((lo.x() - corner.x()) / sx)));
+  int x1 = std::min(f->samplesX() - 1, int(std::ceil((hi.x() - corner.x()) / sx)));
+  int z0 = std::max(0, int(std::floor((lo.z() - corner.z()) / sz)));
+  int z1 = std::min(f->samplesZ() - 1, int(std::ceil((hi.z() - corner.z()) / sz)));
+  if (x0 > x1 || z0 > z1) return false;                   // beside the field
+  if ((x1 - x0 + 1) * (z1 - z0 + 1) > 4096) return true;  // a large shape: not worth the scan
+  float minH = 1e30f, maxH = -1e30f;
+  for (int iz = z0; iz <= z1; ++iz)
+    for (int ix = x0; ix <= x1; ++ix) {
+      float h = f->at(ix, iz);
+      minH = std::min(minH, h);
+      maxH = std::max(maxH, h);
+    }
+  const float margin = 0.1f;  // Bullet's contact margins
+  float bottom = corner.y() + minH * sy - margin, top = corner.y() + maxH * sy + margin;
+  return hi.y() >= bottom && lo.y() <= top;
+}
+
+// Skips the narrow phase for shapes clearly clear of a terrain, emptying the pair's contacts so no
+// stale point reads as an overlap.
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, const btDispatcherInfo& info) {
+  auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  Proxy* p0 = proxyOf(o0);
+  Proxy* p1 = proxyOf(o1);
+  auto terrainOf = [](Proxy* p) -> ColliderRec* {
+    if (!p || p->isBody) return nullptr;
+    auto* r = static_cast<ColliderRec*>(p);
+    return r->field ? r : nullptr;
+  };
+  ColliderRec* t0 = terrainOf(p0);
+  ColliderRec* t1 = terrainOf(p1);
+  bool clear = (t0 && !t1 && !mayTouchTerrain(*t0, *o0, *o1)) || (t1 && !t0 && !mayTouchTerrain(*t1, *o1, *o0));
+  if (clear) {
+    if (pair.m_algorithm) {
+      btManifoldArray manifolds;
+      pair.m_algorithm->getAllContactManifolds(manifolds);
+      for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+    }
+    return;
+  }
+  btCollisionDispatcher::defaultNearCallback(pair, dispatcher, info);
 }
 
 class DebugAdapter : public btIDebugDraw {
@@ -139,6 +198,7 @@ struct PhysicsWorld::Impl {
   Impl(PhysicsWorld& p, World& w) : pw(p), world(w) {
     for (auto& m : matrix) m = 0xffffffffu;
     filter.impl = this;
+    dispatcher.setNearCallback(nearCallback);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
     dyn.setGravity(toBt(gravity));
     // Static colliders sleep; their bounds are refreshed by hand when they move.
