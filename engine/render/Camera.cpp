@@ -1,6 +1,7 @@
 #include "engine/render/Camera.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include <glm/ext/matrix_clip_space.hpp>
 
@@ -44,6 +45,13 @@ Mat4 Camera::projectionMatrix(float aspect, float farOverride) const {
   float n = std::max(nearClipPlane, 0.01f);
   f = std::max(f, n * 2);
   return glm::perspectiveLH_NO(glm::radians(std::clamp(fieldOfView, 1.0f, 179.0f)), std::max(aspect, 1e-3f), n, f);
+}
+
+Vec3 Camera::worldToViewportPoint(Vec3 world, float aspect) const {
+  Vec4 v = viewMatrix() * Vec4(world, 1);
+  Vec4 c = projectionMatrix(aspect) * v;
+  if (std::abs(c.w) < 1e-6f) return Vec3(0.5f, 0.5f, v.z);
+  return Vec3(c.x / c.w * 0.5f + 0.5f, c.y / c.w * 0.5f + 0.5f, v.z);
 }
 
 void Camera::reflect(TypeBuilder<Camera>& t) {

@@ -27,6 +27,9 @@ class Camera : public Component {
 
   Mat4 viewMatrix() const;                      // world to view space (x right, y up, z forward)
   Mat4 projectionMatrix(float aspect, float farOverride = 0) const;  // view to clip space
+  // Where a world point appears: x and y in [0, 1] from the bottom left of the view, z its distance in
+  // metres along the camera's forward axis (negative behind the camera).
+  Vec3 worldToViewportPoint(Vec3 world, float aspect) const;
   uint64_t creationIndex() const { return creationIndex_; }
 
   void onEnable() override;

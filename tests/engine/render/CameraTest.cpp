@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/scene/World.hpp"
 
 namespace zl {
@@ -65,6 +67,21 @@ TEST(Camera, ProjectsRightUpAndAheadOnScreen) {
   EXPECT_GT(ndc(ahead + t.forward() * 100.0f).z, centre.z);  // farther is deeper
   Vec4 behind = vp * Vec4(t.position() - t.forward() * 10.0f, 1);
   EXPECT_LT(behind.w, 0);  // behind the camera is clipped
+}
+
+TEST(Camera, ViewportPointsRunFromTheBottomLeft) {
+  World w;
+  Camera* cam = addCamera(w, "Cam");
+  cam->transform().setPosition(Vec3(0, 100, 0));
+  cam->transform().setEulerAngles(Vec3(0, 90, 0));  // looking along +x
+  Vec3 ahead = cam->worldToViewportPoint(Vec3(50, 100, 0), 2);
+  EXPECT_NEAR(ahead.x, 0.5f, 1e-5f);
+  EXPECT_NEAR(ahead.y, 0.5f, 1e-5f);
+  EXPECT_NEAR(ahead.z, 50, 1e-3f);
+  // 60 degrees of vertical view: a point tan(30) x distance above the axis is at the top edge.
+  EXPECT_NEAR(cam->worldToViewportPoint(Vec3(50, 100 + 50 * std::tan(30 * kDeg2Rad), 0), 2).y, 1, 1e-4f);
+  EXPECT_LT(cam->worldToViewportPoint(Vec3(50, 100, 10), 2).x, 0.5f);  // +z is to the left when facing +x
+  EXPECT_LT(cam->worldToViewportPoint(Vec3(-10, 100, 0), 2).z, 0);    // behind
 }
 
 TEST(Camera, FarOverrideOnlyShortens) {
