@@ -67,7 +67,8 @@ bool mayTouchTerrain(const ColliderRec& terrain, const btCollisionObject& terrai
   other.getCollisionShape()->getAabb(other.getWorldTransform(), lo, hi);
   // The shape's frame sits at the field's centre (see the terrain's offset); the field's corner is below.
   const btVector3 scale = terrain.shape->getLocalScaling();
-  btVector3 corner = t.getOrigin() - terrain.offset.getOrigin();
+  btVector3 centre(terrain.sig.p[0], terrain.sig.p[1], terrain.sig.p[2]);
+  btVector3 corner = t.getOrigin() - terrain.offset.getOrigin() + centre;
   float sx = scale.x(), sz = scale.z(), sy = scale.y();
   if (sx <= 0 || sz <= 0 || sy <= 0) return true;
   int x0 = std::max(0, int(std::floor((lo.x() - corner.x()) / sx)));

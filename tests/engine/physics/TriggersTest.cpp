@@ -117,6 +117,31 @@ TEST_F(Triggers, KinematicTriggerTouchingAStaticHeightField) {
   EXPECT_EQ(probeLog->calls.front(), "enter Terrain");
 }
 
+TEST_F(Triggers, TerrainMovedByItsCentreAndScaleIsMetWhereItIs) {
+  // A 20 m field at height 1, scaled twice in x and z and shifted 5 m up by its centre: its surface
+  // is at y 6 over x, z in [0, 40].
+  Object* t = terrain({0, 0, 0}, 21, 20, [](float, float) { return 1.0f; });
+  t->transform().setLocalScale({2, 1, 2});
+  t->getComponent<TerrainCollider>()->center = {0, 5, 0};
+  auto* log = t->addComponent<TriggerLog>();
+  Object* probe = make("Probe", {30, 20, 30});
+  sphere(probe, 0.5f, true);
+  body(probe, true);
+  const float heights[] = {20, 6.7f, 6.2f, 5.5f, 4.0f, 20};
+  const int inside[] = {0, 0, 1, 1, 0, 0};
+  for (int i = 0; i < 6; ++i) {
+    probe->transform().setPosition({30, heights[i], 30});
+    frames(1);
+    EXPECT_EQ(physics.triggerPairCount(), size_t(inside[i])) << heights[i];
+  }
+  EXPECT_EQ(log->enters, 1);
+  EXPECT_EQ(log->exits, 1);
+  RaycastHit hit;
+  ASSERT_TRUE(physics.raycast({39, 50, 1}, {0, -1, 0}, 100, hit));
+  EXPECT_NEAR(hit.point.y, 6, 1e-3f);
+  EXPECT_FALSE(physics.raycast({41, 50, 1}, {0, -1, 0}, 100, hit));
+}
+
 TEST_F(Triggers, WhoCarriesABodyAndLayersDecideWhetherCallsCome) {
   enum Body { None, Kinematic, Simulated };
   struct Case {
