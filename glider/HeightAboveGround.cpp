@@ -1,0 +1,1 @@
+#include "glider/HeightAboveGround.hpp"
