@@ -531,9 +531,13 @@ void Renderer::render(World& world) {
   Camera* cam = Camera::main(world);
   glBindFramebuffer(GL_FRAMEBUFFER, target);
   glViewport(0, 0, sw, sh);
+  // The overlay drew with its own state last frame; start from known state.
   glDepthMask(GL_TRUE);
   glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_STENCIL_TEST);
+  glDisable(GL_BLEND);
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
 
   auto present = [&] {
     if (!direct) {
