@@ -651,6 +651,12 @@ void Renderer::render(World& world) {
     s.ensureShadow(size);
     Vec3 up = std::abs(toSun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     Mat4 lightView = glm::lookAtLH(shadowCentre + toSun * (shadowRadius * 3), shadowCentre, up);
+    // Move the map in whole texels only, so shadow edges do not shimmer as the camera flies.
+    float texel = 2 * shadowRadius / static_cast<float>(size);
+    Vec4 c = lightView * Vec4(shadowCentre, 1);
+    Vec2 snap = glm::floor(Vec2(c) / texel) * texel - Vec2(c);
+    shadowCentre += Vec3(glm::inverse(lightView) * Vec4(snap, 0, 0));
+    lightView = glm::lookAtLH(shadowCentre + toSun * (shadowRadius * 3), shadowCentre, up);
     Mat4 lightProj = glm::orthoLH_NO(-shadowRadius, shadowRadius, -shadowRadius, shadowRadius, 0.1f, shadowRadius * 6);
     shadowMat = lightProj * lightView;
     glBindFramebuffer(GL_FRAMEBUFFER, s.shadowFbo);
