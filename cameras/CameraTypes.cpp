@@ -1,6 +1,7 @@
 #include "cameras/CameraTypes.hpp"
 
 #include "cameras/Bounce.hpp"
+#include "cameras/ChaseViewSwitch.hpp"
 #include "cameras/CopyPosition.hpp"
 #include "cameras/CopyRotation.hpp"
 #include "cameras/IntroCam.hpp"
@@ -21,6 +22,7 @@ void registerCameraTypes() {
   r.add<RotateInCicle>("RotateInCicle");
   r.add<RotationAdjust>("RotationAdjust");
   r.add<Bounce>("Bounce");
+  r.add<ChaseViewSwitch>("ChaseViewSwitch");
 }
 
 }  // namespace zl

@@ -1,13 +1,35 @@
 #include "src/Bootstrap.hpp"
 
+#include <SDL.h>
+
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
 
+#include "atmosphere/AtmosphereTypes.hpp"
+#include "cameras/CameraTypes.hpp"
+#include "core/CoreTypes.hpp"
+#include "engine/anim/AnimTypes.hpp"
+#include "engine/audio/AudioSystem.hpp"
+#include "engine/audio/AudioTypes.hpp"
+#include "engine/audio/SdlAudioDevice.hpp"
+#include "engine/input/InputSystem.hpp"
+#include "engine/input/SdlInputBackend.hpp"
 #include "engine/loop/Log.hpp"
+#include "engine/physics/PhysicsTypes.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/platform/WindowRunner.hpp"
+#include "engine/render/QualitySettings.hpp"
+#include "engine/render/RenderTypes.hpp"
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/scene/Simulation.hpp"
 #include "engine/scene/World.hpp"
+#include "engine/ui/ImGuiOverlay.hpp"
+#include "engine/ui/Ui.hpp"
+#include "glider/GliderTypes.hpp"
+#include "input/InputComponentTypes.hpp"
+#include "scenery/SceneryTypes.hpp"
+#include "session/SessionTypes.hpp"
 
 namespace zephlan {
 
@@ -15,6 +37,18 @@ void registerAllTypes() {
   static bool done = false;
   if (done) return;
   done = true;
+  zl::registerPhysicsTypes();
+  zl::registerRenderTypes();
+  zl::registerUiTypes();
+  zl::registerAudioTypes();
+  zl::registerAnimTypes();
+  zl::registerCoreTypes();
+  zl::registerAtmosphereTypes();
+  zl::registerInputComponentTypes();
+  zl::registerSessionTypes();
+  zl::registerGliderTypes();
+  zl::registerSceneryTypes();
+  zl::registerCameraTypes();
 }
 
 void writeDump(zl::World& world, const std::string& path) {
@@ -25,7 +59,9 @@ void writeDump(zl::World& world, const std::string& path) {
 
 int runHeadless(zl::World& world, const RunOptions& opt) {
   zl::Simulation sim(world, opt.frameTime);
-  uint64_t frames = opt.frames ? *opt.frames : opt.seconds ? static_cast<uint64_t>(*opt.seconds / opt.frameTime + 0.5) : 600;
+  uint64_t frames = opt.frames ? *opt.frames
+                    : opt.seconds ? static_cast<uint64_t>(*opt.seconds / opt.frameTime + 0.5)
+                                  : 600;
   sim.steps(frames);
   return 0;
 }
@@ -33,13 +69,42 @@ int runHeadless(zl::World& world, const RunOptions& opt) {
 int run(const RunOptions& opt) {
   zl::World world;
   world.random.reseed(opt.seed);
-  world.loadSceneNow(opt.scene.empty() ? kFirstScene : opt.scene);
+  bool mobile = opt.platform == "mobile";
+
+  // Services first, so components find them when the scene's objects are created.
+  zl::QualitySettings quality;
+  quality.setMobile(mobile);
+  world.setService<zl::QualitySettings>(&quality);
+  zl::PhysicsWorld::install(world);
+  auto input = zl::installInput(world, {"", opt.inputScript, mobile});
+  auto ui = zl::installUi(world);
+  std::unique_ptr<zl::AudioSystem> audio;
+
   int rc = 0;
+  std::string scene = opt.scene.empty() ? kFirstScene : opt.scene;
   if (opt.headless) {
+    audio = zl::installAudio(world);
+    world.loadSceneNow(scene);
     rc = runHeadless(world, opt);
   } else {
-    std::fprintf(stderr, "zephlan: the window is not available in this build; use --headless\n");
-    rc = 2;
+    zl::RunOptions wopt;
+    wopt.window.width = opt.width;
+    wopt.window.height = opt.height;
+    if (opt.frames) wopt.maxFrames = static_cast<int>(*opt.frames);
+    if (!opt.screenshotPath.empty()) {
+      wopt.screenshotPath = opt.screenshotPath;
+      wopt.screenshotFrame = static_cast<int>(opt.screenshotFrame);
+    }
+    zl::ImGuiOverlay overlay;
+    rc = zl::WindowRunner::runMain(world, wopt, [&](zl::WindowRunner& runner) {
+      auto* sdl = zl::addSdlInput(*input);
+      runner.window().addEventListener([sdl](const SDL_Event& e) { sdl->handleEvent(e); });
+      runner.window().setOverlay(&overlay);
+      audio = zl::installAudio(world, zl::makeSdlAudioDevice());
+      world.loadSceneNow(scene);
+    });
+    if (!opt.dumpPath.empty() && rc == 0) writeDump(world, opt.dumpPath);
+    return rc;
   }
   if (!opt.dumpPath.empty()) writeDump(world, opt.dumpPath);
   return rc;

@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""Writes the Sun Valley flight scene (assets/scenes/Map_SunValley.json) and the glider template
+(assets/templates/glider.json, the flying rig of test_glider.json dressed with canopy, lines and pilot).
+
+Scene data is hand-tuned here rather than in the JSON so the layout numbers stay readable; run it after
+changing this file and commit both outputs:  python3 tools/scenegen/sunvalley.py
+"""
+import copy
+import json
+import os
+
+ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
+
+# Where the generator puts the launch (seed 1): on the north ridge's south face, heading 180 (facing -z).
+LAUNCH = (600.0, 508.8, 2150.0)
+LAUNCH_HEADING = 180.0
+START_HEIGHT = 40.0  # metres above the launch: the flight starts in the air, clear of the slope
+
+# ---------------------------------------------------------------- UI helpers
+
+
+def rect(anchor, position, size, pivot=None):
+    return {"type": "UiRect", "anchorMin": list(anchor), "anchorMax": list(anchor), "position": list(position),
+            "size": list(size), "pivot": list(pivot if pivot else anchor)}
+
+
+def label(name, anchor, position, size, text="", align="UpperLeft", font=22, color=(1, 1, 1, 1)):
+    return {"name": name, "components": [rect(anchor, position, size),
+                                         {"type": "Text", "text": text, "alignment": align, "fontSize": font,
+                                          "color": list(color), "shadow": True}]}
+
+
+def button(name, text, y, op, arg=None, width=300, x=0):
+    click = op if arg is None else {"target": op, "arg": arg}
+    return {"name": name, "components": [rect((0.5, 1), (x, y), (width, 46), (0.5, 1)),
+                                         {"type": "Button", "text": text, "fontSize": 22, "onClick": click}]}
+
+
+def panel_bg(size):
+    return [rect((0.5, 0.5), (0, 0), size), {"type": "Panel", "color": [0.08, 0.1, 0.14, 0.86], "cornerRadius": 12}]
+
+
+def value_row(prefix, y, text_name, slider_name, up_op, down_op, up_name, down_name):
+    return [
+        label(text_name, (0.5, 1), (0, y), (420, 30), "", "UpperCenter", 22),
+        {"name": slider_name, "components": [rect((0.5, 1), (0, y - 36), (300, 20), (0.5, 1)),
+                                             {"type": "Slider", "interactable": False}]},
+        {"name": down_name, "components": [rect((0.5, 1), (-185, y - 30), (50, 36), (0.5, 1)),
+                                           {"type": "Button", "text": "-", "fontSize": 24, "onClick": down_op}]},
+        {"name": up_name, "components": [rect((0.5, 1), (185, y - 30), (50, 36), (0.5, 1)),
+                                         {"type": "Button", "text": "+", "fontSize": 24, "onClick": up_op}]},
+    ]
+
+
+INSTRUCTIONS = ("Welcome to Sun Valley.\n\n"
+                "Left / Right or A / D: pull that side's brake to turn.   Down or S: both brakes.\n"
+                "Up or W: speed bar.   Z / C: shift your weight.   J / K / L: brakes one by one.\n"
+                "Escape: menu.   F11: full screen.   F12: screenshot.\n\n"
+                "Find rising air over the sunny slopes, and land in the big field in the valley.")
+
+
+def flight_ui():
+    hud_left = [("Altitude", "Alt: --"), ("Vario", "Vario: --"), ("Speed", "Speed: --"), ("Wind", "Wind: --")]
+    hud_right = [("Distance", "Distance: --"), ("Time", "Time: --"), ("FPS", "FPS: --")]
+    children = []
+    for i, (n, t) in enumerate(hud_left):
+        children.append(label(n, (0, 1), (24, -20 - 34 * i), (420, 32), t, "UpperLeft", 24))
+    for i, (n, t) in enumerate(hud_right):
+        children.append(label(n, (1, 1), (-24, -20 - 34 * i), (420, 32), t, "UpperRight", 24))
+    children.append(label("Status", (0.5, 1), (0, -150), (600, 40), "", "UpperCenter", 30))
+    children.append({"name": "Compass", "components": [
+        rect((0.5, 1), (0, -14), (116, 116), (0.5, 1)),
+        {"type": "Panel", "color": [0.05, 0.07, 0.1, 0.55], "cornerRadius": 58,
+         "borderColor": [1, 1, 1, 0.6], "borderWidth": 2}],
+        "children": [
+            label("North", (0.5, 1), (0, -2), (30, 20), "N", "UpperCenter", 16),
+            {"name": "WindSock", "components": [rect((0.5, 0.5), (0, 0), (20, 20)),
+                                                {"type": "Image", "shape": "Ellipse", "color": [1, 0.6, 0.1, 0.9]}]},
+            {"name": "WindNeedle", "components": [rect((0.5, 0.5), (0, 0), (8, 84)),
+                                                  {"type": "Image", "shape": "Needle", "color": [0.35, 0.75, 1, 0.95]}]},
+            {"name": "Needle", "components": [rect((0.5, 0.5), (0, 0), (12, 96)),
+                                              {"type": "Image", "shape": "Needle", "color": [0.95, 0.2, 0.15, 1]}]},
+        ]})
+    children.append({"name": "MobileControls", "active": False})
+    return {"name": "FlightUI", "components": [{"type": "Canvas"}], "children": children}
+
+
+def intro_ui():
+    return {"name": "Intro", "active": False, "components": [{"type": "Canvas", "sortOrder": 5}], "children": [
+        {"name": "Box", "components": [rect((0.5, 0), (0, 40), (900, 230), (0.5, 0)),
+                                       {"type": "Panel", "color": [0.05, 0.07, 0.1, 0.72], "cornerRadius": 12}],
+         "children": [{"name": "Instructions", "components": [
+             rect((0.5, 0.5), (0, 0), (860, 200)),
+             {"type": "Text", "text": INSTRUCTIONS, "alignment": "MiddleCenter", "fontSize": 20, "wrap": True}]}]}]}
+
+
+def menu_ui():
+    W = "Hub:WindController."
+    M = "Hub:MainMenuController."
+    main = {"name": "MainOptions", "components": panel_bg((420, 470)), "children": [
+        label("Title", (0.5, 1), (0, -16), (400, 40), "Paused", "UpperCenter", 30),
+        button("Resume", "Resume", -70, M + "pause"),
+        button("Restart", "Restart", -124, M + "restart"),
+        button("Home", "Home", -178, M + "open_MainMenu"),
+        button("View", "Camera view", -232, M + "toggleCamera"),
+        button("Wind", "Wind", -286, M + "openPanel_WindSettings"),
+        button("Thermals", "Thermals", -340, M + "openPanel_ThermalSettings"),
+        button("Designs", "Glider", -394, M + "openPanel_GliderDesigns"),
+    ]}
+    wind = {"name": "WindSettings", "active": False, "components": panel_bg((480, 300)), "children":
+            [label("Title", (0.5, 1), (0, -16), (400, 40), "Wind", "UpperCenter", 30)] +
+            value_row("Wind", -70, "WindValue", "WindSlider", W + "increaseWind", W + "decreaseWind",
+                      "WindUp", "WindDown") +
+            [label("DirectionLabel", (0.5, 1), (0, -140), (300, 30), "Direction", "UpperCenter", 22),
+             {"name": "DirectionDown", "components": [rect((0.5, 1), (-90, -174), (70, 40), (0.5, 1)),
+                                                      {"type": "Button", "text": "<", "fontSize": 24,
+                                                       "onClick": W + "decreaseDirection"}]},
+             {"name": "DirectionUp", "components": [rect((0.5, 1), (90, -174), (70, 40), (0.5, 1)),
+                                                    {"type": "Button", "text": ">", "fontSize": 24,
+                                                     "onClick": W + "increaseDirection"}]},
+             button("Back", "Back", -236, M + "openPanel_MainOptions", width=200)]}
+    thermal = {"name": "ThermalSettings", "active": False, "components": panel_bg((520, 520)), "children":
+               [label("Title", (0.5, 1), (0, -16), (400, 40), "Thermals", "UpperCenter", 30)] +
+               value_row("Activity", -70, "ActivityValue", "ActivitySlider", W + "increaseThermalActivity",
+                         W + "decreaseThermalActivity", "ActivityUp", "ActivityDown") +
+               value_row("Spawn", -150, "SpawnValue", "SpawnSlider", W + "increaseThermalSpawnDistance",
+                         W + "decreaseThermalSpawnDistance", "SpawnUp", "SpawnDown") +
+               value_row("Particle", -230, "ParticleValue", "ParticleSlider", W + "increaseParticleDistance",
+                         W + "decreaseParticleDistance", "ParticleUp", "ParticleDown") +
+               [{"name": "Particles", "components": [rect((0.5, 1), (0, -320), (300, 36), (0.5, 1)),
+                                                     {"type": "Toggle", "text": "Thermal particles", "fontSize": 20,
+                                                      "onValueChanged": W + "toggleThermalParticlesActive"}]},
+                {"name": "Visualization", "components": [rect((0.5, 1), (0, -366), (300, 36), (0.5, 1)),
+                                                         {"type": "Toggle", "text": "Show thermals", "fontSize": 20,
+                                                          "onValueChanged": W + "toggleThermalVisualization"}]},
+                button("Back", "Back", -440, M + "openPanel_MainOptions", width=200)]}
+    paints = [label("Title", (0.5, 1), (0, -16), (400, 40), "Glider", "UpperCenter", 30)]
+    for i in range(6):
+        paints.append(button("Paint%d" % i, "Design %d" % (i + 1), -70 - 50 * (i // 2), M + "setPaintScheme",
+                             arg=i, width=170, x=-95 if i % 2 == 0 else 95))
+    paints.append(button("Back", "Back", -240, M + "openPanel_MainOptions", width=200))
+    design = {"name": "GliderDesign", "active": False, "components": panel_bg((440, 310)), "children": paints}
+    return {"name": "Menu", "active": False, "components": [{"type": "Canvas", "sortOrder": 10}],
+            "children": [main, wind, thermal, design]}
+
+
+def hub():
+    fixture = json.load(open(os.path.join(ROOT, "tests", "session", "flight_hub.json")))
+    h = copy.deepcopy(fixture["objects"][0])
+    assert h["name"] == "Hub"
+    for c in h["components"]:
+        if c["type"] == "MainMenuController":
+            c.update({"framesToCount": 20, "timeToActivateMenu": 4, "targetFramerate": 60})
+    return h
+
+
+# ---------------------------------------------------------------- the glider template
+
+PAINTS = [  # (main, accent, tips) per design
+    ([0.95, 0.35, 0.1], [1.0, 0.85, 0.2], [0.15, 0.15, 0.2]),
+    ([0.1, 0.45, 0.9], [0.95, 0.95, 0.95], [0.05, 0.2, 0.5]),
+    ([0.2, 0.75, 0.3], [0.95, 0.95, 0.2], [0.1, 0.3, 0.1]),
+    ([0.85, 0.1, 0.2], [0.95, 0.95, 0.95], [0.3, 0.05, 0.1]),
+    ([0.95, 0.85, 0.15], [0.15, 0.15, 0.15], [0.9, 0.4, 0.1]),
+    ([0.55, 0.2, 0.75], [0.3, 0.85, 0.9], [0.2, 0.1, 0.3]),
+]
+
+WING_HEIGHT = 7.5    # canopy above the pilot, metres
+WING_SPAN = 11.0
+CELLS = 9            # drawn as nine panels so the colours can band
+
+
+def canopy_variant(i):
+    main, accent, tips = PAINTS[i]
+    cells = []
+    # One arc of cells; each panel covers a slice of the arc so the design can alternate colours.
+    arc = 150.0
+    for k in range(CELLS):
+        a0 = -arc / 2 + arc * k / CELLS
+        colour = tips if k in (0, CELLS - 1) else (accent if k % 2 == 0 else main)
+        cells.append({"name": "Cell%d" % k, "euler": [0, 0, a0 + arc / CELLS / 2],
+                      "components": [{"type": "MeshRenderer", "mesh": "canopy", "size": [WING_SPAN / 2, 0.28, 2.6],
+                                      "segments": 2, "arcDegrees": arc / CELLS, "color": colour + [1],
+                                      "doubleSided": True}]})
+    return {"name": "paint%d" % (i + 1), "active": i == 0, "children": cells}
+
+
+def glider_visuals():
+    lines = []
+    for side in (-1, 1):
+        for k in range(4):
+            x = side * (0.6 + 1.3 * k)
+            top = (x * 1.05, WING_HEIGHT - 0.4 - 0.35 * k * k / 3, 0.3)
+            lines.append({"name": "Line%s%d" % ("L" if side < 0 else "R", k),
+                          "position": [top[0] / 2, top[1] / 2 + 0.6, 0.1],
+                          "euler": [0, 0, -side * (90 - __import__("math").degrees(
+                              __import__("math").atan2(top[1], abs(top[0]))))],
+                          "components": [{"type": "MeshRenderer", "mesh": "cylinder",
+                                          "size": [0.02, (top[0] ** 2 + top[1] ** 2) ** 0.5, 0.02],
+                                          "segments": 3, "color": [0.9, 0.9, 0.9, 1], "castShadows": False}]})
+    pilot = {"name": "Pilot", "children": [
+        {"name": "Harness", "position": [0, 0, -0.1], "components": [
+            {"type": "MeshRenderer", "mesh": "box", "size": [0.5, 0.45, 1.1], "color": [0.15, 0.17, 0.2, 1]}]},
+        {"name": "Body", "position": [0, 0.45, 0.05], "euler": [-20, 0, 0], "components": [
+            {"type": "MeshRenderer", "mesh": "box", "size": [0.42, 0.6, 0.28], "color": [0.85, 0.25, 0.15, 1]}]},
+        {"name": "neck", "position": [0, 0.8, 0.12], "children": [
+            {"name": "Head", "position": [0, 0.14, 0], "components": [
+                {"type": "MeshRenderer", "mesh": "sphere", "size": [0.26, 0.28, 0.26], "segments": 10,
+                 "color": [0.95, 0.95, 0.95, 1]}]}]},
+    ]}
+    wing = {"name": "Wing", "position": [0, WING_HEIGHT - WING_SPAN / 2, 0.4],
+            "children": [canopy_variant(i) for i in range(6)]}
+    return {"name": "Visuals", "children": [wing, {"name": "Lines", "children": lines}, pilot]}
+
+
+def glider_template():
+    t = json.load(open(os.path.join(ROOT, "assets", "templates", "test_glider.json")))
+    obj = t["object"]
+    para = next(c for c in obj["children"] if c.get("tag") == "mainPlayer")
+    para.setdefault("children", []).append(glider_visuals())
+    return {"comment": "Generated by tools/scenegen/sunvalley.py from test_glider.json; edit those, not this.",
+            "object": obj}
+
+
+# ---------------------------------------------------------------- the scene
+
+
+def scene():
+    lx, ly, lz = LAUNCH
+    start = [lx, ly + START_HEIGHT, lz]
+    g = "Glider/Paraglider"
+    objects = [
+        {"name": "GlobalVariables", "tag": "globalVariables", "components": [
+            {"type": "GlobalVariables", "versionNum": "0.1", "platform_IsPC": True, "platform_IsMobile": False,
+             "store_GooglePlay": False}]},
+        hub(),
+        {"name": "WindArea"},
+        flight_ui(), intro_ui(), menu_ui(),
+        {"name": "Sun", "euler": [42, 35, 0], "components": [
+            {"type": "Light", "color": [1, 0.96, 0.88], "intensity": 1.1, "shadows": True}]},
+        {"name": "Environment", "components": [
+            {"type": "RenderSettings", "skyColorTop": [0.22, 0.45, 0.85], "skyColorHorizon": [0.72, 0.82, 0.95],
+             "fog": True, "fogColor": [0.72, 0.8, 0.9], "fogStart": 2500, "fogEnd": 12000,
+             "ambientColor": [0.55, 0.6, 0.7], "ambientIntensity": 0.55}]},
+        {"name": "Valley", "components": [{"type": "WorldGenerator", "seed": 1}]},
+        {"template": "glider", "name": "Glider", "position": start, "euler": [0, LAUNCH_HEADING, 0]},
+        {"name": "ChaseRig", "active": False, "position": start, "components": [
+            {"type": "CopyRotation", "positionToCopy": g, "hinge1": "Glider/HingeHolder/Hinge1"}],
+         "children": [{"name": "ChaseCamera", "position": [0, 2.5, -11], "components": [
+             {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 15000, "depth": 1},
+             {"type": "LookAt", "targetObject": g}]}]},
+        {"name": "IntroCamera", "position": [lx + 260, ly + 160, lz - 420], "euler": [10, -30, 0], "components": [
+            {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 15000, "depth": 2},
+            {"type": "IntroCam", "targetObject": g, "camSpeed": 90, "distanceToDeactivate": 14}]},
+        {"name": "Views", "components": [
+            {"type": "ChaseViewSwitch", "introCam": "IntroCamera", "introCamera": "IntroCamera",
+             "chaseCamera": "ChaseRig"}]},
+    ]
+    return {"scene": "Map_SunValley",
+            "comment": "Generated by tools/scenegen/sunvalley.py; edit that, not this.",
+            "objects": objects}
+
+
+def write(path, data):
+    with open(os.path.join(ROOT, path), "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+if __name__ == "__main__":
+    write("assets/templates/glider.json", glider_template())
+    write("assets/scenes/Map_SunValley.json", scene())
+    print("wrote assets/templates/glider.json and assets/scenes/Map_SunValley.json")
