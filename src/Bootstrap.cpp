@@ -91,6 +91,8 @@ int run(const RunOptions& opt) {
     wopt.window.width = opt.width;
     wopt.window.height = opt.height;
     if (opt.frames) wopt.maxFrames = static_cast<int>(*opt.frames);
+    if (opt.seconds) wopt.maxFrames = static_cast<int>(*opt.seconds / opt.frameTime + 0.5);
+    if (opt.frameTimeGiven) wopt.fixedFrameTime = opt.frameTime;
     if (!opt.screenshotPath.empty()) {
       wopt.screenshotPath = opt.screenshotPath;
       wopt.screenshotFrame = static_cast<int>(opt.screenshotFrame);

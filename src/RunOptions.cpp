@@ -9,7 +9,7 @@ const char* runOptionsUsage() {
   return "usage: zephlan [options]\n"
          "  --scene NAME          start in the named scene (default: the first scene)\n"
          "  --headless            no window and no sound device\n"
-         "  --frame-time SECONDS  fixed frame time of a headless run (default 1/60)\n"
+         "  --frame-time SECONDS  fixed frame time (headless default 1/60; a window uses real time unless given)\n"
          "  --seed N              random seed (default 1)\n"
          "  --frames N            stop after N frames\n"
          "  --seconds S           stop after S seconds of frame time\n"
@@ -49,6 +49,7 @@ RunOptions parseRunOptions(int argc, char** argv) {
     else if (a == "--frame-time") {
       o.frameTime = number(a, need(i));
       if (o.frameTime <= 0) throw std::invalid_argument("--frame-time must be above 0");
+      o.frameTimeGiven = true;
     } else if (a == "--seed") o.seed = static_cast<uint64_t>(number(a, need(i)));
     else if (a == "--frames") o.frames = static_cast<uint64_t>(number(a, need(i)));
     else if (a == "--seconds") o.seconds = number(a, need(i));

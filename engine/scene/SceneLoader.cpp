@@ -266,6 +266,16 @@ Object* SceneLoader::buildObject(const json& spec, Object* parent, Scope& scope,
       Object* target = (path.empty() || path == ".") ? o : o->findChild(path);
       if (!target) fail(where + ": override '" + path + "'", "no such child");
       for (auto& [type, fields] : types.items()) {
+        // The object's own transform and flag can be set too: {"euler": [...], "position": [...], "active": b}.
+        std::string owhere = where + ": override '" + path + "': field '" + type + "'";
+        if (type == "position") { target->transform().setLocalPosition(vec3(fields, owhere)); continue; }
+        if (type == "euler") { target->transform().setLocalEulerAngles(vec3(fields, owhere)); continue; }
+        if (type == "scale") { target->transform().setLocalScale(vec3(fields, owhere)); continue; }
+        if (type == "active") {
+          if (!fields.is_boolean()) fail(owhere, "expected a flag");
+          target->setActive(fields.get<bool>());
+          continue;
+        }
         const TypeInfo* info = TypeRegistry::instance().find(type);
         if (!info) fail(where + ": override '" + path + "': component '" + type + "'", "unknown component type");
         Component* c = nullptr;

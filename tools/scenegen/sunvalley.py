@@ -6,6 +6,7 @@ Scene data is hand-tuned here rather than in the JSON so the layout numbers stay
 changing this file and commit both outputs:  python3 tools/scenegen/sunvalley.py
 """
 import copy
+import math
 import json
 import os
 
@@ -165,39 +166,42 @@ PAINTS = [  # (main, accent, tips) per design
     ([0.55, 0.2, 0.75], [0.3, 0.85, 0.9], [0.2, 0.1, 0.3]),
 ]
 
-WING_HEIGHT = 7.5    # canopy above the pilot, metres
-WING_SPAN = 11.0
-CELLS = 9            # drawn as nine panels so the colours can band
+WING_HEIGHT = 7.0    # canopy top above the pilot, metres
+WING_SPAN = 11.0     # along the arc
+WING_CHORD = 2.6
+WING_ARC = 110.0     # degrees from tip to tip
+CELLS = 11           # drawn as separate cells so a design can band its colours
 
 
 def canopy_variant(i):
     main, accent, tips = PAINTS[i]
+    radius = WING_SPAN / math.radians(WING_ARC)
     cells = []
-    # One arc of cells; each panel covers a slice of the arc so the design can alternate colours.
-    arc = 150.0
+    # Every cell is a short arc of the same radius, turned about the arc's centre to its place.
     for k in range(CELLS):
-        a0 = -arc / 2 + arc * k / CELLS
-        colour = tips if k in (0, CELLS - 1) else (accent if k % 2 == 0 else main)
-        cells.append({"name": "Cell%d" % k, "euler": [0, 0, a0 + arc / CELLS / 2],
-                      "components": [{"type": "MeshRenderer", "mesh": "canopy", "size": [WING_SPAN / 2, 0.28, 2.6],
-                                      "segments": 2, "arcDegrees": arc / CELLS, "color": colour + [1],
-                                      "doubleSided": True}]})
-    return {"name": "paint%d" % (i + 1), "active": i == 0, "children": cells}
+        centre = -WING_ARC / 2 + WING_ARC * (k + 0.5) / CELLS
+        colour = tips if k in (0, CELLS - 1) else (accent if k in (CELLS // 2 - 2, CELLS // 2 + 2) else main)
+        cells.append({"name": "Cell%d" % k, "euler": [0, 0, -centre], "children": [
+            {"name": "Panel", "position": [0, radius, 0], "components": [
+                {"type": "MeshRenderer", "mesh": "canopy", "size": [WING_SPAN / CELLS, 0.3, WING_CHORD],
+                 "segments": 2, "arcDegrees": WING_ARC / CELLS, "color": colour + [1]}]}]})
+    return {"name": "paint%d" % (i + 1), "active": i == 0, "position": [0, -radius, 0], "children": cells}
 
 
 def glider_visuals():
     lines = []
-    for side in (-1, 1):
-        for k in range(4):
-            x = side * (0.6 + 1.3 * k)
-            top = (x * 1.05, WING_HEIGHT - 0.4 - 0.35 * k * k / 3, 0.3)
-            lines.append({"name": "Line%s%d" % ("L" if side < 0 else "R", k),
-                          "position": [top[0] / 2, top[1] / 2 + 0.6, 0.1],
-                          "euler": [0, 0, -side * (90 - __import__("math").degrees(
-                              __import__("math").atan2(top[1], abs(top[0]))))],
-                          "components": [{"type": "MeshRenderer", "mesh": "cylinder",
-                                          "size": [0.02, (top[0] ** 2 + top[1] ** 2) ** 0.5, 0.02],
-                                          "segments": 3, "color": [0.9, 0.9, 0.9, 1], "castShadows": False}]})
+    radius = WING_SPAN / math.radians(WING_ARC)
+    for k in range(8):
+        # Lines fan from the two risers to points along the lower surface of the arc.
+        theta = math.radians(-WING_ARC / 2 * 0.92 + WING_ARC * 0.92 * k / 7)
+        top = (math.sin(theta) * radius, WING_HEIGHT - radius + math.cos(theta) * radius - 0.3)
+        base = (0.22 if top[0] > 0 else -0.22, 1.0)
+        dx, dy = top[0] - base[0], top[1] - base[1]
+        length = math.hypot(dx, dy)
+        lines.append({"name": "Line%d" % k, "position": [base[0] + dx / 2, base[1] + dy / 2, 0.3],
+                      "euler": [0, 0, -math.degrees(math.atan2(dx, dy))],
+                      "components": [{"type": "MeshRenderer", "mesh": "cylinder", "size": [0.025, length, 0.025],
+                                      "segments": 3, "color": [0.92, 0.92, 0.92, 1], "castShadows": False}]})
     pilot = {"name": "Pilot", "children": [
         {"name": "Harness", "position": [0, 0, -0.1], "components": [
             {"type": "MeshRenderer", "mesh": "box", "size": [0.5, 0.45, 1.1], "color": [0.15, 0.17, 0.2, 1]}]},
@@ -208,7 +212,7 @@ def glider_visuals():
                 {"type": "MeshRenderer", "mesh": "sphere", "size": [0.26, 0.28, 0.26], "segments": 10,
                  "color": [0.95, 0.95, 0.95, 1]}]}]},
     ]}
-    wing = {"name": "Wing", "position": [0, WING_HEIGHT - WING_SPAN / 2, 0.4],
+    wing = {"name": "Wing", "position": [0, WING_HEIGHT, 0.4],
             "children": [canopy_variant(i) for i in range(6)]}
     return {"name": "Visuals", "children": [wing, {"name": "Lines", "children": lines}, pilot]}
 
@@ -243,10 +247,12 @@ def scene():
              "fog": True, "fogColor": [0.72, 0.8, 0.9], "fogStart": 2500, "fogEnd": 12000,
              "ambientColor": [0.55, 0.6, 0.7], "ambientIntensity": 0.55}]},
         {"name": "Valley", "components": [{"type": "WorldGenerator", "seed": 1}]},
-        {"template": "glider", "name": "Glider", "position": start, "euler": [0, LAUNCH_HEADING, 0]},
+        # The flight model flies along the rig's heading; the holder itself stays unrotated.
+        {"template": "glider", "name": "Glider", "position": start,
+         "overrides": {"HingeHolder/Rotation": {"euler": [0, LAUNCH_HEADING, 0]}}},
         {"name": "ChaseRig", "active": False, "position": start, "components": [
             {"type": "CopyRotation", "positionToCopy": g, "hinge1": "Glider/HingeHolder/Hinge1"}],
-         "children": [{"name": "ChaseCamera", "position": [0, 2.5, -11], "components": [
+         "children": [{"name": "ChaseCamera", "position": [0, 5.5, -19], "components": [
              {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 15000, "depth": 1},
              {"type": "LookAt", "targetObject": g}]}]},
         {"name": "IntroCamera", "position": [lx + 260, ly + 160, lz - 420], "euler": [10, -30, 0], "components": [
