@@ -66,24 +66,27 @@ int runHeadless(zl::World& world, const RunOptions& opt) {
   return 0;
 }
 
+std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& opt, bool silentAudio) {
+  auto s = std::make_unique<Services>();
+  bool mobile = opt.platform == "mobile";
+  s->quality.setMobile(mobile);
+  world.setService<zl::QualitySettings>(&s->quality);
+  zl::PhysicsWorld::install(world);
+  s->input = zl::installInput(world, {"", opt.inputScript, mobile});
+  s->ui = zl::installUi(world);
+  if (silentAudio) s->audio = zl::installAudio(world);
+  return s;
+}
+
 int run(const RunOptions& opt) {
   zl::World world;
   world.random.reseed(opt.seed);
-  bool mobile = opt.platform == "mobile";
-
   // Services first, so components find them when the scene's objects are created.
-  zl::QualitySettings quality;
-  quality.setMobile(mobile);
-  world.setService<zl::QualitySettings>(&quality);
-  zl::PhysicsWorld::install(world);
-  auto input = zl::installInput(world, {"", opt.inputScript, mobile});
-  auto ui = zl::installUi(world);
-  std::unique_ptr<zl::AudioSystem> audio;
+  auto services = installServices(world, opt, opt.headless);
 
   int rc = 0;
   std::string scene = opt.scene.empty() ? kFirstScene : opt.scene;
   if (opt.headless) {
-    audio = zl::installAudio(world);
     world.loadSceneNow(scene);
     rc = runHeadless(world, opt);
   } else {
@@ -99,10 +102,10 @@ int run(const RunOptions& opt) {
     }
     zl::ImGuiOverlay overlay;
     rc = zl::WindowRunner::runMain(world, wopt, [&](zl::WindowRunner& runner) {
-      auto* sdl = zl::addSdlInput(*input);
+      auto* sdl = zl::addSdlInput(*services->input);
       runner.window().addEventListener([sdl](const SDL_Event& e) { sdl->handleEvent(e); });
       runner.window().setOverlay(&overlay);
-      audio = zl::installAudio(world, zl::makeSdlAudioDevice());
+      services->audio = zl::installAudio(world, zl::makeSdlAudioDevice());
       world.loadSceneNow(scene);
     });
     if (!opt.dumpPath.empty() && rc == 0) writeDump(world, opt.dumpPath);

@@ -2,6 +2,13 @@
 // Puts the engine services and the system's components together for one run.
 #include "src/RunOptions.hpp"
 
+#include <memory>
+
+#include "engine/audio/AudioSystem.hpp"
+#include "engine/input/InputSystem.hpp"
+#include "engine/render/QualitySettings.hpp"
+#include "engine/ui/UiSystem.hpp"
+
 namespace zl {
 class World;
 }
@@ -11,6 +18,17 @@ namespace zephlan {
 inline constexpr const char* kFirstScene = "Map_SunValley";
 
 void registerAllTypes();                         // every component type of the engine and the system
+
+// The engine services a run needs, installed into a World before its first scene. Destroy before the World.
+struct Services {
+  zl::QualitySettings quality;
+  std::unique_ptr<zl::InputInstallation> input;
+  std::unique_ptr<zl::UiSystem> ui;
+  std::unique_ptr<zl::AudioSystem> audio;
+};
+// Quality settings (desktop or mobile), physics, input (with the options' script) and UI; with `silentAudio`
+// also a silent sound device (window runs open a real one themselves once the window exists).
+std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& options, bool silentAudio);
 int run(const RunOptions& options);              // runs headless or in a window; returns the exit code
 int runHeadless(zl::World& world, const RunOptions& options);
 void writeDump(zl::World& world, const std::string& path);
