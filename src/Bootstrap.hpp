@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "engine/audio/AudioSystem.hpp"
-#include "engine/input/InputSystem.hpp"
+#include "engine/input/InputInstallation.hpp"
 #include "engine/render/QualitySettings.hpp"
 #include "engine/ui/UiSystem.hpp"
 
