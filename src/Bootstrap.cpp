@@ -21,6 +21,7 @@
 #include "engine/platform/WindowRunner.hpp"
 #include "engine/render/QualitySettings.hpp"
 #include "engine/render/RenderTypes.hpp"
+#include "engine/scene/LoadSceneAfter.hpp"
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/scene/Simulation.hpp"
 #include "engine/scene/World.hpp"
@@ -37,6 +38,7 @@ void registerAllTypes() {
   static bool done = false;
   if (done) return;
   done = true;
+  zl::registerSceneTypes();
   zl::registerPhysicsTypes();
   zl::registerRenderTypes();
   zl::registerUiTypes();

@@ -15,7 +15,7 @@ class World;
 
 namespace zephlan {
 
-inline constexpr const char* kFirstScene = "Map_SunValley";
+inline constexpr const char* kFirstScene = "SignIn";
 
 void registerAllTypes();                         // every component type of the engine and the system
 

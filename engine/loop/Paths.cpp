@@ -36,7 +36,11 @@ std::string Paths::persistentDataPath() {
   return dataOverride();
 }
 
-void Paths::setPersistentDataPath(const std::string& p) { dataOverride() = p; }
+void Paths::setPersistentDataPath(const std::string& p) {
+  dataOverride() = p;
+  std::error_code ec;
+  if (!p.empty()) std::filesystem::create_directories(p, ec);  // a failure shows up when files are written
+}
 
 std::string Paths::assetsPath() {
   if (!assetsOverride().empty()) return assetsOverride();
