@@ -137,6 +137,7 @@ void WorldGenerator::build() {
         auto* r = forest->addComponent<InstancedMeshRenderer>();
         r->mesh = "tree";
         r->size = Vec3(5, 10, 5);  // the instance scale is height / 10, crown radius a quarter of the height
+        r->drawDistance = treeDrawDistance;
         for (const TreeInstance* t : mine) r->addInstance(t->position - origin, t->yaw, t->height / 10);
       }
 #endif
@@ -171,6 +172,7 @@ void WorldGenerator::reflect(TypeBuilder<WorldGenerator>& t) {
       .field("treeSpacing", &WorldGenerator::treeSpacing)
       .field("treeHeightMin", &WorldGenerator::treeHeightMin)
       .field("treeHeightMax", &WorldGenerator::treeHeightMax)
+      .field("treeDrawDistance", &WorldGenerator::treeDrawDistance)
       .field("groundLayer", &WorldGenerator::groundLayer)
       .field("treeLayer", &WorldGenerator::treeLayer)
       .field("buildTrees", &WorldGenerator::buildTrees)

@@ -35,6 +35,7 @@ class WorldGenerator : public Component {
   float treeSpacing = 22;
   float treeHeightMin = 12;
   float treeHeightMax = 24;
+  float treeDrawDistance = 3000;  // metres; the forests' colour on the terrain carries them farther out
   int groundLayer = 8;         // the ground ray's mask must contain this layer...
   int treeLayer = 9;           // ...and not this one, or a tree top would read as the ground
   bool buildTrees = true;
