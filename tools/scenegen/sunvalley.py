@@ -153,6 +153,10 @@ def hub():
     for c in h["components"]:
         if c["type"] == "MainMenuController":
             c.update({"framesToCount": 20, "timeToActivateMenu": 4, "targetFramerate": 60})
+        if c["type"] == "InputManager":
+            # The shared state sets both flags when the flight comes through the first scene; started on
+            # its own (--scene), the flight reads the keyboard and pads.
+            c.setdefault("platform_IsPC", True)
     return h
 
 
