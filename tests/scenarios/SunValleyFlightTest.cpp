@@ -239,6 +239,19 @@ TEST(SunValleyFlight, EscapeFreezesTheGliderAndTheFlightTimeUntilPressedAgain) {
   EXPECT_NEAR(f.glider->flight_Time, f.time() - 5.0, 0.1);
 }
 
+// A steering key held down pulls one brake fully. Today the airspeed then grows without bound (about
+// 24 m/s after 5 s, hundreds after 15 s): the descent along the banked nose feeds the speed faster
+// than the drag curve, which holds its last value beyond maxSpeed, takes it away. Enable once the
+// wing's curves settle such a spiral dive.
+TEST(SunValleyFlight, DISABLED_HeldSteeringKeyGivesASpiralThatSettles) {
+  SunValleyFlight f(writeInputScript(tempDir(), "spiral", {{{"t", 0}, {"axis", "Horizontal"}, {"value", -1}}}));
+  f.moveGlider(f.valley->landingFieldCenter + Vec3(0, 2500, 0), 180);
+  f.run(30);
+  ASSERT_FALSE(f.glider->onGround);
+  EXPECT_LT(f.glider->speed, 25);
+  EXPECT_GT(f.glider->speed, 8);
+}
+
 TEST(SunValleyFlight, SameSeedAndFrameTimeGiveIdenticalDumps) {
   prepareRuntime();
   // A turn with a brake and the speed bar, so the rig and the flight model both have work to do.
