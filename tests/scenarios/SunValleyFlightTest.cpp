@@ -239,11 +239,9 @@ TEST(SunValleyFlight, EscapeFreezesTheGliderAndTheFlightTimeUntilPressedAgain) {
   EXPECT_NEAR(f.glider->flight_Time, f.time() - 5.0, 0.1);
 }
 
-// A steering key held down pulls one brake fully. Today the airspeed then grows without bound (about
-// 24 m/s after 5 s, hundreds after 15 s): the descent along the banked nose feeds the speed faster
-// than the drag curve, which holds its last value beyond maxSpeed, takes it away. Enable once the
-// wing's curves settle such a spiral dive.
-TEST(SunValleyFlight, DISABLED_HeldSteeringKeyGivesASpiralThatSettles) {
+// A steering key held down pulls one brake fully: a spiral dive. The descent along the banked nose feeds
+// the speed, so the drag curve must rise steeply past maxSpeed or the airspeed grows without bound.
+TEST(SunValleyFlight, HeldSteeringKeyGivesASpiralThatSettles) {
   SunValleyFlight f(writeInputScript(tempDir(), "spiral", {{{"t", 0}, {"axis", "Horizontal"}, {"value", -1}}}));
   f.moveGlider(f.valley->landingFieldCenter + Vec3(0, 2500, 0), 180);
   f.run(30);
