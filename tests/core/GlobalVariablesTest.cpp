@@ -167,7 +167,9 @@ TEST_F(SettingsFile, FailedSaveIsLoggedAndTheSettingStaysInMemory) {
 }
 
 TEST_F(SettingsFile, FailedCreationIsLoggedAndDefaultsStay) {
-  Paths::setPersistentDataPath((root / "missing" / "data").string());
+  // A plain file where the data directory's parent should be: nothing can be created below it.
+  std::ofstream(root / "blocked") << "not a directory";
+  Paths::setPersistentDataPath((root / "blocked" / "data").string());
   World w;
   GlobalVariables* gv = start(w);
   EXPECT_NE(Log::lastError().find("Settings file not created"), std::string::npos);
