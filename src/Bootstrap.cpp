@@ -9,6 +9,7 @@
 #include "atmosphere/AtmosphereTypes.hpp"
 #include "cameras/CameraTypes.hpp"
 #include "core/CoreTypes.hpp"
+#include "core/GlobalVariables.hpp"
 #include "engine/anim/AnimTypes.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/audio/AudioTypes.hpp"
@@ -80,6 +81,19 @@ std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& op
   return s;
 }
 
+// The per-build flags live on the shared state of the first scene; the command line may stand in for
+// another build.
+void applyBuildOverrides(zl::World& world, const RunOptions& opt) {
+  zl::Object* o = world.findWithTag("globalVariables");
+  auto* gv = o ? o->getComponent<zl::GlobalVariables>() : nullptr;
+  if (!gv) return;
+  if (opt.platformGiven) {
+    gv->platform_IsMobile = opt.platform == "mobile";
+    gv->platform_IsPC = !gv->platform_IsMobile;
+  }
+  if (!opt.store.empty()) gv->store_GooglePlay = opt.store == "googleplay";
+}
+
 int run(const RunOptions& opt) {
   zl::World world;
   world.random.reseed(opt.seed);
@@ -90,6 +104,7 @@ int run(const RunOptions& opt) {
   std::string scene = opt.scene.empty() ? kFirstScene : opt.scene;
   if (opt.headless) {
     world.loadSceneNow(scene);
+    applyBuildOverrides(world, opt);
     rc = runHeadless(world, opt);
   } else {
     zl::RunOptions wopt;
@@ -109,6 +124,7 @@ int run(const RunOptions& opt) {
       runner.window().setOverlay(&overlay);
       services->audio = zl::installAudio(world, zl::makeSdlAudioDevice());
       world.loadSceneNow(scene);
+      applyBuildOverrides(world, opt);
     });
     if (!opt.dumpPath.empty() && rc == 0) writeDump(world, opt.dumpPath);
     return rc;

@@ -18,7 +18,7 @@ const char* runOptionsUsage() {
          "  --screenshot PATH     write a PNG of frame --screenshot-frame (default 60), then go on\n"
          "  --screenshot-frame N\n"
          "  --data-dir PATH       where settings and the log are kept (default: XDG data directory)\n"
-         "  --platform desktop|mobile\n"
+         "  --platform desktop|mobile  the build's platform (shared state flags, quality presets, device emulation)\n"
          "  --store NAME          store override (googleplay or none)\n"
          "  --server URL          the version and statistics server\n"
          "  --size WxH            window size (default 1280x720)\n";
@@ -60,6 +60,7 @@ RunOptions parseRunOptions(int argc, char** argv) {
     else if (a == "--data-dir") o.dataDir = need(i);
     else if (a == "--platform") {
       o.platform = need(i);
+      o.platformGiven = true;
       if (o.platform != "desktop" && o.platform != "mobile")
         throw std::invalid_argument("--platform is desktop or mobile");
     } else if (a == "--store") o.store = need(i);

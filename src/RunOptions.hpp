@@ -20,6 +20,7 @@ struct RunOptions {
   uint64_t screenshotFrame = 60;
   std::string dataDir;               // persistent data directory override
   std::string platform = "desktop";  // or "mobile"
+  bool platformGiven = false;        // then the shared state's platform flags are overridden
   std::string store;                 // store override, e.g. "googleplay"
   std::string server;                // the maker's server address
   int width = 1280, height = 720;

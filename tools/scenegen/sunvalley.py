@@ -61,6 +61,36 @@ INSTRUCTIONS = ("Welcome to Sun Valley.\n\n"
                 "Find rising air over the sunny slopes, and land in the big field in the valley.")
 
 
+def held_button(name, text, anchor, position, size, down, up):
+    # A button that acts while it is held: operations on pointer down and up.
+    I = "Hub:InputManager."
+    return {"name": name, "components": [
+        rect(anchor, position, size),
+        {"type": "Button", "text": text, "fontSize": 22, "normalColor": [0.1, 0.12, 0.16, 0.55]},
+        {"type": "EventTrigger", "pointerDown": [I + down], "pointerUp": [I + up]}]}
+
+
+def mobile_controls():
+    # Shown by the hub on phones and tablets (and with --platform mobile): brake sliders under the thumbs,
+    # the speed-bar pedal and the camera buttons; weight shift comes from tilting the device.
+    def brake(name, x_anchor, x):
+        return {"name": name, "components": [
+            rect((x_anchor, 0), (x, 40), (56, 300), (x_anchor, 0)),
+            {"type": "Slider", "minValue": 0, "maxValue": 1, "direction": "TopToBottom",
+             "backgroundColor": [0.1, 0.12, 0.16, 0.5], "fillColor": [0.95, 0.55, 0.15, 0.8]},
+            {"type": "SliderEventManager"}]}
+    return {"name": "MobileControls", "active": False, "children": [
+        brake("BrakeLeft", 0, 40), brake("BrakeRight", 1, -40),
+        held_button("SpeedBar", "Speed bar", (0.5, 0), (0, 40), (220, 70),
+                    "acceleratorPedal_ButtonDown", "acceleratorPedal_ButtonUp"),
+        held_button("PanLeft", "<", (1, 0.5), (-370, 0), (60, 60), "panLeft_ButtonDown", "panLeft_ButtonUp"),
+        held_button("PanRight", ">", (1, 0.5), (-230, 0), (60, 60), "panRight_ButtonDown", "panRight_ButtonUp"),
+        held_button("PanUp", "^", (1, 0.5), (-300, 70), (60, 60), "panUp_ButtonDown", "panUp_ButtonUp"),
+        held_button("PanDown", "v", (1, 0.5), (-300, -70), (60, 60), "panDown_ButtonDown", "panDown_ButtonUp"),
+        held_button("ResetCam", "o", (1, 0.5), (-300, 0), (60, 60), "resetCam_ButtonDown", "resetCam_ButtonUp"),
+    ]}
+
+
 def flight_ui():
     hud_left = [("Altitude", "Alt: --"), ("Vario", "Vario: --"), ("Speed", "Speed: --"), ("Wind", "Wind: --")]
     hud_right = [("Distance", "Distance: --"), ("Time", "Time: --"), ("FPS", "FPS: --")]
@@ -83,7 +113,7 @@ def flight_ui():
             {"name": "Needle", "components": [rect((0.5, 0.5), (0, 0), (12, 96)),
                                               {"type": "Image", "shape": "Needle", "color": [0.95, 0.2, 0.15, 1]}]},
         ]})
-    children.append({"name": "MobileControls", "active": False})
+    children.append(mobile_controls())
     return {"name": "FlightUI", "components": [{"type": "Canvas"}], "children": children}
 
 
@@ -157,6 +187,13 @@ def hub():
             # The shared state sets both flags when the flight comes through the first scene; started on
             # its own (--scene), the flight reads the keyboard and pads.
             c.setdefault("platform_IsPC", True)
+            c["inputMobileScript"] = "Hub"
+    # Touch brakes: the two sliders of the mobile controls, sprung back when let go.
+    h["components"].append({"type": "InputMobile", "speed": 1.5,
+                            "slider_Left": "FlightUI/MobileControls/BrakeLeft",
+                            "slider_Right": "FlightUI/MobileControls/BrakeRight",
+                            "sliderEventManager_Left": "FlightUI/MobileControls/BrakeLeft",
+                            "sliderEventManager_Right": "FlightUI/MobileControls/BrakeRight"})
     return h
 
 
