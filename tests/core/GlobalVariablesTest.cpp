@@ -74,6 +74,8 @@ struct ReadCase {
   bool metric;
   std::string fileAfter;  // the file after creation ("" = unchanged)
 };
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsRead : public SettingsFile, public ::testing::WithParamInterface<ReadCase> {};
 
