@@ -150,7 +150,7 @@ std::vector<Object*> SceneLoader::buildDeferred(const json& scene, const std::st
   try {
     if (scene.contains("objects")) {
       if (!scene["objects"].is_array()) fail(file, "'objects' must be an array");
-      for (auto& spec : scene["objects"]) scope.roots.push_back(buildObject(spec, nullptr, scope, file, created));
+      for (auto& desc : scene["objects"]) scope.roots.push_back(buildObject(desc, nullptr, scope, file, created));
     }
     resolve(scope);
   } catch (...) {
@@ -183,22 +183,22 @@ Object* SceneLoader::instantiate(const TemplateRef& t, Vec3 position, Quat rotat
   return root;
 }
 
-Object* SceneLoader::buildObject(const json& spec, Object* parent, Scope& scope, const std::string& file,
+Object* SceneLoader::buildObject(const json& desc, Object* parent, Scope& scope, const std::string& file,
                                  std::vector<Object*>& created) {
-  if (!spec.is_object()) fail(file, "an object must be a JSON object, got " + spec.dump());
-  std::string name = spec.value("name", std::string(spec.contains("template") ? "" : "Object"));
+  if (!desc.is_object()) fail(file, "an object must be a JSON object, got " + desc.dump());
+  std::string name = desc.value("name", std::string(desc.contains("template") ? "" : "Object"));
   std::string where = file + ": object '" + (parent ? parent->path() + "/" : "") + name + "'";
 
   static const std::set<std::string> keys = {"name", "tag", "layer", "active", "position", "euler", "scale",
                                              "components", "children", "template", "overrides", "comment"};
-  for (auto& [k, v] : spec.items())
+  for (auto& [k, v] : desc.items())
     if (!keys.count(k)) fail(where, "unknown key '" + k + "'");
 
   Object* o = nullptr;
-  if (spec.contains("template")) {
+  if (desc.contains("template")) {
     // A copy of a template placed in this file; its own references resolve inside the template.
-    if (!spec["template"].is_string()) fail(where, "'template' must be a template name");
-    TemplateRef t = loadTemplate(spec["template"].get<std::string>());
+    if (!desc["template"].is_string()) fail(where, "'template' must be a template name");
+    TemplateRef t = loadTemplate(desc["template"].get<std::string>());
     Scope inner;
     o = buildObject(*t.data, parent, inner, "template '" + t.name + "'", created);
     inner.roots.push_back(o);
@@ -210,21 +210,21 @@ Object* SceneLoader::buildObject(const json& spec, Object* parent, Scope& scope,
     created.push_back(o);
   }
 
-  if (spec.contains("tag")) {
-    if (!spec["tag"].is_string()) fail(where + ": field 'tag'", "expected text");
-    o->setTag(spec["tag"].get<std::string>());
+  if (desc.contains("tag")) {
+    if (!desc["tag"].is_string()) fail(where + ": field 'tag'", "expected text");
+    o->setTag(desc["tag"].get<std::string>());
   }
-  if (spec.contains("layer")) {
-    if (!spec["layer"].is_number_integer() || spec["layer"].get<int>() < 0 || spec["layer"].get<int>() > 31)
+  if (desc.contains("layer")) {
+    if (!desc["layer"].is_number_integer() || desc["layer"].get<int>() < 0 || desc["layer"].get<int>() > 31)
       fail(where + ": field 'layer'", "expected a whole number 0-31");
-    o->layer = spec["layer"].get<int>();
+    o->layer = desc["layer"].get<int>();
   }
-  if (spec.contains("position")) o->transform().setLocalPosition(vec3(spec["position"], where + ": field 'position'"));
-  if (spec.contains("euler")) o->transform().setLocalEulerAngles(vec3(spec["euler"], where + ": field 'euler'"));
-  if (spec.contains("scale")) o->transform().setLocalScale(vec3(spec["scale"], where + ": field 'scale'"));
+  if (desc.contains("position")) o->transform().setLocalPosition(vec3(desc["position"], where + ": field 'position'"));
+  if (desc.contains("euler")) o->transform().setLocalEulerAngles(vec3(desc["euler"], where + ": field 'euler'"));
+  if (desc.contains("scale")) o->transform().setLocalScale(vec3(desc["scale"], where + ": field 'scale'"));
 
-  auto readComponent = [&](Component& c, const TypeInfo& info, const json& cspec, const std::string& cwhere) {
-    for (auto& [k, v] : cspec.items()) {
+  auto readComponent = [&](Component& c, const TypeInfo& info, const json& cdesc, const std::string& cwhere) {
+    for (auto& [k, v] : cdesc.items()) {
       if (k == "type" || k == "comment") continue;
       if (k == "enabled") {
         if (!v.is_boolean()) fail(cwhere + ": field 'enabled'", "expected a flag");
@@ -241,28 +241,28 @@ Object* SceneLoader::buildObject(const json& spec, Object* parent, Scope& scope,
     }
   };
 
-  if (spec.contains("components")) {
-    if (!spec["components"].is_array()) fail(where, "'components' must be an array");
-    for (auto& cspec : spec["components"]) {
-      if (!cspec.is_object() || !cspec.contains("type") || !cspec["type"].is_string())
+  if (desc.contains("components")) {
+    if (!desc["components"].is_array()) fail(where, "'components' must be an array");
+    for (auto& cdesc : desc["components"]) {
+      if (!cdesc.is_object() || !cdesc.contains("type") || !cdesc["type"].is_string())
         fail(where, "a component needs \"type\"");
-      std::string type = cspec["type"].get<std::string>();
+      std::string type = cdesc["type"].get<std::string>();
       const TypeInfo* info = TypeRegistry::instance().find(type);
       if (!info) fail(where + ": component '" + type + "'", "unknown component type");
       Component* c = o->addComponent(TypeRegistry::instance().create(type));
-      readComponent(*c, *info, cspec, where + ": component '" + type + "'");
+      readComponent(*c, *info, cdesc, where + ": component '" + type + "'");
     }
   }
 
-  if (spec.contains("children")) {
-    if (!spec["children"].is_array()) fail(where, "'children' must be an array");
-    for (auto& child : spec["children"]) buildObject(child, o, scope, file, created);
+  if (desc.contains("children")) {
+    if (!desc["children"].is_array()) fail(where, "'children' must be an array");
+    for (auto& child : desc["children"]) buildObject(child, o, scope, file, created);
   }
 
-  if (spec.contains("overrides")) {
+  if (desc.contains("overrides")) {
     // {"Child/Path": {"TypeName": {"field": value}}}; "" or "." is the object itself.
-    if (!spec["overrides"].is_object()) fail(where, "'overrides' must be an object");
-    for (auto& [path, types] : spec["overrides"].items()) {
+    if (!desc["overrides"].is_object()) fail(where, "'overrides' must be an object");
+    for (auto& [path, types] : desc["overrides"].items()) {
       Object* target = (path.empty() || path == ".") ? o : o->findChild(path);
       if (!target) fail(where + ": override '" + path + "'", "no such child");
       for (auto& [type, fields] : types.items()) {
@@ -287,9 +287,9 @@ Object* SceneLoader::buildObject(const json& spec, Object* parent, Scope& scope,
     }
   }
 
-  if (spec.contains("active")) {
-    if (!spec["active"].is_boolean()) fail(where + ": field 'active'", "expected a flag");
-    o->setActive(spec["active"].get<bool>());
+  if (desc.contains("active")) {
+    if (!desc["active"].is_boolean()) fail(where + ": field 'active'", "expected a flag");
+    o->setActive(desc["active"].get<bool>());
   }
   return o;
 }

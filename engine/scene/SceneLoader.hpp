@@ -48,7 +48,7 @@ class SceneLoader {
  private:
   struct Pending;
   struct Scope;
-  Object* buildObject(const nlohmann::json& spec, Object* parent, Scope& scope, const std::string& file,
+  Object* buildObject(const nlohmann::json& desc, Object* parent, Scope& scope, const std::string& file,
                       std::vector<Object*>& created);
   void readField(Component& c, const FieldInfo& f, const nlohmann::json& v, Scope& scope, const std::string& where);
   void resolve(Scope& scope);
