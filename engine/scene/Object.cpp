@@ -1,6 +1,7 @@
 #include "engine/scene/Object.hpp"
 
 #include "engine/scene/Component.hpp"
+#include "engine/scene/TypeRegistry.hpp"
 #include "engine/scene/World.hpp"
 
 namespace zl {
@@ -53,6 +54,9 @@ Component* Object::addComponent(std::unique_ptr<Component> c) { return attach(st
 Component* Object::attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
+  // Components added from code get their registered name too, so dumps and bindings can name them.
+  if (raw->typeName_.empty())
+    if (const TypeInfo* t = TypeRegistry::instance().typeOf(*raw)) raw->typeName_ = t->name;
   components_.push_back(std::move(c));
   world_->componentAdded(*raw);
   return raw;
