@@ -18,6 +18,31 @@
 
 namespace zl {
 
+namespace {
+// How much of each height sample's ground is under trees, for the terrain's colour far away where the
+// trees themselves are not drawn: each tree darkens the samples around it.
+std::shared_ptr<const std::vector<float>> forestCover(const std::vector<const TreeInstance*>& trees,
+                                                      const HeightField& f, Vec3 corner) {
+  auto cover = std::make_shared<std::vector<float>>(static_cast<size_t>(f.samplesX()) * f.samplesZ(), 0.0f);
+  float sx = f.spacingX(), sz = f.spacingZ();
+  if (sx <= 0 || sz <= 0) return cover;
+  for (const TreeInstance* t : trees) {
+    float fx = (t->position.x - corner.x) / sx, fz = (t->position.z - corner.z) / sz;
+    int ix = static_cast<int>(std::floor(fx)), iz = static_cast<int>(std::floor(fz));
+    for (int dz = 0; dz <= 1; ++dz)
+      for (int dx = 0; dx <= 1; ++dx) {
+        int x = ix + dx, z = iz + dz;
+        if (x < 0 || z < 0 || x >= f.samplesX() || z >= f.samplesZ()) continue;
+        float w = (dx ? fx - ix : 1 - (fx - ix)) * (dz ? fz - iz : 1 - (fz - iz));
+        (*cover)[static_cast<size_t>(z) * f.samplesX() + x] += 0.9f * w;
+      }
+  }
+  for (float& v : *cover) v = std::min(v, 1.0f);
+  return cover;
+}
+}  // namespace
+
+
 WorldParams WorldGenerator::params() const {
   WorldParams p;
   p.seed = seed;
@@ -111,11 +136,12 @@ void WorldGenerator::build() {
 #ifdef ZL_WORLDGEN_RENDER
       if (buildRenderers) {
         auto* r = ground->addComponent<TerrainRenderer>();
-        // The renderer grades colours over its own tile's height range; rescale the snow line so it
-        // lies at the same altitude on every tile (above the range: no snow, colours stay low).
-        float lo = data->field->minHeight(), hi = data->field->maxHeight();
-        float snowLine = p.floorHeight + 0.8f * p.summitHeight;
-        r->snowHeight = (snowLine - lo) / std::max(hi - lo, 1.0f);
+        // One colour range for the whole valley, so colours and the snow line meet at tile seams.
+        r->colorHeightMin = p.floorHeight;
+        r->colorHeightMax = p.floorHeight + p.summitHeight;
+        r->snowHeight = 0.8f;
+        r->coverMask = forestCover(perTile[static_cast<size_t>(tz * p.tilesPerSide + tx)], *data->field,
+                                   tileCorner(p, tx, tz));
       }
 #endif
 

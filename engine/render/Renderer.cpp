@@ -732,7 +732,7 @@ void Renderer::render(World& world) {
     Impl::TerrainState& t = s.terrains[tr];
     t.lastUsed = s.frame;
     TerrainStyle style = TerrainStyle::from(*tr);
-    bool styleChanged = std::memcmp(&style, &t.style, sizeof style) != 0;
+    bool styleChanged = !(style == t.style);
     if (t.field != td->field || t.version != tr->version() || t.chunkCells != tr->chunkCells || styleChanged) {
       t.clear();
       t.field = td->field;

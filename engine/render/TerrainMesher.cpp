@@ -50,6 +50,9 @@ TerrainStyle TerrainStyle::from(const TerrainRenderer& r) {
   s.skirtDepth = r.skirtDepth;
   s.heightMin = r.colorHeightMin;
   s.heightMax = r.colorHeightMax;
+  s.cover = r.coverMask;
+  s.coverColor = r.coverColor;
+  s.coverStrength = r.coverStrength;
   return s;
 }
 
@@ -141,6 +144,8 @@ MeshData TerrainMesher::build(int cx, int cz, int lod, const TerrainStyle& s) co
     float frac = (h - lowH) / range;
     float jitter = sampleNoise(x, z);
     Color c = mix(s.low, s.high, smooth(0.0f, s.snowHeight, frac + 0.05f * jitter));
+    size_t idx = static_cast<size_t>(z) * f_.samplesX() + x;
+    if (s.cover && idx < s.cover->size()) c = mix(c, s.coverColor, s.coverStrength * std::clamp((*s.cover)[idx], 0.0f, 1.0f));
     c = mix(c, s.rock, smooth(s.rockSlopeStart, s.rockSlopeFull, slope + 4 * jitter));
     float snow = smooth(s.snowHeight - 0.03f, s.snowHeight + 0.03f, frac + 0.04f * jitter) *
                  (1 - smooth(s.snowSlopeMax - 6, s.snowSlopeMax + 6, slope));

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 // Cuts a height field into square chunks and builds each chunk's mesh at a level of detail: level L
 // takes every 2^L-th sample. Chooses the level of each chunk from its distance to the viewer. Pure
 // data, so the choice and the triangle counts can be checked without a GPU.
@@ -15,7 +16,11 @@ struct TerrainStyle {
   Color low, high, rock, snow;
   float rockSlopeStart = 28, rockSlopeFull = 42, snowHeight = 0.7f, snowSlopeMax = 45, skirtDepth = 30;
   float heightMin = 0, heightMax = 0;  // colour height range; max <= min: the field's own
+  std::shared_ptr<const std::vector<float>> cover;  // per sample 0-1, or none
+  Color coverColor;
+  float coverStrength = 0;
   static TerrainStyle from(const TerrainRenderer& r);
+  bool operator==(const TerrainStyle&) const = default;
 };
 
 struct TerrainChunk {

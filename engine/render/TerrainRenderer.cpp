@@ -8,7 +8,9 @@ void TerrainRenderer::onEnable() { RenderList<TerrainRenderer>::add(this); }
 void TerrainRenderer::onDisable() { RenderList<TerrainRenderer>::remove(this); }
 
 void TerrainRenderer::reflect(TypeBuilder<TerrainRenderer>& t) {
-  t.field("lowColor", &TerrainRenderer::lowColor)
+  t.field("coverColor", &TerrainRenderer::coverColor)
+      .field("coverStrength", &TerrainRenderer::coverStrength)
+      .field("lowColor", &TerrainRenderer::lowColor)
       .field("highColor", &TerrainRenderer::highColor)
       .field("rockColor", &TerrainRenderer::rockColor)
       .field("snowColor", &TerrainRenderer::snowColor)

@@ -2,6 +2,9 @@
 // Draws the TerrainData height field of its object, coloured by height and slope: grass in the valleys,
 // rock on steep slopes, snow high up. Drawn in chunks whose resolution halves each time the distance
 // doubles, so a large terrain keeps to the triangle budget.
+#include <memory>
+#include <vector>
+
 #include "engine/math/MathTypes.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
@@ -22,6 +25,11 @@ class TerrainRenderer : public Component {
   float colorHeightMin = 0;
   float colorHeightMax = 0;
   float snowSlopeMax = 45;     // degrees: snow does not hold on steeper ground
+  // An optional cover drawn over the ground colours, one value 0-1 per height sample (forest seen from
+  // afar, where its trees are no longer drawn); set from code before the renderer first draws.
+  std::shared_ptr<const std::vector<float>> coverMask;
+  Color coverColor{0.12f, 0.24f, 0.11f, 1};
+  float coverStrength = 0.75f;
   int chunkCells = 32;         // cells along a chunk's side at full resolution (a power of two)
   float lodDistance = 500;     // metres: beyond this a chunk uses half the resolution, doubling on
   int maxLod = 5;              // coarsest level: chunkCells / 2^maxLod cells a side

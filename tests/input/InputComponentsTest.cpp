@@ -1,5 +1,6 @@
 // Control input: desktop axes to brakes and weight shift, phone tilt and sliders, the camera buttons.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -26,7 +27,7 @@ namespace {
 struct Fixture : ::testing::Test {
   static void SetUpTestSuite() {
     // The shared-state object writes its settings file; keep it out of the user's data directory.
-    Paths::setPersistentDataPath(::testing::TempDir());
+    Paths::setPersistentDataPath(::testing::TempDir() + "zl_input_components_" + std::to_string(::getpid()));
     Log::setQuiet(true);
     registerInputComponentTypes();
     registerCoreTypes();

@@ -1,6 +1,7 @@
 #pragma once
 // The real flight scene "Map_SunValley", set up headless the way the executable sets it up (the
 // runtime's services, seed and input script), with handles on the glider, the hub and the menu.
+#include <unistd.h>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -33,7 +34,7 @@ inline std::string writeInputScript(const std::string& dir, const std::string& n
 // settings of the machine's user leak into a run.
 inline void prepareRuntime() {
   Log::setQuiet(true);
-  Paths::setPersistentDataPath(::testing::TempDir() + "/zephlan_scenarios");
+  Paths::setPersistentDataPath(::testing::TempDir() + "/zephlan_scenarios_" + std::to_string(::getpid()));
   zephlan::registerAllTypes();
 }
 

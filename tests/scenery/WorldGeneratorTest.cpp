@@ -178,17 +178,17 @@ TEST(WorldGenerator, DrawsEveryTileAndTree) {
   for (InstancedMeshRenderer* r : RenderList<InstancedMeshRenderer>::in(world)) instances += r->instanceCount();
   EXPECT_EQ(instances, static_cast<size_t>(gen->treeCount));
   // The snow line sits at one altitude across tiles: a valley tile has none, the summit's tile has some.
-  float lowest = 1e9f, highest = -1e9f;
+  int tilesWithSnow = 0, tilesWithout = 0;
   for (TerrainRenderer* r : RenderList<TerrainRenderer>::in(world)) {
     auto* data = r->object().getComponent<TerrainData>();
     ASSERT_TRUE(data && data->field);
-    float snowAt = data->field->minHeight() + r->snowHeight * (data->field->maxHeight() - data->field->minHeight());
+    ASSERT_GT(r->colorHeightMax, r->colorHeightMin);  // one colour range for every tile
+    float snowAt = r->colorHeightMin + r->snowHeight * (r->colorHeightMax - r->colorHeightMin);
     EXPECT_NEAR(snowAt, 0.8f * gen->summitHeight, 1.0f);
-    lowest = std::min(lowest, r->snowHeight);
-    highest = std::max(highest, r->snowHeight);
+    (data->field->maxHeight() > snowAt ? tilesWithSnow : tilesWithout)++;
   }
   EXPECT_EQ(RenderList<TerrainRenderer>::in(world).size(), 64u);
-  EXPECT_LT(lowest, 1);
-  EXPECT_GT(highest, 1);
+  EXPECT_GT(tilesWithSnow, 0);
+  EXPECT_GT(tilesWithout, 0);
 }
 #endif

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -14,7 +15,7 @@ using namespace zl;
 namespace {
 
 std::string writeTemp(const std::string& name, const std::string& text) {
-  auto p = std::filesystem::temp_directory_path() / ("zl_inputscript_" + name);
+  auto p = std::filesystem::temp_directory_path() / ("zl_inputscript_" + std::to_string(::getpid()) + "_" + name);
   std::ofstream(p) << text;
   return p.string();
 }

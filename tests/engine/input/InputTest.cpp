@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -30,7 +31,7 @@ void frame(Input& in, double dt) {
 }
 
 std::string writeTemp(const std::string& name, const std::string& text) {
-  auto p = std::filesystem::temp_directory_path() / ("zl_input_" + name);
+  auto p = std::filesystem::temp_directory_path() / ("zl_input_" + std::to_string(::getpid()) + "_" + name);
   std::ofstream(p) << text;
   return p.string();
 }
