@@ -169,8 +169,9 @@ def menu_ui():
                 button("Back", "Back", -440, M + "openPanel_MainOptions", width=200)]}
     paints = [label("Title", (0.5, 1), (0, -16), (400, 40), "Glider", "UpperCenter", 30)]
     for i in range(6):
-        paints.append(button("Paint%d" % i, "Design %d" % (i + 1), -70 - 50 * (i // 2), M + "setPaintScheme",
-                             arg=i, width=170, x=-95 if i % 2 == 0 else 95))
+        # The glider shows paint n for paintSelected n, 1 to 6.
+        paints.append(button("Paint%d" % (i + 1), "Design %d" % (i + 1), -70 - 50 * (i // 2),
+                             M + "setPaintScheme", arg=i + 1, width=170, x=-95 if i % 2 == 0 else 95))
     paints.append(button("Back", "Back", -240, M + "openPanel_MainOptions", width=200))
     design = {"name": "GliderDesign", "active": False, "components": panel_bg((440, 310)), "children": paints}
     return {"name": "Menu", "active": False, "components": [{"type": "Canvas", "sortOrder": 10}],
@@ -265,6 +266,9 @@ def glider_template():
     obj = t["object"]
     para = next(c for c in obj["children"] if c.get("tag") == "mainPlayer")
     para.setdefault("children", []).append(glider_visuals())
+    flight_model = next(c for c in para["components"] if c["type"] == "Paraglider2")
+    for i in range(6):
+        flight_model["paint%d" % (i + 1)] = "./Visuals/Wing/paint%d" % (i + 1)
     # The volume that switches thermal spawners on near the pilot; smaller than the contact sphere, so the
     # ground is always met by the contact sphere first.
     # What the chase camera looks at: between the pilot and the wing, so both stay in view.
