@@ -146,6 +146,8 @@ void World::destroy(Object* o) {
 
 void World::destroy(Component* c) {
   if (!c || c->destroyed_) return;
+  // Queued once: the queue frees what it removes, so a second entry would point at freed memory.
+  if (std::find(componentDestroyQueue_.begin(), componentDestroyQueue_.end(), c) != componentDestroyQueue_.end()) return;
   componentDestroyQueue_.push_back(c);
 }
 

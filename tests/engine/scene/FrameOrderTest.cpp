@@ -95,6 +95,19 @@ TEST_F(FrameOrder, DestructionAtEndOfFrameAndReferencesBecomeNone) {
   EXPECT_EQ(world.objectCount(), 1u);
 }
 
+TEST_F(FrameOrder, AComponentDestroyedTwiceInAFrameGoesOnce) {
+  Object* o = world.createObject("o");
+  auto* r = o->addComponent<Recorder>("r");
+  world.frame(0.02);
+  journal().clear();
+  world.destroy(r);
+  world.destroy(r);
+  world.frame(0.02);
+  EXPECT_EQ(countOf("r.destroy"), 1u);
+  EXPECT_EQ(o->getComponent<Recorder>(), nullptr);
+  EXPECT_EQ(world.objectCount(), 1u);  // the object itself stays
+}
+
 TEST_F(FrameOrder, InactiveObjectsGetNoCallsAndAreNotFoundByTag) {
   Object* parent = world.createObject("p");
   Object* o = world.createObject("o", parent);
