@@ -55,8 +55,8 @@ def value_row(prefix, y, text_name, slider_name, up_op, down_op, up_name, down_n
 
 
 INSTRUCTIONS = ("Welcome to Sun Valley.\n\n"
-                "Left / Right or A / D: pull that side's brake to turn.   Down or S: both brakes.\n"
-                "Up or W: speed bar.   Z / C: shift your weight.   J / K / L: brakes one by one.\n"
+                "Left / Right or A / D: pull that side's brake to turn.   K: both brakes (flare).\n"
+                "Up or W: speed bar.   Z / C: shift your weight.   J / L: left / right brake.\n"
                 "Escape: menu.   F11: full screen.   F12: screenshot.\n\n"
                 "Find rising air over the sunny slopes, and land in the big field in the valley.")
 
