@@ -77,16 +77,21 @@ void placeCamera(Rig& r, int view) {
   }
 }
 
-void BM_RenderFrame(benchmark::State& state) {
-  Rig* r = nullptr;
+// The shared window and scene, or null with the benchmark marked skipped when no display opens.
+Rig* rigOrSkip(benchmark::State& state) {
   try {
-    r = rig();
+    return rig();
   } catch (const zl::PlatformError& e) {
     state.SkipWithError(e.what());
     for (auto _ : state) {
     }
-    return;
+    return nullptr;
   }
+}
+
+void BM_RenderFrame(benchmark::State& state) {
+  Rig* r = rigOrSkip(state);
+  if (!r) return;
   int level = static_cast<int>(state.range(0));
   int view = static_cast<int>(state.range(1));
   r->quality.setQualityLevel(level, true);
@@ -120,15 +125,8 @@ void BM_RenderFrame(benchmark::State& state) {
 
 // Where the medium level's time goes: the same view with one part of the scene switched off.
 void BM_MediumWithout(benchmark::State& state) {
-  Rig* r = nullptr;
-  try {
-    r = rig();
-  } catch (const zl::PlatformError& e) {
-    state.SkipWithError(e.what());
-    for (auto _ : state) {
-    }
-    return;
-  }
+  Rig* r = rigOrSkip(state);
+  if (!r) return;
   r->quality.setQualityLevel(2, true);
   placeCamera(*r, 0);
   const char* parts[] = {"nothing", "sky", "terrain", "trees", "clouds", "shadows"};

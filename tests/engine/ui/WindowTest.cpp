@@ -32,14 +32,19 @@ int countNear(const Image& img, ScreenRect r, Color c) {
   return n;
 }
 
-TEST(UiWindow, PaintsPanelsColouredLabelsAndSlidersWhereTheyAreLaidOut) {
-  if (!Window::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+// A small hidden window for both painting tests.
+WindowSettings testWindowSettings() {
   WindowSettings ws;
   ws.title = "ui test";
   ws.width = 640;
   ws.height = 360;
   ws.hidden = true;
-  Window window(ws);
+  return ws;
+}
+
+TEST(UiWindow, PaintsPanelsColouredLabelsAndSlidersWhereTheyAreLaidOut) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+  Window window(testWindowSettings());
   ImGuiOverlay overlay;
   window.setOverlay(&overlay);
   if (std::filesystem::exists(ImGuiOverlay::kDefaultFont)) {
@@ -99,12 +104,7 @@ TEST(UiWindow, PaintsPanelsColouredLabelsAndSlidersWhereTheyAreLaidOut) {
 
 TEST(UiWindow, PaintsFilledBarsTurnedNeedlesTogglesAndButtons) {
   if (!Window::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
-  WindowSettings ws;
-  ws.title = "ui test";
-  ws.width = 640;
-  ws.height = 360;
-  ws.hidden = true;
-  Window window(ws);
+  Window window(testWindowSettings());
   ImGuiOverlay overlay;
   window.setOverlay(&overlay);
   UiWorld w;
