@@ -1,8 +1,9 @@
 #include "atmosphere/AtmosphereTypes.hpp"
 
 #include "atmosphere/WindController.hpp"
+#include "core/Zephlan.hpp"
 
-namespace zl {
+namespace zephlan {
 
 // One line per atmosphere component.
 void registerAtmosphereTypes() {
@@ -10,4 +11,4 @@ void registerAtmosphereTypes() {
   r.add<WindController>("WindController");
 }
 
-}  // namespace zl
+}  // namespace zephlan

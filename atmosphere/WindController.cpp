@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Zephlan.hpp"
 #include "engine/loop/Log.hpp"
 #include "engine/math/NumberText.hpp"
 #include "engine/scene/World.hpp"
@@ -9,7 +10,7 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
 
-namespace zl {
+namespace zephlan {
 
 namespace {
 constexpr float kMphPerMetrePerSecond = 2.23694f;
@@ -33,8 +34,8 @@ void WindController::onStart() {
   setSlider(slider_WindValue, static_cast<float>(settings_WindSpeed_MPH) / settings_MaxWindSpeed_MPH);
   setSlider(slider_ParticleDistance, particalDistanceRender / particalDistanceRender_Max);
   setSlider(slider_ThermalActivity, static_cast<float>(thermalActiviy) / 6.0f);
-  setSlider(slider_ThermalSpawnDistance, (thermalSpawnDistance - thermalSpawnDistanceMin) /
-                                             (thermalSpawnDistanceMax - thermalSpawnDistanceMin));
+  setSlider(slider_ThermalSpawnDistance,
+            (thermalSpawnDistance - thermalSpawnDistanceMin) / (thermalSpawnDistanceMax - thermalSpawnDistanceMin));
   windSpeed = static_cast<float>(settings_WindSpeed_MPH) / kMphPerMetrePerSecond;
   // A toggle bound to its operation calls it back from here; sessionTime 0 keeps that a no-op.
   setToggle(toggle_RenderParticles, thermalParticlesActive);
@@ -123,14 +124,14 @@ void WindController::decreaseThermalActivity() {
 
 void WindController::increaseThermalSpawnDistance() {
   if (thermalSpawnDistance < thermalSpawnDistanceMax) thermalSpawnDistance += 200;
-  setSlider(slider_ThermalSpawnDistance, (thermalSpawnDistance - thermalSpawnDistanceMin) /
-                                             (thermalSpawnDistanceMax - thermalSpawnDistanceMin));
+  setSlider(slider_ThermalSpawnDistance,
+            (thermalSpawnDistance - thermalSpawnDistanceMin) / (thermalSpawnDistanceMax - thermalSpawnDistanceMin));
 }
 
 void WindController::decreaseThermalSpawnDistance() {
   if (thermalSpawnDistance > thermalSpawnDistanceMin) thermalSpawnDistance -= 200;
-  setSlider(slider_ThermalSpawnDistance, (thermalSpawnDistance - thermalSpawnDistanceMin) /
-                                             (thermalSpawnDistanceMax - thermalSpawnDistanceMin));
+  setSlider(slider_ThermalSpawnDistance,
+            (thermalSpawnDistance - thermalSpawnDistanceMin) / (thermalSpawnDistanceMax - thermalSpawnDistanceMin));
 }
 
 void WindController::increaseParticleDistance() {
@@ -228,4 +229,4 @@ void WindController::reflect(TypeBuilder<WindController>& t) {
       .op("destroyWindBubbles", &W::destroyWindBubbles);
 }
 
-}  // namespace zl
+}  // namespace zephlan

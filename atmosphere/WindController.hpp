@@ -4,31 +4,34 @@
 // the wind and thermal settings panels of the in-flight menu.
 #include <vector>
 
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace zl {
-
 class Text;
 class Slider;
 class Toggle;
+}  // namespace zl
+
+namespace zephlan {
 
 class WindController : public Component {
  public:
-  float windDirection = 0;              // degrees about the vertical axis; 0 blows toward +z, 90 toward +x
-  float windSpeed = 0;                  // m/s, settings_WindSpeed_MPH / 2.23694
+  float windDirection = 0;  // degrees about the vertical axis; 0 blows toward +z, 90 toward +x
+  float windSpeed = 0;      // m/s, settings_WindSpeed_MPH / 2.23694
   bool windParticles = false;
-  float particalDistanceRender = 0;     // m within which particle effects show
+  float particalDistanceRender = 0;  // m within which particle effects show
   float particalDistanceRender_Max = 0;
-  float currentWindSpeed = 0;           // m/s acting on the glider now (written by the lift components)
+  float currentWindSpeed = 0;  // m/s acting on the glider now (written by the lift components)
   float currentRidgeLift = 0;
   float currentThermalLift = 0;
   float currentTotalLift = 0;
   ObjectRef windArea;
-  std::vector<ObjectRef> windHolders;   // found by the last destroyWindBubbles
+  std::vector<ObjectRef> windHolders;  // found by the last destroyWindBubbles
   Ref<Slider> slider_WindValue;
   Ref<Text> text_WindValue;
-  int settings_WindSpeed_MPH = 0;       // wind setting, whole mph, menu steps of 5
+  int settings_WindSpeed_MPH = 0;  // wind setting, whole mph, menu steps of 5
   float settings_MaxWindSpeed_MPH = 0;
   Ref<Slider> slider_ParticleDistance;
   Ref<Text> text_ParticleDistance;
@@ -42,8 +45,8 @@ class WindController : public Component {
   float thermalScale_Min = 0;
   float thermalScale_Max = 0;
   float thermalTimeToSpawn_Min = 0;
-  float thermalTimeToSpawn_Max = 0;     // each frame: 360 - 60 * thermalActiviy
-  int thermalActiviy = 0;               // 1 to 6 through the menu
+  float thermalTimeToSpawn_Max = 0;  // each frame: 360 - 60 * thermalActiviy
+  int thermalActiviy = 0;            // 1 to 6 through the menu
   float thermalSpawnDistance = 0;
   float thermalSpawnDistanceMax = 0;
   float thermalSpawnDistanceMin = 0;
@@ -56,9 +59,9 @@ class WindController : public Component {
   Ref<Text> text_ThermalSpawnDistance;
   Ref<Toggle> toggle_RenderParticles;
   Ref<Toggle> toggle_ThermalVisualization;
-  float sessionTime = 0;                // seconds since start
+  float sessionTime = 0;  // seconds since start
   ObjectRef compass_WindSock;
-  bool windAreaAlwaysOff = false;       // the wind area was off in the scene; never switched on
+  bool windAreaAlwaysOff = false;  // the wind area was off in the scene; never switched on
   float cloudSpawnDistance = 0;
 
   void onStart() override;
@@ -85,4 +88,4 @@ class WindController : public Component {
   void warnMissingReferences() const;
 };
 
-}  // namespace zl
+}  // namespace zephlan

@@ -1,10 +1,11 @@
 #include "cameras/Bounce.hpp"
 
 #include "atmosphere/WindController.hpp"
+#include "core/Zephlan.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/scene/World.hpp"
 
-namespace zl {
+namespace zephlan {
 
 void Bounce::onStart() {
   if (Object* hub = world().findWithTag("mainMenu")) {
@@ -52,4 +53,4 @@ void Bounce::reflect(TypeBuilder<Bounce>& t) {
       .field("curve_Bounce", &Bounce::curve_Bounce);
 }
 
-}  // namespace zl
+}  // namespace zephlan

@@ -9,8 +9,9 @@
 #include "cameras/MoveForward.hpp"
 #include "cameras/RotateInCicle.hpp"
 #include "cameras/RotationAdjust.hpp"
+#include "core/Zephlan.hpp"
 
-namespace zl {
+namespace zephlan {
 
 void registerCameraTypes() {
   auto& r = TypeRegistry::instance();
@@ -25,4 +26,4 @@ void registerCameraTypes() {
   r.add<ChaseViewSwitch>("ChaseViewSwitch");
 }
 
-}  // namespace zl
+}  // namespace zephlan

@@ -1,8 +1,10 @@
 #pragma once
 // Registers the camera components with the TypeRegistry: "IntroCam", "LookAt", "CopyPosition",
 // "CopyRotation", "MoveForward", "RotateInCicle", "RotationAdjust", "Bounce". Call once from main and tests.
-namespace zl {
+#include "core/Zephlan.hpp"
+
+namespace zephlan {
 
 void registerCameraTypes();
 
-}  // namespace zl
+}  // namespace zephlan

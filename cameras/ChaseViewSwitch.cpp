@@ -1,9 +1,10 @@
 #include "cameras/ChaseViewSwitch.hpp"
 
+#include "core/Zephlan.hpp"
 #include "engine/scene/World.hpp"
 #include "session/MainMenuController.hpp"
 
-namespace zl {
+namespace zephlan {
 
 void ChaseViewSwitch::reflect(TypeBuilder<ChaseViewSwitch>& b) {
   b.field("introCam", &ChaseViewSwitch::introCam)
@@ -23,4 +24,4 @@ void ChaseViewSwitch::onLateUpdate() {
   if (chaseCamera && chaseCamera->activeSelf() == intro) chaseCamera->setActive(!intro);
 }
 
-}  // namespace zl
+}  // namespace zephlan

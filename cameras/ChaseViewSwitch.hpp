@@ -2,10 +2,11 @@
 // Hands the view from the intro camera to the chase camera when the intro flight arrives, and tells the
 // hub whether the intro is running. A stand-in for the full camera manager, which cycles every view.
 #include "cameras/IntroCam.hpp"
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
-namespace zl {
+namespace zephlan {
 
 class MainMenuController;
 
@@ -23,4 +24,4 @@ class ChaseViewSwitch : public Component {
   Ref<MainMenuController> hub_;
 };
 
-}  // namespace zl
+}  // namespace zephlan

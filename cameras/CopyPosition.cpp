@@ -1,6 +1,8 @@
 #include "cameras/CopyPosition.hpp"
 
-namespace zl {
+#include "core/Zephlan.hpp"
+
+namespace zephlan {
 
 void CopyPosition::onLateUpdate() {
   if (Object* source = positionToCopy.get()) transform().setPosition(source->transform().position());
@@ -8,4 +10,4 @@ void CopyPosition::onLateUpdate() {
 
 void CopyPosition::reflect(TypeBuilder<CopyPosition>& t) { t.field("positionToCopy", &CopyPosition::positionToCopy); }
 
-}  // namespace zl
+}  // namespace zephlan

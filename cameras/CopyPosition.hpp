@@ -1,9 +1,10 @@
 #pragma once
 // Keeps its object at another object's world position, after all frame updates.
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
-namespace zl {
+namespace zephlan {
 
 class CopyPosition : public Component {
  public:
@@ -13,4 +14,4 @@ class CopyPosition : public Component {
   static void reflect(TypeBuilder<CopyPosition>& t);
 };
 
-}  // namespace zl
+}  // namespace zephlan

@@ -1,6 +1,8 @@
 #include "cameras/CopyRotation.hpp"
 
-namespace zl {
+#include "core/Zephlan.hpp"
+
+namespace zephlan {
 
 void CopyRotation::onLateUpdate() {
   Object* source = positionToCopy.get();
@@ -19,4 +21,4 @@ void CopyRotation::reflect(TypeBuilder<CopyRotation>& t) {
       .field("cameraHolder", &CopyRotation::cameraHolder);
 }
 
-}  // namespace zl
+}  // namespace zephlan

@@ -1,10 +1,11 @@
 #pragma once
 // Keeps its object at another object's world position and, while a wing-rig hinge hangs low (local
 // height below -0.5), levels it and gives it that object's heading.
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
-namespace zl {
+namespace zephlan {
 
 class CopyRotation : public Component {
  public:
@@ -18,4 +19,4 @@ class CopyRotation : public Component {
   static void reflect(TypeBuilder<CopyRotation>& t);
 };
 
-}  // namespace zl
+}  // namespace zephlan

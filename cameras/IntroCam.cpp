@@ -2,9 +2,10 @@
 
 #include <algorithm>
 
+#include "core/Zephlan.hpp"
 #include "engine/scene/World.hpp"
 
-namespace zl {
+namespace zephlan {
 
 void IntroCam::onStart() { isCamActive = true; }
 
@@ -33,4 +34,4 @@ void IntroCam::reflect(TypeBuilder<IntroCam>& t) {
       .field("camSpeed", &IntroCam::camSpeed);
 }
 
-}  // namespace zl
+}  // namespace zephlan

@@ -1,6 +1,8 @@
 #include "cameras/LookAt.hpp"
 
-namespace zl {
+#include "core/Zephlan.hpp"
+
+namespace zephlan {
 
 void LookAt::onLateUpdate() {
   if (Object* target = targetObject.get()) transform().lookAt(target->transform().position(), Vec3(0, 1, 0));
@@ -8,4 +10,4 @@ void LookAt::onLateUpdate() {
 
 void LookAt::reflect(TypeBuilder<LookAt>& t) { t.field("targetObject", &LookAt::targetObject); }
 
-}  // namespace zl
+}  // namespace zephlan

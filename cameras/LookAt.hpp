@@ -1,9 +1,10 @@
 #pragma once
 // Keeps its object's forward axis turned toward a target, after all frame updates.
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
-namespace zl {
+namespace zephlan {
 
 class LookAt : public Component {
  public:
@@ -13,4 +14,4 @@ class LookAt : public Component {
   static void reflect(TypeBuilder<LookAt>& t);
 };
 
-}  // namespace zl
+}  // namespace zephlan

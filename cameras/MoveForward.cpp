@@ -1,8 +1,9 @@
 #include "cameras/MoveForward.hpp"
 
+#include "core/Zephlan.hpp"
 #include "engine/scene/World.hpp"
 
-namespace zl {
+namespace zephlan {
 
 void MoveForward::onUpdate() {
   Transform& t = transform();
@@ -11,4 +12,4 @@ void MoveForward::onUpdate() {
 
 void MoveForward::reflect(TypeBuilder<MoveForward>& t) { t.field("movementSpeed", &MoveForward::movementSpeed); }
 
-}  // namespace zl
+}  // namespace zephlan

@@ -1,9 +1,10 @@
 #pragma once
 // Moves its object straight ahead along its forward axis at a constant speed.
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
-namespace zl {
+namespace zephlan {
 
 class MoveForward : public Component {
  public:
@@ -13,4 +14,4 @@ class MoveForward : public Component {
   static void reflect(TypeBuilder<MoveForward>& t);
 };
 
-}  // namespace zl
+}  // namespace zephlan

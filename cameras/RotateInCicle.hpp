@@ -1,9 +1,10 @@
 #pragma once
 // Spins its object about its own up axis by a fixed angle each frame (so the rate follows the frame rate).
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
-namespace zl {
+namespace zephlan {
 
 class RotateInCicle : public Component {
  public:
@@ -13,4 +14,4 @@ class RotateInCicle : public Component {
   static void reflect(TypeBuilder<RotateInCicle>& t);
 };
 
-}  // namespace zl
+}  // namespace zephlan

@@ -1,7 +1,9 @@
 #include "cameras/RotationAdjust.hpp"
 
-namespace zl {
+#include "core/Zephlan.hpp"
+
+namespace zephlan {
 
 void RotationAdjust::onUpdate() { transform().setEulerAngles(Vec3(0, 0, 0)); }
 
-}  // namespace zl
+}  // namespace zephlan

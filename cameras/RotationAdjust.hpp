@@ -1,9 +1,10 @@
 #pragma once
 // Holds its object level and unrotated in world space, whatever its parent does.
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
-namespace zl {
+namespace zephlan {
 
 class RotationAdjust : public Component {
  public:
@@ -11,4 +12,4 @@ class RotationAdjust : public Component {
   static void reflect(TypeBuilder<RotationAdjust>&) {}
 };
 
-}  // namespace zl
+}  // namespace zephlan

@@ -1,12 +1,13 @@
 #include "core/CoreTypes.hpp"
 
 #include "core/GlobalVariables.hpp"
+#include "core/Zephlan.hpp"
 
-namespace zl {
+namespace zephlan {
 
 void registerCoreTypes() {
   auto& r = TypeRegistry::instance();
   r.add<GlobalVariables>("GlobalVariables");
 }
 
-}  // namespace zl
+}  // namespace zephlan

@@ -7,11 +7,12 @@
 #include <sstream>
 #include <vector>
 
+#include "core/Zephlan.hpp"
 #include "engine/loop/Log.hpp"
 #include "engine/loop/Paths.hpp"
 #include "engine/scene/World.hpp"
 
-namespace zl {
+namespace zephlan {
 
 namespace {
 
@@ -144,4 +145,4 @@ void GlobalVariables::reflect(TypeBuilder<GlobalVariables>& t) {
       .field("units_IsMetric", &GlobalVariables::units_IsMetric);
 }
 
-}  // namespace zl
+}  // namespace zephlan

@@ -3,23 +3,24 @@
 // settings lines, kept in a small text file between runs. Lives on the "globalVariables" object.
 #include <string>
 
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
-namespace zl {
+namespace zephlan {
 
 class GlobalVariables : public Component {
  public:
-  std::string versionNum;         // the build's version text (scene data)
-  bool platform_IsPC = false;     // desktop build (scene data)
-  bool platform_IsMobile = false; // phone and tablet build (scene data)
-  bool store_GooglePlay = false;  // distributed through Google Play (scene data)
-  std::string userId;             // signed-in player's id, written by the sign-in
-  std::string userName;           // signed-in player's display name, written by the sign-in
-  std::string settingsFilePath;   // data dir + "\mainSettings.txt", built on creation
-  std::string settings_Graphics;  // whole line, e.g. "graphics=medium"
-  std::string settings_Units;     // whole line, "units=imperial" or "units=metric"
-  bool units_IsMetric = false;    // each frame: settings_Units is not exactly "units=imperial"
+  std::string versionNum;          // the build's version text (scene data)
+  bool platform_IsPC = false;      // desktop build (scene data)
+  bool platform_IsMobile = false;  // phone and tablet build (scene data)
+  bool store_GooglePlay = false;   // distributed through Google Play (scene data)
+  std::string userId;              // signed-in player's id, written by the sign-in
+  std::string userName;            // signed-in player's display name, written by the sign-in
+  std::string settingsFilePath;    // data dir + "\mainSettings.txt", built on creation
+  std::string settings_Graphics;   // whole line, e.g. "graphics=medium"
+  std::string settings_Units;      // whole line, "units=imperial" or "units=metric"
+  bool units_IsMetric = false;     // each frame: settings_Units is not exactly "units=imperial"
 
   void onCreate() override;
   void onUpdate() override;
@@ -36,4 +37,4 @@ class GlobalVariables : public Component {
   void openSettingsFile();
 };
 
-}  // namespace zl
+}  // namespace zephlan

@@ -1,11 +1,12 @@
 #include "glider/AddForce.hpp"
 
+#include "core/Zephlan.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/scene/World.hpp"
 #include "glider/Paraglider2.hpp"
 #include "input/InputManager.hpp"
 
-namespace zl {
+namespace zephlan {
 
 void AddForce::onStart() {
   Object* hub = world().findWithTag("mainMenu");
@@ -88,4 +89,4 @@ void AddForce::reflect(TypeBuilder<AddForce>& t) {
       .field("paraglider_EulerAngels", &A::paraglider_EulerAngels);
 }
 
-}  // namespace zl
+}  // namespace zephlan

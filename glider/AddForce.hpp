@@ -1,14 +1,18 @@
 #pragma once
 // Pushes the control rig with the pilot's controls: sideways for the brakes and weight shift, forward
 // for the brakes, backward for the accelerator, and with the wind; only while the glider is airborne.
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace zl {
+class Rigidbody;
+}  // namespace zl
+
+namespace zephlan {
 
 class Paraglider2;
 class InputManager;
-class Rigidbody;
 
 class AddForce : public Component {
  public:
@@ -48,4 +52,4 @@ class AddForce : public Component {
   static void reflect(TypeBuilder<AddForce>& t);
 };
 
-}  // namespace zl
+}  // namespace zephlan

@@ -1,8 +1,9 @@
 #include "glider/BelowGroundTest.hpp"
 
+#include "core/Zephlan.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 
-namespace zl {
+namespace zephlan {
 
 void BelowGroundTest::onFixedUpdate() { cast(); }
 
@@ -19,4 +20,4 @@ void BelowGroundTest::reflect(TypeBuilder<BelowGroundTest>& t) {
   t.field("isBellowTerrain", &BelowGroundTest::isBellowTerrain).field("mask", &BelowGroundTest::mask);
 }
 
-}  // namespace zl
+}  // namespace zephlan

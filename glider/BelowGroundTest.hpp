@@ -2,10 +2,11 @@
 // Tells whether its object has sunk below the terrain: no terrain lies under it within 1000 m.
 #include <string>
 
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
-namespace zl {
+namespace zephlan {
 
 class BelowGroundTest : public Component {
  public:
@@ -23,4 +24,4 @@ class BelowGroundTest : public Component {
   std::string terrainString = "Terrain";
 };
 
-}  // namespace zl
+}  // namespace zephlan

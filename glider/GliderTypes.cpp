@@ -1,5 +1,6 @@
 #include "glider/GliderTypes.hpp"
 
+#include "core/Zephlan.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "glider/AddForce.hpp"
 #include "glider/BelowGroundTest.hpp"
@@ -10,7 +11,7 @@
 #include "glider/Paraglider2.hpp"
 #include "glider/RayCastGround.hpp"
 
-namespace zl {
+namespace zephlan {
 
 void registerGliderTypes() {
   auto& r = TypeRegistry::instance();
@@ -24,4 +25,4 @@ void registerGliderTypes() {
   r.add<HingeHolder_Position>("HingeHolder_Position");
 }
 
-}  // namespace zl
+}  // namespace zephlan

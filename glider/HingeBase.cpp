@@ -1,9 +1,10 @@
 #include "glider/HingeBase.hpp"
 
+#include "core/Zephlan.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "glider/Paraglider2.hpp"
 
-namespace zl {
+namespace zephlan {
 
 void HingeBase::onStart() {
   if (Rigidbody* b = ridgedBody_Hinge1.get()) startingMass = b->mass;
@@ -27,4 +28,4 @@ void HingeBase::reflect(TypeBuilder<HingeBase>& t) {
       .field("startingMass", &HingeBase::startingMass);
 }
 
-}  // namespace zl
+}  // namespace zephlan

@@ -1,13 +1,17 @@
 #pragma once
 // Loosens and lightens the rig with speed: one body's angular drag and another's mass follow the flight
 // model's adjusted speed ratio.
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace zl {
+class Rigidbody;
+}  // namespace zl
+
+namespace zephlan {
 
 class Paraglider2;
-class Rigidbody;
 
 class HingeBase : public Component {
  public:
@@ -23,4 +27,4 @@ class HingeBase : public Component {
   static void reflect(TypeBuilder<HingeBase>& t);
 };
 
-}  // namespace zl
+}  // namespace zephlan

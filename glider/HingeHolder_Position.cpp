@@ -1,6 +1,8 @@
 #include "glider/HingeHolder_Position.hpp"
 
-namespace zl {
+#include "core/Zephlan.hpp"
+
+namespace zephlan {
 
 void HingeHolder_Position::onLateUpdate() {
   Object* p = paraglider.get();
@@ -13,4 +15,4 @@ void HingeHolder_Position::reflect(TypeBuilder<HingeHolder_Position>& t) {
   t.field("paraglider", &HingeHolder_Position::paraglider);
 }
 
-}  // namespace zl
+}  // namespace zephlan

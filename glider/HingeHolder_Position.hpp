@@ -1,9 +1,10 @@
 #pragma once
 // Keeps its object 10 m above the followed object, turned to that object's heading only.
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
-namespace zl {
+namespace zephlan {
 
 class HingeHolder_Position : public Component {
  public:
@@ -14,4 +15,4 @@ class HingeHolder_Position : public Component {
   static void reflect(TypeBuilder<HingeHolder_Position>& t);
 };
 
-}  // namespace zl
+}  // namespace zephlan

@@ -1,6 +1,8 @@
 #include "glider/HingeRotator.hpp"
 
-namespace zl {
+#include "core/Zephlan.hpp"
+
+namespace zephlan {
 
 void HingeRotator::onUpdate() {
   Object* h = hingJoint.get();
@@ -10,4 +12,4 @@ void HingeRotator::onUpdate() {
 
 void HingeRotator::reflect(TypeBuilder<HingeRotator>& t) { t.field("hingJoint", &HingeRotator::hingJoint); }
 
-}  // namespace zl
+}  // namespace zephlan

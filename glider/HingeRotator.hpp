@@ -1,9 +1,10 @@
 #pragma once
 // Copies one rig hinge's roll onto its own object (the wing or pilot model follows the rig's bank).
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
-namespace zl {
+namespace zephlan {
 
 class HingeRotator : public Component {
  public:
@@ -14,4 +15,4 @@ class HingeRotator : public Component {
   static void reflect(TypeBuilder<HingeRotator>& t);
 };
 
-}  // namespace zl
+}  // namespace zephlan

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/Zephlan.hpp"
 #include "engine/math/Rotation.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
@@ -9,7 +10,7 @@
 #include "glider/RayCastGround.hpp"
 #include "session/MainMenuController.hpp"
 
-namespace zl {
+namespace zephlan {
 
 namespace {
 Curve twoKeys(float v0, float v1) { return Curve({{0, v0, 0, 0}, {1, v1, 0, 0}}); }
@@ -305,4 +306,4 @@ void Paraglider2::reflect(TypeBuilder<Paraglider2>& t) {
   t.op("setPaint", &P::setPaint);
 }
 
-}  // namespace zl
+}  // namespace zephlan

@@ -4,16 +4,20 @@
 // the session hub and decides landing or crash when it touches the terrain.
 #include <string>
 
+#include "core/Zephlan.hpp"
 #include "engine/math/Curve.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace zl {
+class Rigidbody;
+class Collider;
+}  // namespace zl
+
+namespace zephlan {
 
 class MainMenuController;
 class RayCastGround;
-class Rigidbody;
-class Collider;
 
 class Paraglider2 : public Component {
  public:
@@ -122,4 +126,4 @@ class Paraglider2 : public Component {
   void crash();
 };
 
-}  // namespace zl
+}  // namespace zephlan

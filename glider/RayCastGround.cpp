@@ -1,8 +1,9 @@
 #include "glider/RayCastGround.hpp"
 
+#include "core/Zephlan.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 
-namespace zl {
+namespace zephlan {
 
 void RayCastGround::onFixedUpdate() { cast(); }
 
@@ -31,4 +32,4 @@ void RayCastGround::reflect(TypeBuilder<RayCastGround>& t) {
       .field("mask", &RayCastGround::mask);
 }
 
-}  // namespace zl
+}  // namespace zephlan

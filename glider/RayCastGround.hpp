@@ -3,10 +3,11 @@
 // and the terrain height one terrain hit earlier. Resets its own object's orientation to level.
 #include <string>
 
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
-namespace zl {
+namespace zephlan {
 
 class RayCastGround : public Component {
  public:
@@ -26,4 +27,4 @@ class RayCastGround : public Component {
   std::string terrainString = "Terrain";
 };
 
-}  // namespace zl
+}  // namespace zephlan

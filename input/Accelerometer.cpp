@@ -1,10 +1,11 @@
 #include "input/Accelerometer.hpp"
 
+#include "core/Zephlan.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/scene/World.hpp"
 #include "input/InputManager.hpp"
 
-namespace zl {
+namespace zephlan {
 
 void Accelerometer::onStart() {
   Object* hub = world().findWithTag("mainMenu");
@@ -19,4 +20,4 @@ void Accelerometer::onUpdate() {
   if (m && in && m->platform_IsMobile) acceleration = in->acceleration();
 }
 
-}  // namespace zl
+}  // namespace zephlan

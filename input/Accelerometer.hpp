@@ -1,9 +1,10 @@
 #pragma once
 // Reads the device acceleration on mobile builds; kept for inspection, nothing uses the value.
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
-namespace zl {
+namespace zephlan {
 
 class InputManager;
 
@@ -21,4 +22,4 @@ class Accelerometer : public Component {
   Ref<InputManager> inputMangerScript;
 };
 
-}  // namespace zl
+}  // namespace zephlan

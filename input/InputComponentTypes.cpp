@@ -1,12 +1,13 @@
 #include "input/InputComponentTypes.hpp"
 
+#include "core/Zephlan.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "input/Accelerometer.hpp"
 #include "input/InputManager.hpp"
 #include "input/InputMobile.hpp"
 #include "input/SliderEventManager.hpp"
 
-namespace zl {
+namespace zephlan {
 
 void registerInputComponentTypes() {
   auto& r = TypeRegistry::instance();
@@ -16,4 +17,4 @@ void registerInputComponentTypes() {
   r.add<Accelerometer>("Accelerometer");
 }
 
-}  // namespace zl
+}  // namespace zephlan

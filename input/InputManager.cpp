@@ -4,11 +4,12 @@
 #include <cmath>
 
 #include "core/GlobalVariables.hpp"
+#include "core/Zephlan.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/scene/World.hpp"
 #include "input/InputMobile.hpp"
 
-namespace zl {
+namespace zephlan {
 
 void InputManager::onCreate() {
   // Without the shared-state object (a flight scene started on its own) the scene's flags stand.
@@ -83,4 +84,4 @@ void InputManager::reflect(TypeBuilder<InputManager>& t) {
       .op("acceleratorPedal_ButtonUp", &M::acceleratorPedal_ButtonUp);
 }
 
-}  // namespace zl
+}  // namespace zephlan

@@ -2,10 +2,11 @@
 // The pilot's controls in one place (on the hub object, tag "mainMenu"): two brakes, weight shift left
 // and right and the accelerator, from the desktop's named axes or from the phone's sliders and tilt,
 // plus the held states of the on-screen camera buttons.
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
-namespace zl {
+namespace zephlan {
 
 class InputMobile;
 class GlobalVariables;
@@ -52,4 +53,4 @@ class InputManager : public Component {
   Ref<GlobalVariables> globalVariablesScript;
 };
 
-}  // namespace zl
+}  // namespace zephlan

@@ -1,10 +1,11 @@
 #include "input/InputMobile.hpp"
 
+#include "core/Zephlan.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/ui/Slider.hpp"
 #include "input/SliderEventManager.hpp"
 
-namespace zl {
+namespace zephlan {
 
 namespace {
 // The value handed on is the one read before this frame's spring-back.
@@ -40,4 +41,4 @@ void InputMobile::reflect(TypeBuilder<InputMobile>& t) {
       .op("setSliderLeft_UnSelected", &M::setSliderLeft_UnSelected);
 }
 
-}  // namespace zl
+}  // namespace zephlan

@@ -1,11 +1,15 @@
 #pragma once
 // Reads the two on-screen brake sliders and lets a released slider fall back to the bottom of its range.
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace zl {
-
 class Slider;
+}  // namespace zl
+
+namespace zephlan {
+
 class SliderEventManager;
 
 class InputMobile : public Component {
@@ -28,4 +32,4 @@ class InputMobile : public Component {
   static void reflect(TypeBuilder<InputMobile>& t);
 };
 
-}  // namespace zl
+}  // namespace zephlan

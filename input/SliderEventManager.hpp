@@ -1,10 +1,11 @@
 #pragma once
 // Tells whether a pointer (mouse or touch) is on its slider, so a held brake slider is not sprung back.
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/ui/PointerHandler.hpp"
 
-namespace zl {
+namespace zephlan {
 
 class SliderEventManager : public Component, public PointerHandler {
  public:
@@ -17,4 +18,4 @@ class SliderEventManager : public Component, public PointerHandler {
   static void reflect(TypeBuilder<SliderEventManager>& t) { t.field("isSelcted", &SliderEventManager::isSelcted); }
 };
 
-}  // namespace zl
+}  // namespace zephlan

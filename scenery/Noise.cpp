@@ -5,7 +5,9 @@
 #define STB_PERLIN_IMPLEMENTATION
 #include <stb/stb_perlin.h>
 
-namespace zl {
+#include "core/Zephlan.hpp"
+
+namespace zephlan {
 
 float perlin(float x, float y, float z) { return stb_perlin_noise3(x, y, z, 0, 0, 0); }
 
@@ -36,4 +38,4 @@ float ridgedFbm(float x, float y, float z, int octaves) {
   return sum / norm;
 }
 
-}  // namespace zl
+}  // namespace zephlan

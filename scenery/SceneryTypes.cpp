@@ -1,9 +1,10 @@
 #include "scenery/SceneryTypes.hpp"
 
+#include "core/Zephlan.hpp"
 #include "scenery/WorldGenerator.hpp"
 
-namespace zl {
+namespace zephlan {
 
 void registerSceneryTypes() { TypeRegistry::instance().add<WorldGenerator>("WorldGenerator"); }
 
-}  // namespace zl
+}  // namespace zephlan

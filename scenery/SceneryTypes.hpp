@@ -1,7 +1,9 @@
 #pragma once
 // Registers the scenery components with the TypeRegistry: "WorldGenerator". Call once from main and tests.
-namespace zl {
+#include "core/Zephlan.hpp"
+
+namespace zephlan {
 
 void registerSceneryTypes();
 
-}  // namespace zl
+}  // namespace zephlan

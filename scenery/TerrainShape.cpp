@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/Zephlan.hpp"
 #include "engine/math/Random.hpp"
 #include "scenery/Noise.hpp"
 
-namespace zl {
+namespace zephlan {
 
 namespace {
 
@@ -163,4 +164,4 @@ float TerrainShape::slopeDegrees(float x, float z) const {
   return std::acos(std::clamp(normal(x, z).y, -1.0f, 1.0f)) * kRad2Deg;
 }
 
-}  // namespace zl
+}  // namespace zephlan

@@ -4,9 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/Zephlan.hpp"
 #include "scenery/Noise.hpp"
 
-namespace zl {
+namespace zephlan {
 
 namespace {
 
@@ -144,4 +145,4 @@ uint64_t heightsHash(const HeightField& f) {
   return h;
 }
 
-}  // namespace zl
+}  // namespace zephlan

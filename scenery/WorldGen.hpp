@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Zephlan.hpp"
 #include "engine/math/HeightField.hpp"
 #include "scenery/TerrainShape.hpp"
 #include "scenery/WorldParams.hpp"
 
-namespace zl {
+namespace zephlan {
 
 // The whole terrain: samplesPerSide() squared heights; sample (0, 0) lies at (-size/2, -size/2).
 HeightField generateHeights(const WorldParams& p);
@@ -31,4 +32,4 @@ int tileIndexOf(const WorldParams& p, float x, float z);
 
 uint64_t heightsHash(const HeightField& f);  // FNV-1a over the raw floats: equal grids, equal hashes
 
-}  // namespace zl
+}  // namespace zephlan

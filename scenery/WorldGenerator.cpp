@@ -16,7 +16,9 @@
 #include "engine/render/TerrainRenderer.hpp"
 #endif
 
-namespace zl {
+#include "core/Zephlan.hpp"
+
+namespace zephlan {
 
 namespace {
 // How much of each height sample's ground is under trees, for the terrain's colour far away where the
@@ -41,7 +43,6 @@ std::shared_ptr<const std::vector<float>> forestCover(const std::vector<const Tr
   return cover;
 }
 }  // namespace
-
 
 WorldParams WorldGenerator::params() const {
   WorldParams p;
@@ -86,8 +87,8 @@ void WorldGenerator::appendTreeProxy(MeshData& into, Vec3 foot, float height, fl
       into.positions.push_back(foot + Vec3(c * x + s * z, y, -s * x + c * z));
     }
   };
-  ring(-2.0f, 0.15f * radius);            // trunk, below the foot
-  ring(0.2f * height, 0.8f * radius);     // the crown's widest
+  ring(-2.0f, 0.15f * radius);                          // trunk, below the foot
+  ring(0.2f * height, 0.8f * radius);                   // the crown's widest
   into.positions.push_back(foot + Vec3(0, height, 0));  // the tip
   auto tri = [&](uint32_t a, uint32_t b, uint32_t d) {
     into.indices.insert(into.indices.end(), {base + a, base + b, base + d});
@@ -113,7 +114,8 @@ void WorldGenerator::build() {
   // Trees grouped by tile, so each tile's batch switches with it.
   const int tileCount = p.tilesPerSide * p.tilesPerSide;
   std::vector<std::vector<const TreeInstance*>> perTile(static_cast<size_t>(tileCount));
-  for (const TreeInstance& t : trees) perTile[static_cast<size_t>(tileIndexOf(p, t.position.x, t.position.z))].push_back(&t);
+  for (const TreeInstance& t : trees)
+    perTile[static_cast<size_t>(tileIndexOf(p, t.position.x, t.position.z))].push_back(&t);
 
   const float half = p.tileSize() / 2;
   for (int tz = 0; tz < p.tilesPerSide; ++tz)
@@ -140,8 +142,8 @@ void WorldGenerator::build() {
         r->colorHeightMin = p.floorHeight;
         r->colorHeightMax = p.floorHeight + p.summitHeight;
         r->snowHeight = 0.8f;
-        r->coverMask = forestCover(perTile[static_cast<size_t>(tz * p.tilesPerSide + tx)], *data->field,
-                                   tileCorner(p, tx, tz));
+        r->coverMask =
+            forestCover(perTile[static_cast<size_t>(tz * p.tilesPerSide + tx)], *data->field, tileCorner(p, tx, tz));
       }
 #endif
 
@@ -208,4 +210,4 @@ void WorldGenerator::reflect(TypeBuilder<WorldGenerator>& t) {
       .field("treeCount", &WorldGenerator::treeCount);
 }
 
-}  // namespace zl
+}  // namespace zephlan

@@ -5,13 +5,16 @@
 // leave trees out (see groundLayer / treeLayer).
 #include <vector>
 
+#include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "scenery/WorldParams.hpp"
 
 namespace zl {
-
 struct MeshData;
+}  // namespace zl
+
+namespace zephlan {
 
 class WorldGenerator : public Component {
  public:
@@ -36,8 +39,8 @@ class WorldGenerator : public Component {
   float treeHeightMin = 12;
   float treeHeightMax = 24;
   float treeDrawDistance = 3000;  // metres; the forests' colour on the terrain carries them farther out
-  int groundLayer = 8;         // the ground ray's mask must contain this layer...
-  int treeLayer = 9;           // ...and not this one, or a tree top would read as the ground
+  int groundLayer = 8;            // the ground ray's mask must contain this layer...
+  int treeLayer = 9;              // ...and not this one, or a tree top would read as the ground
   bool buildTrees = true;
   bool buildRenderers = true;  // false for headless runs that never draw
 
@@ -64,4 +67,4 @@ class WorldGenerator : public Component {
   bool built_ = false;
 };
 
-}  // namespace zl
+}  // namespace zephlan

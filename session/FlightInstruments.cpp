@@ -4,9 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "core/Zephlan.hpp"
 #include "engine/math/NumberText.hpp"
 
-namespace zl {
+namespace zephlan {
 
 // Speed and distance factors multiply in single precision, wind (km/h) and altitude (ft) in double:
 // the last digit shown depends on it.
@@ -61,4 +62,4 @@ float FlightInstruments::windowFrameRate(int frames, float seconds) {
   return static_cast<float>(roundHalfEven(rate));
 }
 
-}  // namespace zl
+}  // namespace zephlan

@@ -3,9 +3,10 @@
 // distance, flight time and frame rate, in metric or imperial units and the user's number format.
 #include <string>
 
+#include "core/Zephlan.hpp"
 #include "engine/math/MathTypes.hpp"
 
-namespace zl {
+namespace zephlan {
 
 class FlightInstruments {
  public:
@@ -29,4 +30,4 @@ class FlightInstruments {
   static float windowFrameRate(int frames, float seconds);
 };
 
-}  // namespace zl
+}  // namespace zephlan

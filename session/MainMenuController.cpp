@@ -2,6 +2,7 @@
 
 #include "atmosphere/WindController.hpp"
 #include "core/GlobalVariables.hpp"
+#include "core/Zephlan.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/loop/Log.hpp"
 #include "engine/render/QualitySettings.hpp"
@@ -10,7 +11,7 @@
 #include "input/InputManager.hpp"
 #include "session/FlightInstruments.hpp"
 
-namespace zl {
+namespace zephlan {
 
 namespace {
 void show(const ObjectRef& o, bool on) {
@@ -117,7 +118,8 @@ void MainMenuController::instrumentsStep() {
     Vec3 e = needle->transform().localEulerAngles();
     needle->transform().setLocalEulerAngles({e.x, e.y, mainPlayer_Direction});
   }
-  if (Text* status = text_FlightStatus.get()) status->color = FlightInstruments::statusColor(flight_Status, status->color);
+  if (Text* status = text_FlightStatus.get())
+    status->color = FlightInstruments::statusColor(flight_Status, status->color);
 }
 
 void MainMenuController::refreshInstruments() {
@@ -235,4 +237,4 @@ void MainMenuController::reflect(TypeBuilder<MainMenuController>& t) {
       .op("setPaintScheme", &M::setPaintScheme);
 }
 
-}  // namespace zl
+}  // namespace zephlan

@@ -1,12 +1,13 @@
 #include "session/SessionTypes.hpp"
 
+#include "core/Zephlan.hpp"
 #include "session/MainMenuController.hpp"
 
-namespace zl {
+namespace zephlan {
 
 void registerSessionTypes() {
   auto& r = TypeRegistry::instance();
   r.add<MainMenuController>("MainMenuController");
 }
 
-}  // namespace zl
+}  // namespace zephlan

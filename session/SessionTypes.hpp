@@ -1,5 +1,7 @@
 #pragma once
 // Registers the flight session components for scene data. Called once by main and by tests.
-namespace zl {
+#include "core/Zephlan.hpp"
+
+namespace zephlan {
 void registerSessionTypes();
 }

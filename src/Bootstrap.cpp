@@ -45,13 +45,13 @@ void registerAllTypes() {
   zl::registerUiTypes();
   zl::registerAudioTypes();
   zl::registerAnimTypes();
-  zl::registerCoreTypes();
-  zl::registerAtmosphereTypes();
-  zl::registerInputComponentTypes();
-  zl::registerSessionTypes();
-  zl::registerGliderTypes();
-  zl::registerSceneryTypes();
-  zl::registerCameraTypes();
+  registerCoreTypes();
+  registerAtmosphereTypes();
+  registerInputComponentTypes();
+  registerSessionTypes();
+  registerGliderTypes();
+  registerSceneryTypes();
+  registerCameraTypes();
 }
 
 void writeDump(zl::World& world, const std::string& path) {
@@ -62,7 +62,7 @@ void writeDump(zl::World& world, const std::string& path) {
 
 int runHeadless(zl::World& world, const RunOptions& opt) {
   zl::Simulation sim(world, opt.frameTime);
-  uint64_t frames = opt.frames ? *opt.frames
+  uint64_t frames = opt.frames    ? *opt.frames
                     : opt.seconds ? static_cast<uint64_t>(*opt.seconds / opt.frameTime + 0.5)
                                   : 600;
   sim.steps(frames);
@@ -85,7 +85,7 @@ std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& op
 // another build.
 void applyBuildOverrides(zl::World& world, const RunOptions& opt) {
   zl::Object* o = world.findWithTag("globalVariables");
-  auto* gv = o ? o->getComponent<zl::GlobalVariables>() : nullptr;
+  auto* gv = o ? o->getComponent<GlobalVariables>() : nullptr;
   if (!gv) return;
   if (opt.platformGiven) {
     gv->platform_IsMobile = opt.platform == "mobile";

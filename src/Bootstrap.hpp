@@ -1,13 +1,12 @@
 #pragma once
 // Puts the engine services and the system's components together for one run.
-#include "src/RunOptions.hpp"
-
 #include <memory>
 
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/input/InputInstallation.hpp"
 #include "engine/render/QualitySettings.hpp"
 #include "engine/ui/UiSystem.hpp"
+#include "src/RunOptions.hpp"
 
 namespace zl {
 class World;
@@ -17,7 +16,7 @@ namespace zephlan {
 
 inline constexpr const char* kFirstScene = "SignIn";
 
-void registerAllTypes();                         // every component type of the engine and the system
+void registerAllTypes();  // every component type of the engine and the system
 
 // The engine services a run needs, installed into a World before its first scene. Destroy before the World.
 struct Services {
@@ -29,7 +28,7 @@ struct Services {
 // Quality settings (desktop or mobile), physics, input (with the options' script) and UI; with `silentAudio`
 // also a silent sound device (window runs open a real one themselves once the window exists).
 std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& options, bool silentAudio);
-int run(const RunOptions& options);              // runs headless or in a window; returns the exit code
+int run(const RunOptions& options);  // runs headless or in a window; returns the exit code
 int runHeadless(zl::World& world, const RunOptions& options);
 void writeDump(zl::World& world, const std::string& path);
 

@@ -43,28 +43,41 @@ RunOptions parseRunOptions(int argc, char** argv) {
   };
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--help" || a == "-h") o.help = true;
-    else if (a == "--scene") o.scene = need(i);
-    else if (a == "--headless") o.headless = true;
+    if (a == "--help" || a == "-h")
+      o.help = true;
+    else if (a == "--scene")
+      o.scene = need(i);
+    else if (a == "--headless")
+      o.headless = true;
     else if (a == "--frame-time") {
       o.frameTime = number(a, need(i));
       if (o.frameTime <= 0) throw std::invalid_argument("--frame-time must be above 0");
       o.frameTimeGiven = true;
-    } else if (a == "--seed") o.seed = static_cast<uint64_t>(number(a, need(i)));
-    else if (a == "--frames") o.frames = static_cast<uint64_t>(number(a, need(i)));
-    else if (a == "--seconds") o.seconds = number(a, need(i));
-    else if (a == "--dump") o.dumpPath = need(i);
-    else if (a == "--input") o.inputScript = need(i);
-    else if (a == "--screenshot") o.screenshotPath = need(i);
-    else if (a == "--screenshot-frame") o.screenshotFrame = static_cast<uint64_t>(number(a, need(i)));
-    else if (a == "--data-dir") o.dataDir = need(i);
+    } else if (a == "--seed")
+      o.seed = static_cast<uint64_t>(number(a, need(i)));
+    else if (a == "--frames")
+      o.frames = static_cast<uint64_t>(number(a, need(i)));
+    else if (a == "--seconds")
+      o.seconds = number(a, need(i));
+    else if (a == "--dump")
+      o.dumpPath = need(i);
+    else if (a == "--input")
+      o.inputScript = need(i);
+    else if (a == "--screenshot")
+      o.screenshotPath = need(i);
+    else if (a == "--screenshot-frame")
+      o.screenshotFrame = static_cast<uint64_t>(number(a, need(i)));
+    else if (a == "--data-dir")
+      o.dataDir = need(i);
     else if (a == "--platform") {
       o.platform = need(i);
       o.platformGiven = true;
       if (o.platform != "desktop" && o.platform != "mobile")
         throw std::invalid_argument("--platform is desktop or mobile");
-    } else if (a == "--store") o.store = need(i);
-    else if (a == "--server") o.server = need(i);
+    } else if (a == "--store")
+      o.store = need(i);
+    else if (a == "--server")
+      o.server = need(i);
     else if (a == "--size") {
       std::string v = need(i);
       auto x = v.find('x');
@@ -72,7 +85,8 @@ RunOptions parseRunOptions(int argc, char** argv) {
       o.width = static_cast<int>(number(a, v.substr(0, x)));
       o.height = static_cast<int>(number(a, v.substr(x + 1)));
       if (o.width < 64 || o.height < 64) throw std::invalid_argument("--size: at least 64x64");
-    } else throw std::invalid_argument("unknown option '" + a + "'");
+    } else
+      throw std::invalid_argument("unknown option '" + a + "'");
   }
   return o;
 }

@@ -7,14 +7,14 @@
 namespace zephlan {
 
 struct RunOptions {
-  std::string scene;                 // empty: the first scene
-  bool headless = false;             // no window, no sound device
-  double frameTime = 1.0 / 60.0;     // headless frame time
-  bool frameTimeGiven = false;       // a window run then also advances by exactly this each frame
+  std::string scene;              // empty: the first scene
+  bool headless = false;          // no window, no sound device
+  double frameTime = 1.0 / 60.0;  // headless frame time
+  bool frameTimeGiven = false;    // a window run then also advances by exactly this each frame
   uint64_t seed = 1;
-  std::optional<uint64_t> frames;    // stop after this many frames
-  std::optional<double> seconds;     // or after this much frame time
-  std::string dumpPath;              // write every object's fields as JSON at exit
+  std::optional<uint64_t> frames;  // stop after this many frames
+  std::optional<double> seconds;   // or after this much frame time
+  std::string dumpPath;            // write every object's fields as JSON at exit
   std::string inputScript;
   std::string screenshotPath;
   uint64_t screenshotFrame = 60;

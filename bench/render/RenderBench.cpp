@@ -134,15 +134,24 @@ void BM_MediumWithout(benchmark::State& state) {
   zl::World& w = *r->world;
   auto setPart = [&](bool on) {
     switch (part) {
-      case 1: r->scene.camera->clearWithSky = on; break;
-      case 2: r->scene.terrain->setActive(on); break;
-      case 3: r->scene.trees->object().setActive(on); break;
+      case 1:
+        r->scene.camera->clearWithSky = on;
+        break;
+      case 2:
+        r->scene.terrain->setActive(on);
+        break;
+      case 3:
+        r->scene.trees->object().setActive(on);
+        break;
       case 4:
         for (zl::Object* o : w.rootObjects())
           if (o->name.rfind("Cloud", 0) == 0) o->setActive(on);
         break;
-      case 5: r->scene.sun->getComponent<zl::Light>()->shadows = on; break;
-      default: break;
+      case 5:
+        r->scene.sun->getComponent<zl::Light>()->shadows = on;
+        break;
+      default:
+        break;
     }
   };
   setPart(false);
@@ -154,7 +163,11 @@ void BM_MediumWithout(benchmark::State& state) {
 }
 
 BENCHMARK(BM_MediumWithout)->DenseRange(0, 5)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(BM_RenderFrame)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_RenderFrame)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 int main(int argc, char** argv) {
   zl::Log::setQuiet(true);

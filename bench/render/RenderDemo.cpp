@@ -56,12 +56,18 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> const char* { return i + 1 < argc ? argv[++i] : ""; };
-    if (a == "--quality") quality = std::atoi(next());
-    else if (a == "--mobile") mobile = true;
-    else if (a == "--trees") scene.treeCount = std::atoi(next());
-    else if (a == "--frames") opt.maxFrames = std::atoi(next());
-    else if (a == "--screenshot") opt.screenshotPath = next();
-    else if (a == "--screenshot-frame") opt.screenshotFrame = std::atoi(next());
+    if (a == "--quality")
+      quality = std::atoi(next());
+    else if (a == "--mobile")
+      mobile = true;
+    else if (a == "--trees")
+      scene.treeCount = std::atoi(next());
+    else if (a == "--frames")
+      opt.maxFrames = std::atoi(next());
+    else if (a == "--screenshot")
+      opt.screenshotPath = next();
+    else if (a == "--screenshot-frame")
+      opt.screenshotFrame = std::atoi(next());
     else if (a == "--size") {
       opt.window.width = std::atoi(next());
       opt.window.height = std::atoi(next());

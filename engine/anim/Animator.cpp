@@ -108,8 +108,8 @@ void Animator::addTransition(const std::string& from, const std::string& to, con
       throw std::invalid_argument("empty condition around '&&'");
     Condition c;
     static const char* ops[] = {">=", "<=", "==", "!=", ">", "<"};
-    static const Condition::Op opKinds[] = {Condition::Op::GreaterEq, Condition::Op::LessEq, Condition::Op::Equal,
-                                            Condition::Op::NotEqual, Condition::Op::Greater, Condition::Op::Less};
+    static const Condition::Op opKinds[] = {Condition::Op::GreaterEq, Condition::Op::LessEq,  Condition::Op::Equal,
+                                            Condition::Op::NotEqual,  Condition::Op::Greater, Condition::Op::Less};
     size_t at = std::string::npos;
     int which = -1;
     for (int i = 0; i < 6 && at == std::string::npos; ++i)
@@ -153,13 +153,20 @@ bool Animator::holds(const Condition& c) const {
   if (c.op == Condition::Op::IsFalse) return !getBool(c.param);
   float v = c.stateTime ? stateTime_ : getFloat(c.param);
   switch (c.op) {
-    case Condition::Op::Greater: return v > c.value;
-    case Condition::Op::Less: return v < c.value;
-    case Condition::Op::GreaterEq: return v >= c.value;
-    case Condition::Op::LessEq: return v <= c.value;
-    case Condition::Op::Equal: return v == c.value;
-    case Condition::Op::NotEqual: return v != c.value;
-    default: return false;
+    case Condition::Op::Greater:
+      return v > c.value;
+    case Condition::Op::Less:
+      return v < c.value;
+    case Condition::Op::GreaterEq:
+      return v >= c.value;
+    case Condition::Op::LessEq:
+      return v <= c.value;
+    case Condition::Op::Equal:
+      return v == c.value;
+    case Condition::Op::NotEqual:
+      return v != c.value;
+    default:
+      return false;
   }
 }
 

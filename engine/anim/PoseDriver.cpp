@@ -28,7 +28,8 @@ void PoseDriver::onStart() {
 
 void PoseDriver::captureRestPose() {
   const size_t n = bones.size();
-  valid_ = parameters.size() == n && eulerOffsets.size() == n && (positionOffsets.empty() || positionOffsets.size() == n);
+  valid_ =
+      parameters.size() == n && eulerOffsets.size() == n && (positionOffsets.empty() || positionOffsets.size() == n);
   if (!valid_) {
     // A pose half described would bend the wrong limbs; better none and a clear message.
     Log::error("PoseDriver on '" + object().path() + "': 'bones' (" + std::to_string(n) + "), 'parameters' (" +

@@ -21,8 +21,10 @@ void AudioSource::onEnable() {
   system_ = world().service<AudioSystem>();
   if (system_) system_->attach(this);
   if (playOnAwake) {
-    if (system_) pendingPlay_ = true;
-    else playingNoDevice_ = true;
+    if (system_)
+      pendingPlay_ = true;
+    else
+      playingNoDevice_ = true;
   }
 }
 
@@ -72,8 +74,10 @@ bool AudioSource::isPlaying() const {
 float AudioSource::time() const { return system_ && voice_ ? float(system_->mixer().position(voice_)) : 0.0f; }
 
 void AudioSource::pushToMixer(Mixer& m) {
-  if (pendingPlay_) start();
-  else if (voice_) m.set(voice_, params());
+  if (pendingPlay_)
+    start();
+  else if (voice_)
+    m.set(voice_, params());
 }
 
 }  // namespace zl

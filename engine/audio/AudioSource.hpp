@@ -26,7 +26,7 @@ class AudioSource : public Component {
   void play();  // from the start (again, if already playing), at once
   void stop();
   bool isPlaying() const;
-  float time() const;  // seconds into the clip
+  float time() const;                                                                     // seconds into the clip
   float effectiveVolume() const { return mute ? 0.0f : Mixer::effectiveVolume(volume); }  // what is heard: [0, 1]
   float effectivePitch() const { return Mixer::effectivePitch(pitch); }
 

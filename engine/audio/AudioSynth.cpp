@@ -61,7 +61,7 @@ AudioClip synthWindClip(uint32_t seed) {
 AudioClip synthVarioClip() {
   AudioClip c;
   c.name = "vario";
-  const size_t n = kRate / 2;           // one beep and a pause per half second
+  const size_t n = kRate / 2;                  // one beep and a pause per half second
   const size_t beep = size_t(kRate) * 3 / 20;  // 150 ms of tone
   const size_t fade = kRate / 200;             // 5 ms edges: no clicks
   c.samples.assign(n, 0.0f);

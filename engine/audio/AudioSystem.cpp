@@ -55,7 +55,9 @@ void AudioSystem::attach(AudioSource* s) {
   if (std::find(sources_.begin(), sources_.end(), s) == sources_.end()) sources_.push_back(s);
 }
 
-void AudioSystem::detach(AudioSource* s) { sources_.erase(std::remove(sources_.begin(), sources_.end(), s), sources_.end()); }
+void AudioSystem::detach(AudioSource* s) {
+  sources_.erase(std::remove(sources_.begin(), sources_.end(), s), sources_.end());
+}
 
 void AudioSystem::sync() {
   for (AudioSource* s : sources_) s->pushToMixer(mixer_);

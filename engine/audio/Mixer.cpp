@@ -43,7 +43,8 @@ void Mixer::set(VoiceId id, VoiceParams params) {
 
 void Mixer::stop(VoiceId id) {
   std::lock_guard lock(mutex_);
-  voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [id](const Voice& v) { return v.id == id; }), voices_.end());
+  voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [id](const Voice& v) { return v.id == id; }),
+                voices_.end());
 }
 
 bool Mixer::isPlaying(VoiceId id) const {
@@ -113,8 +114,10 @@ void Mixer::mix(float* out, size_t frames) {
       v.pos += step;
     }
     if (v.pos >= double(n)) {
-      if (v.params.loop) v.pos = std::fmod(v.pos, double(n));
-      else v.playing = false;
+      if (v.params.loop)
+        v.pos = std::fmod(v.pos, double(n));
+      else
+        v.playing = false;
     }
     v.gain = target;
   }

@@ -1,9 +1,9 @@
 #include "engine/audio/SdlAudioDevice.hpp"
 
+#include <SDL.h>
+
 #include <cstring>
 #include <string>
-
-#include <SDL.h>
 
 #include "engine/audio/Mixer.hpp"
 #include "engine/loop/Log.hpp"
@@ -47,8 +47,10 @@ void SdlAudioDevice::close() {
 void SdlAudioDevice::callback(void* self, uint8_t* stream, int len) {
   auto* d = static_cast<SdlAudioDevice*>(self);
   size_t frames = size_t(len) / (sizeof(float) * Mixer::kChannels);
-  if (d->mixer_) d->mixer_->render(reinterpret_cast<float*>(stream), frames);
-  else std::memset(stream, 0, size_t(len));
+  if (d->mixer_)
+    d->mixer_->render(reinterpret_cast<float*>(stream), frames);
+  else
+    std::memset(stream, 0, size_t(len));
 }
 
 }  // namespace zl

@@ -12,9 +12,7 @@ float springToZero(float v, float step) { return std::fabs(v) <= step ? 0.0f : v
 void DeviceEmulator::feed(Input& input, const InputFrame& frame) {
   float step = rate * static_cast<float>(frame.dt);
   float r0 = roll, p0 = pitch, y0 = yaw;
-  auto axis = [&](Key neg, Key pos) {
-    return (input.getKey(pos) ? 1.0f : 0.0f) - (input.getKey(neg) ? 1.0f : 0.0f);
-  };
+  auto axis = [&](Key neg, Key pos) { return (input.getKey(pos) ? 1.0f : 0.0f) - (input.getKey(neg) ? 1.0f : 0.0f); };
   float dr = axis(keys.rollLeft, keys.rollRight), dp = axis(keys.pitchUp, keys.pitchDown),
         dy = axis(keys.yawRight, keys.yawLeft);
   roll = dr != 0 ? std::clamp(roll + dr * step, -maxTilt, maxTilt) : springToZero(roll, step);

@@ -12,8 +12,8 @@
 // Keys (top row digits, free of every flight and camera key):
 //   1 / 2  roll left / right      3 / 4  tilt the top edge down / up      5 / 6  turn left / right
 //   0      level and face forward again
-#include "engine/input/InputSource.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/input/InputSource.hpp"
 
 namespace zl {
 

@@ -4,10 +4,9 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/loop/Log.hpp"
 
@@ -21,29 +20,94 @@ struct KeyNameEntry {
 };
 
 constexpr KeyNameEntry kKeyNames[] = {
-    {Key::A, "a"}, {Key::B, "b"}, {Key::C, "c"}, {Key::D, "d"}, {Key::E, "e"}, {Key::F, "f"}, {Key::G, "g"},
-    {Key::H, "h"}, {Key::I, "i"}, {Key::J, "j"}, {Key::K, "k"}, {Key::L, "l"}, {Key::M, "m"}, {Key::N, "n"},
-    {Key::O, "o"}, {Key::P, "p"}, {Key::Q, "q"}, {Key::R, "r"}, {Key::S, "s"}, {Key::T, "t"}, {Key::U, "u"},
-    {Key::V, "v"}, {Key::W, "w"}, {Key::X, "x"}, {Key::Y, "y"}, {Key::Z, "z"},
-    {Key::Alpha0, "0"}, {Key::Alpha1, "1"}, {Key::Alpha2, "2"}, {Key::Alpha3, "3"}, {Key::Alpha4, "4"},
-    {Key::Alpha5, "5"}, {Key::Alpha6, "6"}, {Key::Alpha7, "7"}, {Key::Alpha8, "8"}, {Key::Alpha9, "9"},
-    {Key::Escape, "escape"}, {Key::Space, "space"}, {Key::Return, "return"}, {Key::Tab, "tab"},
-    {Key::Backspace, "backspace"}, {Key::LeftShift, "left shift"}, {Key::RightShift, "right shift"},
-    {Key::LeftControl, "left ctrl"}, {Key::RightControl, "right ctrl"}, {Key::LeftAlt, "left alt"},
-    {Key::RightAlt, "right alt"}, {Key::UpArrow, "up"}, {Key::DownArrow, "down"}, {Key::LeftArrow, "left"},
-    {Key::RightArrow, "right"}, {Key::PageUp, "page up"}, {Key::PageDown, "page down"}, {Key::Home, "home"},
-    {Key::End, "end"}, {Key::F1, "f1"}, {Key::F2, "f2"}, {Key::F3, "f3"}, {Key::F4, "f4"}, {Key::F5, "f5"},
-    {Key::F6, "f6"}, {Key::F7, "f7"}, {Key::F8, "f8"}, {Key::F9, "f9"}, {Key::F10, "f10"}, {Key::F11, "f11"},
+    {Key::A, "a"},
+    {Key::B, "b"},
+    {Key::C, "c"},
+    {Key::D, "d"},
+    {Key::E, "e"},
+    {Key::F, "f"},
+    {Key::G, "g"},
+    {Key::H, "h"},
+    {Key::I, "i"},
+    {Key::J, "j"},
+    {Key::K, "k"},
+    {Key::L, "l"},
+    {Key::M, "m"},
+    {Key::N, "n"},
+    {Key::O, "o"},
+    {Key::P, "p"},
+    {Key::Q, "q"},
+    {Key::R, "r"},
+    {Key::S, "s"},
+    {Key::T, "t"},
+    {Key::U, "u"},
+    {Key::V, "v"},
+    {Key::W, "w"},
+    {Key::X, "x"},
+    {Key::Y, "y"},
+    {Key::Z, "z"},
+    {Key::Alpha0, "0"},
+    {Key::Alpha1, "1"},
+    {Key::Alpha2, "2"},
+    {Key::Alpha3, "3"},
+    {Key::Alpha4, "4"},
+    {Key::Alpha5, "5"},
+    {Key::Alpha6, "6"},
+    {Key::Alpha7, "7"},
+    {Key::Alpha8, "8"},
+    {Key::Alpha9, "9"},
+    {Key::Escape, "escape"},
+    {Key::Space, "space"},
+    {Key::Return, "return"},
+    {Key::Tab, "tab"},
+    {Key::Backspace, "backspace"},
+    {Key::LeftShift, "left shift"},
+    {Key::RightShift, "right shift"},
+    {Key::LeftControl, "left ctrl"},
+    {Key::RightControl, "right ctrl"},
+    {Key::LeftAlt, "left alt"},
+    {Key::RightAlt, "right alt"},
+    {Key::UpArrow, "up"},
+    {Key::DownArrow, "down"},
+    {Key::LeftArrow, "left"},
+    {Key::RightArrow, "right"},
+    {Key::PageUp, "page up"},
+    {Key::PageDown, "page down"},
+    {Key::Home, "home"},
+    {Key::End, "end"},
+    {Key::F1, "f1"},
+    {Key::F2, "f2"},
+    {Key::F3, "f3"},
+    {Key::F4, "f4"},
+    {Key::F5, "f5"},
+    {Key::F6, "f6"},
+    {Key::F7, "f7"},
+    {Key::F8, "f8"},
+    {Key::F9, "f9"},
+    {Key::F10, "f10"},
+    {Key::F11, "f11"},
     {Key::F12, "f12"},
 };
 
 constexpr KeyNameEntry kKeyAliases[] = {
-    {Key::Escape, "esc"}, {Key::Return, "enter"}, {Key::LeftControl, "left control"},
-    {Key::RightControl, "right control"}, {Key::UpArrow, "up arrow"}, {Key::DownArrow, "down arrow"},
-    {Key::LeftArrow, "left arrow"}, {Key::RightArrow, "right arrow"},
-    {Key::Alpha0, "alpha0"}, {Key::Alpha1, "alpha1"}, {Key::Alpha2, "alpha2"}, {Key::Alpha3, "alpha3"},
-    {Key::Alpha4, "alpha4"}, {Key::Alpha5, "alpha5"}, {Key::Alpha6, "alpha6"}, {Key::Alpha7, "alpha7"},
-    {Key::Alpha8, "alpha8"}, {Key::Alpha9, "alpha9"},
+    {Key::Escape, "esc"},
+    {Key::Return, "enter"},
+    {Key::LeftControl, "left control"},
+    {Key::RightControl, "right control"},
+    {Key::UpArrow, "up arrow"},
+    {Key::DownArrow, "down arrow"},
+    {Key::LeftArrow, "left arrow"},
+    {Key::RightArrow, "right arrow"},
+    {Key::Alpha0, "alpha0"},
+    {Key::Alpha1, "alpha1"},
+    {Key::Alpha2, "alpha2"},
+    {Key::Alpha3, "alpha3"},
+    {Key::Alpha4, "alpha4"},
+    {Key::Alpha5, "alpha5"},
+    {Key::Alpha6, "alpha6"},
+    {Key::Alpha7, "alpha7"},
+    {Key::Alpha8, "alpha8"},
+    {Key::Alpha9, "alpha9"},
 };
 
 // "Left Shift", "left_shift" and "leftshift" all name the same key.
@@ -130,9 +194,18 @@ float Input::getAxis(const std::string& name) const {
 
 bool Input::hasAxis(const std::string& name) const { return index_.count(name) || overrides_.count(name); }
 
-bool Input::getKey(Key k) const { int i = keyIndex(k); return i >= 0 && held_[i]; }
-bool Input::getKeyDown(Key k) const { int i = keyIndex(k); return i >= 0 && down_[i]; }
-bool Input::getKeyUp(Key k) const { int i = keyIndex(k); return i >= 0 && up_[i]; }
+bool Input::getKey(Key k) const {
+  int i = keyIndex(k);
+  return i >= 0 && held_[i];
+}
+bool Input::getKeyDown(Key k) const {
+  int i = keyIndex(k);
+  return i >= 0 && down_[i];
+}
+bool Input::getKeyUp(Key k) const {
+  int i = keyIndex(k);
+  return i >= 0 && up_[i];
+}
 bool Input::getMouseButton(int b) const { return b >= 0 && b < kMouseButtons && mHeld_[b]; }
 bool Input::getMouseButtonDown(int b) const { return b >= 0 && b < kMouseButtons && mDown_[b]; }
 bool Input::getMouseButtonUp(int b) const { return b >= 0 && b < kMouseButtons && mUp_[b]; }
@@ -168,14 +241,13 @@ void Input::loadAxes(const std::string& jsonPath) {
   auto fail = [&](const std::string& where, const std::string& what) {
     throw std::runtime_error(jsonPath + ": " + where + ": " + what);
   };
-  if (!j.is_object() || !j.contains("axes") || !j["axes"].is_array())
-    fail("file", "expected {\"axes\": [ ... ]}");
+  if (!j.is_object() || !j.contains("axes") || !j["axes"].is_array()) fail("file", "expected {\"axes\": [ ... ]}");
   for (auto& [k, v] : j.items())
     if (k != "axes" && k != "comment") fail("file", "unknown key '" + k + "'");
 
   static const std::set<std::string> fields = {
-      "name", "negative", "positive", "altNegative", "altPositive", "sensitivity", "gravity", "snap",
-      "gamepadAxis", "invertGamepad", "gamepadPositiveHalf", "deadZone", "mouseAxis", "mouseSensitivity",
+      "name",   "negative",    "positive",      "altNegative",         "altPositive", "sensitivity", "gravity",
+      "snap",   "gamepadAxis", "invertGamepad", "gamepadPositiveHalf", "deadZone",    "mouseAxis",   "mouseSensitivity",
       "comment"};
   std::vector<AxisDef> parsed;
   std::set<std::string> seen;
@@ -233,10 +305,14 @@ void Input::loadAxes(const std::string& jsonPath) {
     if (e.contains("mouseAxis")) {
       const json& v = e["mouseAxis"];
       std::string s = v.is_string() ? v.get<std::string>() : "";
-      if (s == "x") d.mouseAxis = 0;
-      else if (s == "y") d.mouseAxis = 1;
-      else if (s == "wheel") d.mouseAxis = 2;
-      else fail(where + ": field 'mouseAxis'", "expected \"x\", \"y\" or \"wheel\", got " + v.dump());
+      if (s == "x")
+        d.mouseAxis = 0;
+      else if (s == "y")
+        d.mouseAxis = 1;
+      else if (s == "wheel")
+        d.mouseAxis = 2;
+      else
+        fail(where + ": field 'mouseAxis'", "expected \"x\", \"y\" or \"wheel\", got " + v.dump());
     }
     number("mouseSensitivity", d.mouseSensitivity, -1e6f, 1e6f);
     bool bound = d.negative != Key::None || d.positive != Key::None || d.altNegative != Key::None ||

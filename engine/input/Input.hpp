@@ -13,11 +13,73 @@ namespace zl {
 
 enum class Key : int {
   None = 0,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Alpha0, Alpha1, Alpha2, Alpha3, Alpha4, Alpha5, Alpha6, Alpha7, Alpha8, Alpha9,
-  Escape, Space, Return, Tab, Backspace, LeftShift, RightShift, LeftControl, RightControl, LeftAlt, RightAlt,
-  UpArrow, DownArrow, LeftArrow, RightArrow, PageUp, PageDown, Home, End,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Alpha0,
+  Alpha1,
+  Alpha2,
+  Alpha3,
+  Alpha4,
+  Alpha5,
+  Alpha6,
+  Alpha7,
+  Alpha8,
+  Alpha9,
+  Escape,
+  Space,
+  Return,
+  Tab,
+  Backspace,
+  LeftShift,
+  RightShift,
+  LeftControl,
+  RightControl,
+  LeftAlt,
+  RightAlt,
+  UpArrow,
+  DownArrow,
+  LeftArrow,
+  RightArrow,
+  PageUp,
+  PageDown,
+  Home,
+  End,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
   Count
 };
 Key keyFromName(const std::string& name);  // "a", "escape", "left shift", "up", "f11" (letter case ignored)
@@ -36,8 +98,8 @@ struct AxisDef {
   bool invertGamepad = false;
   bool gamepadPositiveHalf = false;  // only the positive side counts: one half of a stick as a 0..1 lever
   float deadZone = 0.19f;            // gamepad values below it read 0; the rest is rescaled to reach 1
-  int mouseAxis = -1;     // 0 = mouse x, 1 = mouse y, 2 = wheel, or -1
-  float mouseSensitivity = 0.1f;  // axis units per pixel (per wheel step); mouse axes are not clamped
+  int mouseAxis = -1;                // 0 = mouse x, 1 = mouse y, 2 = wheel, or -1
+  float mouseSensitivity = 0.1f;     // axis units per pixel (per wheel step); mouse axes are not clamped
 };
 
 class Input {
@@ -45,19 +107,19 @@ class Input {
   static constexpr int kMouseButtons = 3;  // 0 left, 1 right, 2 middle
 
   // ---- read by components
-  float getAxis(const std::string& name) const;     // [-1, 1] (mouse axes unclamped); 0 for an unknown axis
+  float getAxis(const std::string& name) const;  // [-1, 1] (mouse axes unclamped); 0 for an unknown axis
   bool hasAxis(const std::string& name) const;
-  bool getKey(Key k) const;                          // held
-  bool getKeyDown(Key k) const;                      // went down this frame
+  bool getKey(Key k) const;      // held
+  bool getKeyDown(Key k) const;  // went down this frame
   bool getKeyUp(Key k) const;
   bool getMouseButton(int b) const;
   bool getMouseButtonDown(int b) const;
   bool getMouseButtonUp(int b) const;
-  Vec2 mousePosition() const { return mousePos_; }   // pixels, origin at the window's bottom left
-  Vec2 mouseDelta() const { return mouseDelta_; }    // pixels moved this frame
-  float mouseScrollDelta() const { return scroll_; } // wheel steps this frame, + away from the user
-  Vec3 acceleration() const { return accel_; }       // device acceleration in g (desktop: emulated)
-  Quat gyroAttitude() const { return attitude_; }    // device attitude (desktop: emulated)
+  Vec2 mousePosition() const { return mousePos_; }    // pixels, origin at the window's bottom left
+  Vec2 mouseDelta() const { return mouseDelta_; }     // pixels moved this frame
+  float mouseScrollDelta() const { return scroll_; }  // wheel steps this frame, + away from the user
+  Vec3 acceleration() const { return accel_; }        // device acceleration in g (desktop: emulated)
+  Quat gyroAttitude() const { return attitude_; }     // device attitude (desktop: emulated)
   bool gyroEnabled = false;  // a gyroscope is there and on (desktop: mobile emulation or a scripted attitude)
   bool pointerLocked() const { return pointerLocked_; }
   void setPointerLocked(bool on) { pointerLocked_ = on; }
@@ -72,10 +134,10 @@ class Input {
   const std::vector<AxisDef>& axes() const { return defs_; }
 
   // ---- fed by backends, input scripts and tests
-  void beginFrame();                    // clears went-down/up, deltas and wheel of the last frame
+  void beginFrame();  // clears went-down/up, deltas and wheel of the last frame
   void setKey(Key k, bool down);
   void setMouseButton(int b, bool down);
-  void setMousePosition(Vec2 p);        // also adds to this frame's delta
+  void setMousePosition(Vec2 p);  // also adds to this frame's delta
   void addMouseDelta(Vec2 d);
   void addScroll(float steps);
   void setGamepadAxis(GamepadAxis a, float value);  // raw [-1, 1] (triggers [0, 1])
@@ -85,12 +147,15 @@ class Input {
   void setScreenSize(Vec2 s) { screen_ = s; }
   void overrideAxis(const std::string& name, float value);  // scripts: hold an axis at a value
   void clearAxisOverride(const std::string& name);
-  void update(double dt);               // ramps key axes by sensitivity and gravity; call once per frame
+  void update(double dt);  // ramps key axes by sensitivity and gravity; call once per frame
 
   // ---- added for backends and tools
   float gamepadAxis(GamepadAxis a) const { return pad_[static_cast<int>(a)]; }  // raw, as last set
-  void releaseAll();                    // every key and button up (focus lost); went-up reported once
-  void setMousePositionNoDelta(Vec2 p) { mousePos_ = p; havePos_ = true; }  // locked pointer, warps
+  void releaseAll();  // every key and button up (focus lost); went-up reported once
+  void setMousePositionNoDelta(Vec2 p) {
+    mousePos_ = p;
+    havePos_ = true;
+  }  // locked pointer, warps
 
  private:
   struct AxisState {

@@ -15,8 +15,8 @@
 namespace zl {
 
 struct InputOptions {
-  std::string axesPath;    // "" = <assets>/input/axes.json
-  std::string scriptPath;  // "" = no input script
+  std::string axesPath;          // "" = <assets>/input/axes.json
+  std::string scriptPath;        // "" = no input script
   bool mobileEmulation = false;  // device tilt and gyroscope from keys (see DeviceEmulator)
 };
 
@@ -29,7 +29,7 @@ class InputInstallation {
 
   Input& input() { return *input_; }
   InputSystem& system() { return *system_; }
-  InputScriptPlayer* script() { return script_.get(); }  // null without a script
+  InputScriptPlayer* script() { return script_.get(); }   // null without a script
   DeviceEmulator* emulator() { return emulator_.get(); }  // null without mobile emulation
   // Adds a device source (the SDL backend) ahead of the script and the emulator, and keeps it.
   InputSource* addDeviceSource(std::unique_ptr<InputSource> s);

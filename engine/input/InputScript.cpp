@@ -38,9 +38,9 @@ std::vector<float> numbers(const json& v, const std::string& where, size_t a, si
 
 InputScriptEvent parseEvent(const json& e, const std::string& where) {
   if (!e.is_object()) fail(where, "an event must be a JSON object");
-  static const std::set<std::string> known = {"t", "frame", "axis", "value", "duration", "release", "key", "hold",
-                                              "down", "pointer", "x", "y", "button", "mouse", "scroll", "gamepad",
-                                              "tilt", "attitude", "comment"};
+  static const std::set<std::string> known = {
+      "t", "frame", "axis",   "value", "duration", "release", "key",  "hold",     "down",   "pointer",
+      "x", "y",     "button", "mouse", "scroll",   "gamepad", "tilt", "attitude", "comment"};
   for (auto& [k, v] : e.items())
     if (!known.count(k)) fail(where, "unknown field '" + k + "'");
 
@@ -60,8 +60,9 @@ InputScriptEvent parseEvent(const json& e, const std::string& where) {
   int count = 0;
   for (const char* k : kinds) count += e.contains(k) ? 1 : 0;
   if (count != 1)
-    fail(where, "needs exactly one of \"axis\", \"key\", \"pointer\", \"mouse\", \"scroll\", \"gamepad\", \"tilt\", "
-                "\"attitude\"");
+    fail(where,
+         "needs exactly one of \"axis\", \"key\", \"pointer\", \"mouse\", \"scroll\", \"gamepad\", \"tilt\", "
+         "\"attitude\"");
 
   auto text = [&](const char* f) {
     if (!e[f].is_string()) fail(where + ": field '" + f + "'", "expected text, got " + e[f].dump());
@@ -100,10 +101,14 @@ InputScriptEvent parseEvent(const json& e, const std::string& where) {
   } else if (e.contains("pointer")) {
     ev.kind = InputScriptEvent::Kind::Pointer;
     std::string mode = text("pointer");
-    if (mode == "move") ev.pointer = InputScriptEvent::PointerMode::Move;
-    else if (mode == "down") ev.pointer = InputScriptEvent::PointerMode::Down;
-    else if (mode == "up") ev.pointer = InputScriptEvent::PointerMode::Up;
-    else fail(where + ": field 'pointer'", "expected \"move\", \"down\" or \"up\", got \"" + mode + "\"");
+    if (mode == "move")
+      ev.pointer = InputScriptEvent::PointerMode::Move;
+    else if (mode == "down")
+      ev.pointer = InputScriptEvent::PointerMode::Down;
+    else if (mode == "up")
+      ev.pointer = InputScriptEvent::PointerMode::Up;
+    else
+      fail(where + ": field 'pointer'", "expected \"move\", \"down\" or \"up\", got \"" + mode + "\"");
     ev.vec2 = Vec2(number(e, "x", where), number(e, "y", where));
     if (e.contains("button")) {
       if (!e["button"].is_number_integer() || e["button"].get<int>() < 0 ||
@@ -148,15 +153,33 @@ InputScriptEvent parseEvent(const json& e, const std::string& where) {
       if (!ok.count(k)) fail(where, "field '" + k + "' does not belong to this kind of event");
   };
   switch (ev.kind) {
-    case InputScriptEvent::Kind::Axis: only({"axis", "value", "duration"}); break;
-    case InputScriptEvent::Kind::AxisRelease: only({"axis", "release"}); break;
-    case InputScriptEvent::Kind::Key: only({"key", "hold", "down"}); break;
-    case InputScriptEvent::Kind::Pointer: only({"pointer", "x", "y", "button"}); break;
-    case InputScriptEvent::Kind::Mouse: only({"mouse"}); break;
-    case InputScriptEvent::Kind::Scroll: only({"scroll"}); break;
-    case InputScriptEvent::Kind::Gamepad: only({"gamepad", "value"}); break;
-    case InputScriptEvent::Kind::Tilt: only({"tilt"}); break;
-    case InputScriptEvent::Kind::Attitude: only({"attitude"}); break;
+    case InputScriptEvent::Kind::Axis:
+      only({"axis", "value", "duration"});
+      break;
+    case InputScriptEvent::Kind::AxisRelease:
+      only({"axis", "release"});
+      break;
+    case InputScriptEvent::Kind::Key:
+      only({"key", "hold", "down"});
+      break;
+    case InputScriptEvent::Kind::Pointer:
+      only({"pointer", "x", "y", "button"});
+      break;
+    case InputScriptEvent::Kind::Mouse:
+      only({"mouse"});
+      break;
+    case InputScriptEvent::Kind::Scroll:
+      only({"scroll"});
+      break;
+    case InputScriptEvent::Kind::Gamepad:
+      only({"gamepad", "value"});
+      break;
+    case InputScriptEvent::Kind::Tilt:
+      only({"tilt"});
+      break;
+    case InputScriptEvent::Kind::Attitude:
+      only({"attitude"});
+      break;
   }
   return ev;
 }

@@ -24,12 +24,11 @@
 //   {"attitude": [x, y, z]}                           gyroscope attitude as Euler degrees (z, x, y order),
 //   {"attitude": [w, x, y, z]}                        or as a quaternion
 // Events due in the same frame apply in file order.
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/input/Input.hpp"
 
@@ -40,7 +39,7 @@ struct InputScriptEvent {
   enum class KeyMode { Tap, Hold, Down, Up };
   enum class PointerMode { Move, Down, Up };
 
-  std::optional<double> t;      // due time, or
+  std::optional<double> t;        // due time, or
   std::optional<uint64_t> frame;  // due frame
   Kind kind = Kind::Axis;
   std::string axis;

@@ -22,8 +22,10 @@ void InputScriptPlayer::feed(Input& input, const InputFrame& f) {
       ++it;
       continue;
     }
-    if (it->isKey) input.setKey(it->key, false);
-    else input.clearAxisOverride(it->axis);
+    if (it->isKey)
+      input.setKey(it->key, false);
+    else
+      input.clearAxisOverride(it->axis);
     it = releases_.erase(it);
   }
   const auto& events = script_.events();
@@ -39,11 +41,10 @@ void InputScriptPlayer::apply(Input& input, const InputScriptEvent& e, const Inp
   using K = InputScriptEvent::Kind;
   auto dropRelease = [&](bool isKey, Key key, const std::string& axis) {
     // A new press or value replaces a hold still running on the same key or axis.
-    releases_.erase(std::remove_if(releases_.begin(), releases_.end(),
-                                   [&](const Release& r) {
-                                     return r.isKey == isKey && (isKey ? r.key == key : r.axis == axis);
-                                   }),
-                    releases_.end());
+    releases_.erase(
+        std::remove_if(releases_.begin(), releases_.end(),
+                       [&](const Release& r) { return r.isKey == isKey && (isKey ? r.key == key : r.axis == axis); }),
+        releases_.end());
   };
   switch (e.kind) {
     case K::Axis:
@@ -66,8 +67,12 @@ void InputScriptPlayer::apply(Input& input, const InputScriptEvent& e, const Inp
           input.setKey(e.key, true);
           releases_.push_back({true, e.key, "", f.time + *e.duration, 0});
           break;
-        case InputScriptEvent::KeyMode::Down: input.setKey(e.key, true); break;
-        case InputScriptEvent::KeyMode::Up: input.setKey(e.key, false); break;
+        case InputScriptEvent::KeyMode::Down:
+          input.setKey(e.key, true);
+          break;
+        case InputScriptEvent::KeyMode::Up:
+          input.setKey(e.key, false);
+          break;
       }
       break;
     case K::Pointer:
@@ -75,10 +80,18 @@ void InputScriptPlayer::apply(Input& input, const InputScriptEvent& e, const Inp
       if (e.pointer == InputScriptEvent::PointerMode::Down) input.setMouseButton(e.button, true);
       if (e.pointer == InputScriptEvent::PointerMode::Up) input.setMouseButton(e.button, false);
       break;
-    case K::Mouse: input.addMouseDelta(e.vec2); break;
-    case K::Scroll: input.addScroll(e.value); break;
-    case K::Gamepad: input.setGamepadAxis(e.padAxis, e.value); break;
-    case K::Tilt: input.setAcceleration(e.tilt); break;
+    case K::Mouse:
+      input.addMouseDelta(e.vec2);
+      break;
+    case K::Scroll:
+      input.addScroll(e.value);
+      break;
+    case K::Gamepad:
+      input.setGamepadAxis(e.padAxis, e.value);
+      break;
+    case K::Tilt:
+      input.setAcceleration(e.tilt);
+      break;
     case K::Attitude:
       input.setGyroAttitude(e.attitude);
       input.gyroEnabled = true;

@@ -20,8 +20,8 @@ class InputScriptPlayer : public InputSource {
     bool isKey = true;
     Key key = Key::None;
     std::string axis;
-    double atTime = 0;      // let go in the first frame whose time reaches it, or
-    uint64_t atFrame = 0;   // in this frame (taps)
+    double atTime = 0;     // let go in the first frame whose time reaches it, or
+    uint64_t atFrame = 0;  // in this frame (taps)
   };
   bool due(const InputScriptEvent& e, const InputFrame& f) const;
   void apply(Input& input, const InputScriptEvent& e, const InputFrame& f);

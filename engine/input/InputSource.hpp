@@ -8,9 +8,9 @@ namespace zl {
 class Input;
 
 struct InputFrame {
-  double dt = 0;           // this frame's frame time
-  double time = 0;         // world time at the end of this frame (what components will read)
-  uint64_t frame = 0;      // this frame's number, from 1
+  double dt = 0;       // this frame's frame time
+  double time = 0;     // world time at the end of this frame (what components will read)
+  uint64_t frame = 0;  // this frame's number, from 1
 };
 
 class InputSource {

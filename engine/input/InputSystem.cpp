@@ -8,7 +8,9 @@ void InputSystem::addSource(InputSource* s) {
   if (s && std::find(sources_.begin(), sources_.end(), s) == sources_.end()) sources_.push_back(s);
 }
 
-void InputSystem::removeSource(InputSource* s) { sources_.erase(std::remove(sources_.begin(), sources_.end(), s), sources_.end()); }
+void InputSystem::removeSource(InputSource* s) {
+  sources_.erase(std::remove(sources_.begin(), sources_.end(), s), sources_.end());
+}
 
 InputFrame InputSystem::frameOf(const World& world) {
   // The World sets unscaledDeltaTime to this frame's real time before its systems' beginFrame.

@@ -33,12 +33,22 @@ void SdlInputBackend::openController(int deviceIndex) {
 
 void SdlInputBackend::handleEvent(const SDL_Event& e) {
   switch (e.type) {
-    case SDL_KEYDOWN: case SDL_KEYUP: case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP: case SDL_MOUSEMOTION:
-    case SDL_MOUSEWHEEL: case SDL_CONTROLLERAXISMOTION: case SDL_CONTROLLERBUTTONDOWN: case SDL_CONTROLLERBUTTONUP:
-    case SDL_CONTROLLERDEVICEADDED: case SDL_CONTROLLERDEVICEREMOVED: case SDL_WINDOWEVENT:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEWHEEL:
+    case SDL_CONTROLLERAXISMOTION:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_WINDOWEVENT:
       queue_.push_back(e);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -69,10 +79,13 @@ void SdlInputBackend::apply(Input& input, const SDL_Event& e) {
       break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
-      int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-            : e.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
+      int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+              : e.button.button == SDL_BUTTON_RIGHT  ? 1
+              : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                     : -1;
       if (b < 0) break;
-      if (!SDL_GetRelativeMouseMode()) input.setMousePosition(toPixels(e.button.windowID, e.button.x, e.button.y, input));
+      if (!SDL_GetRelativeMouseMode())
+        input.setMousePosition(toPixels(e.button.windowID, e.button.x, e.button.y, input));
       input.setMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN);
       break;
     }
@@ -90,7 +103,9 @@ void SdlInputBackend::apply(Input& input, const SDL_Event& e) {
       input.addScroll(y);
       break;
     }
-    case SDL_CONTROLLERDEVICEADDED: openController(e.cdevice.which); break;
+    case SDL_CONTROLLERDEVICEADDED:
+      openController(e.cdevice.which);
+      break;
     case SDL_CONTROLLERDEVICEREMOVED: {
       auto it = pads_.find(e.cdevice.which);
       if (it == pads_.end()) break;
@@ -104,13 +119,26 @@ void SdlInputBackend::apply(Input& input, const SDL_Event& e) {
     case SDL_CONTROLLERAXISMOTION: {
       GamepadAxis a;
       switch (e.caxis.axis) {
-        case SDL_CONTROLLER_AXIS_LEFTX: a = GamepadAxis::LeftX; break;
-        case SDL_CONTROLLER_AXIS_LEFTY: a = GamepadAxis::LeftY; break;
-        case SDL_CONTROLLER_AXIS_RIGHTX: a = GamepadAxis::RightX; break;
-        case SDL_CONTROLLER_AXIS_RIGHTY: a = GamepadAxis::RightY; break;
-        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: a = GamepadAxis::TriggerLeft; break;
-        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: a = GamepadAxis::TriggerRight; break;
-        default: return;
+        case SDL_CONTROLLER_AXIS_LEFTX:
+          a = GamepadAxis::LeftX;
+          break;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+          a = GamepadAxis::LeftY;
+          break;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+          a = GamepadAxis::RightX;
+          break;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+          a = GamepadAxis::RightY;
+          break;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+          a = GamepadAxis::TriggerLeft;
+          break;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+          a = GamepadAxis::TriggerRight;
+          break;
+        default:
+          return;
       }
       input.setGamepadAxis(a, std::clamp(float(e.caxis.value) / 32767.0f, -1.0f, 1.0f));
       break;
@@ -131,7 +159,8 @@ void SdlInputBackend::apply(Input& input, const SDL_Event& e) {
           if (dw > 0 && dh > 0) input.setScreenSize(Vec2(float(dw), float(dh)));
         }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -150,33 +179,56 @@ void SdlInputBackend::afterFrame(Input& input) {
 }
 
 Key SdlInputBackend::keyFromScancode(SDL_Scancode sc) {
-  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z) return static_cast<Key>(static_cast<int>(Key::A) + (sc - SDL_SCANCODE_A));
+  if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
+    return static_cast<Key>(static_cast<int>(Key::A) + (sc - SDL_SCANCODE_A));
   if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)
     return static_cast<Key>(static_cast<int>(Key::Alpha1) + (sc - SDL_SCANCODE_1));
   if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
     return static_cast<Key>(static_cast<int>(Key::F1) + (sc - SDL_SCANCODE_F1));
   switch (sc) {
-    case SDL_SCANCODE_0: return Key::Alpha0;
-    case SDL_SCANCODE_ESCAPE: return Key::Escape;
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return Key::Return;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-    case SDL_SCANCODE_LCTRL: return Key::LeftControl;
-    case SDL_SCANCODE_RCTRL: return Key::RightControl;
-    case SDL_SCANCODE_LALT: return Key::LeftAlt;
-    case SDL_SCANCODE_RALT: return Key::RightAlt;
-    case SDL_SCANCODE_UP: return Key::UpArrow;
-    case SDL_SCANCODE_DOWN: return Key::DownArrow;
-    case SDL_SCANCODE_LEFT: return Key::LeftArrow;
-    case SDL_SCANCODE_RIGHT: return Key::RightArrow;
-    case SDL_SCANCODE_PAGEUP: return Key::PageUp;
-    case SDL_SCANCODE_PAGEDOWN: return Key::PageDown;
-    case SDL_SCANCODE_HOME: return Key::Home;
-    case SDL_SCANCODE_END: return Key::End;
-    default: return Key::None;
+    case SDL_SCANCODE_0:
+      return Key::Alpha0;
+    case SDL_SCANCODE_ESCAPE:
+      return Key::Escape;
+    case SDL_SCANCODE_SPACE:
+      return Key::Space;
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+      return Key::Return;
+    case SDL_SCANCODE_TAB:
+      return Key::Tab;
+    case SDL_SCANCODE_BACKSPACE:
+      return Key::Backspace;
+    case SDL_SCANCODE_LSHIFT:
+      return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+      return Key::RightShift;
+    case SDL_SCANCODE_LCTRL:
+      return Key::LeftControl;
+    case SDL_SCANCODE_RCTRL:
+      return Key::RightControl;
+    case SDL_SCANCODE_LALT:
+      return Key::LeftAlt;
+    case SDL_SCANCODE_RALT:
+      return Key::RightAlt;
+    case SDL_SCANCODE_UP:
+      return Key::UpArrow;
+    case SDL_SCANCODE_DOWN:
+      return Key::DownArrow;
+    case SDL_SCANCODE_LEFT:
+      return Key::LeftArrow;
+    case SDL_SCANCODE_RIGHT:
+      return Key::RightArrow;
+    case SDL_SCANCODE_PAGEUP:
+      return Key::PageUp;
+    case SDL_SCANCODE_PAGEDOWN:
+      return Key::PageDown;
+    case SDL_SCANCODE_HOME:
+      return Key::Home;
+    case SDL_SCANCODE_END:
+      return Key::End;
+    default:
+      return Key::None;
   }
 }
 

@@ -7,21 +7,21 @@
 //
 // Hook it to the window: window.addEventListener([b](const SDL_Event& e) { b->handleEvent(e); });
 // Controller buttons: Start acts as Escape (pause), Back as T (camera view).
+#include <SDL.h>
+
 #include <cstdint>
 #include <map>
 #include <vector>
 
-#include <SDL.h>
-
 #include "engine/input/Input.hpp"
-#include "engine/input/InputSource.hpp"
 #include "engine/input/InputInstallation.hpp"
+#include "engine/input/InputSource.hpp"
 
 namespace zl {
 
 class SdlInputBackend : public InputSource {
  public:
-  SdlInputBackend();   // initialises SDL's game-controller subsystem and opens attached pads
+  SdlInputBackend();  // initialises SDL's game-controller subsystem and opens attached pads
   ~SdlInputBackend() override;
 
   void handleEvent(const SDL_Event& e);  // from the window's event pump

@@ -14,7 +14,7 @@ class Log {
   static void info(const std::string& m) { write(LogLevel::Info, m); }
   static void warning(const std::string& m) { write(LogLevel::Warning, m); }
   static void error(const std::string& m) { write(LogLevel::Error, m); }
-  static const std::string& lastError();          // last error written, for tests and the status line
+  static const std::string& lastError();  // last error written, for tests and the status line
 };
 
 }  // namespace zl

@@ -73,9 +73,15 @@ void Scheduler::runFrameTasks(double now, double dt) {
     auto& p = r->task.promise();
     bool due = false;
     switch (p.wait) {
-      case TaskWait::NextFrame: due = true; break;
-      case TaskWait::EndOfFrame: due = false; break;
-      case TaskWait::Until: due = !p.until || p.until(); break;
+      case TaskWait::NextFrame:
+        due = true;
+        break;
+      case TaskWait::EndOfFrame:
+        due = false;
+        break;
+      case TaskWait::Until:
+        due = !p.until || p.until();
+        break;
       case TaskWait::Seconds:
         p.seconds -= dt;
         due = p.seconds <= 0;
@@ -124,8 +130,7 @@ void Scheduler::runEndOfFrameTasks() {
 }
 
 void Scheduler::sweep() {
-  tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& r) { return r->stopped; }),
-               tasks_.end());
+  tasks_.erase(std::remove_if(tasks_.begin(), tasks_.end(), [](const auto& r) { return r->stopped; }), tasks_.end());
 }
 
 void Scheduler::clear() {

@@ -15,9 +15,9 @@ class Curve {
   static Curve constant(float value);
   static Curve linear(float t0, float v0, float t1, float v1);  // straight line, tangents = slope
 
-  float evaluate(float t) const;                 // 0 when the curve has no keys
+  float evaluate(float t) const;  // 0 when the curve has no keys
   const std::vector<CurveKey>& keys() const { return keys_; }
-  void setKeys(std::vector<CurveKey> keys);     // sorted by time
+  void setKeys(std::vector<CurveKey> keys);  // sorted by time
 
  private:
   std::vector<CurveKey> keys_;

@@ -131,8 +131,9 @@ MeshData ProceduralMesh::plane(Vec2 size, int cellsX, int cellsZ) {
   cellsZ = std::max(cellsZ, 1);
   for (int z = 0; z <= cellsZ; ++z)
     for (int x = 0; x <= cellsX; ++x)
-      b.vertex(Vec3((static_cast<float>(x) / cellsX - 0.5f) * size.x, 0, (static_cast<float>(z) / cellsZ - 0.5f) * size.y),
-               Vec3(0, 1, 0));
+      b.vertex(
+          Vec3((static_cast<float>(x) / cellsX - 0.5f) * size.x, 0, (static_cast<float>(z) / cellsZ - 0.5f) * size.y),
+          Vec3(0, 1, 0));
   auto at = [&](int x, int z) { return static_cast<uint32_t>(z * (cellsX + 1) + x); };
   for (int z = 0; z < cellsZ; ++z)
     for (int x = 0; x < cellsX; ++x) b.quad(at(x, z), at(x + 1, z), at(x + 1, z + 1), at(x, z + 1));
@@ -157,7 +158,10 @@ MeshData ProceduralMesh::canopy(float span, float chord, float arcDegrees, int c
   };
   float rTop = radius, rBottom = radius - thickness;
   // Top, bottom, leading and trailing surfaces: each a row of cells with its own normals.
-  struct Side { float r0, z0, r1, z1; int normal; };  // normal: 0 out, 1 in, 2 +z, 3 -z
+  struct Side {
+    float r0, z0, r1, z1;
+    int normal;
+  };  // normal: 0 out, 1 in, 2 +z, 3 -z
   const Side sides[4] = {{rTop, back, rTop, front, 0},
                          {rBottom, back, rBottom, front, 1},
                          {rTop, front, rBottom, front, 2},
@@ -203,7 +207,8 @@ MeshData ProceduralMesh::tree(float height, float radius, int segments) {
 void ProceduralMesh::append(MeshData& into, const MeshData& part, Vec3 offset) {
   auto base = static_cast<uint32_t>(into.positions.size());
   bool colours = !into.colors.empty() || !part.colors.empty();
-  if (colours && into.colors.size() < into.positions.size()) into.colors.resize(into.positions.size(), Color{1, 1, 1, 1});
+  if (colours && into.colors.size() < into.positions.size())
+    into.colors.resize(into.positions.size(), Color{1, 1, 1, 1});
   for (Vec3 p : part.positions) into.positions.push_back(p + offset);
   into.normals.insert(into.normals.end(), part.normals.begin(), part.normals.end());
   if (into.normals.size() < into.positions.size()) into.normals.resize(into.positions.size(), Vec3(0, 1, 0));

@@ -13,11 +13,11 @@ namespace zl {
 
 class ProceduralMesh {
  public:
-  static MeshData box(Vec3 size);                                       // axis-aligned, flat normals
+  static MeshData box(Vec3 size);  // axis-aligned, flat normals
   static MeshData sphere(float radius, int segments = 16, int rings = 10);
   static MeshData cylinder(float radius, float height, int segments = 12);  // axis y, capped
   static MeshData cone(float radius, float height, int segments = 12);      // base at y = -height/2, tip up
-  static MeshData plane(Vec2 size, int cellsX = 1, int cellsZ = 1);        // in x-z, facing +y
+  static MeshData plane(Vec2 size, int cellsX = 1, int cellsZ = 1);         // in x-z, facing +y
   // A curved strip like a paraglider wing: `cells` cells side by side along an arc of `arcDegrees`
   // in the x-y plane (bulging up), each `chord` deep along z and `thickness` thick. `span` is the
   // length of the arc.
@@ -26,8 +26,8 @@ class ProceduralMesh {
   static MeshData tree(float height = 10, float radius = 2.5f, int segments = 6);
 
   static void append(MeshData& into, const MeshData& part, Vec3 offset = Vec3(0));  // merge meshes
-  static void setColor(MeshData& mesh, Color c);                               // fill the colours
-  static void bounds(const MeshData& mesh, Vec3& min, Vec3& max);              // of the positions
+  static void setColor(MeshData& mesh, Color c);                                    // fill the colours
+  static void bounds(const MeshData& mesh, Vec3& min, Vec3& max);                   // of the positions
 };
 
 }  // namespace zl

@@ -1,8 +1,8 @@
 #include "engine/platform/Image.hpp"
 
-#include <algorithm>
-
 #include <stb/stb_image_write.h>
+
+#include <algorithm>
 
 #include "engine/loop/Log.hpp"
 

@@ -1,11 +1,11 @@
 #include "engine/platform/Window.hpp"
 
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-
-#include <SDL2/SDL.h>
-#include <epoxy/gl.h>
 
 #include "engine/platform/Overlay.hpp"
 #include "engine/platform/PlatformError.hpp"
@@ -36,7 +36,8 @@ bool initVideo(std::string& error) {
   const char* asked = std::getenv("SDL_VIDEODRIVER");
   if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    error = "no X11 or Wayland display; DISPLAY is " + std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "not set");
+    error = "no X11 or Wayland display; DISPLAY is " +
+            std::string(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "not set");
     return false;
   }
   return true;

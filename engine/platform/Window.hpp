@@ -20,7 +20,7 @@ struct WindowSettings {
   int width = 1280, height = 720;  // in screen units (the drawable may have more pixels on high-DPI screens)
   bool resizable = true;
   bool fullscreen = false;
-  bool hidden = false;             // tests and benchmarks: no window on the desktop
+  bool hidden = false;  // tests and benchmarks: no window on the desktop
 };
 
 class Window {
@@ -54,11 +54,11 @@ class Window {
   bool fullscreen() const { return fullscreen_; }
   void toggleFullscreen() { setFullscreen(!fullscreen_); }
   void setSize(int width, int height);
-  int drawableWidth() const;   // pixels
+  int drawableWidth() const;  // pixels
   int drawableHeight() const;
   bool screenshotRequested();  // F12 was pressed since the last call
 
-  Image readPixels() const;    // the back buffer as drawn so far this frame
+  Image readPixels() const;  // the back buffer as drawn so far this frame
   SDL_Window* sdlWindow() const { return window_; }
   void* glContext() const { return context_; }
 

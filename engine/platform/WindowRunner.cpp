@@ -33,8 +33,9 @@ class WindowRunner::Present : public WorldSystem {
       shotTaken = true;
     }
     if (w.screenshotRequested()) {
-      std::filesystem::path dir =
-          opt.screenshotDir.empty() ? std::filesystem::path(Paths::persistentDataPath()) / "screenshots" : std::filesystem::path(opt.screenshotDir);
+      std::filesystem::path dir = opt.screenshotDir.empty()
+                                      ? std::filesystem::path(Paths::persistentDataPath()) / "screenshots"
+                                      : std::filesystem::path(opt.screenshotDir);
       std::error_code ec;
       std::filesystem::create_directories(dir, ec);
       std::time_t t = std::time(nullptr);
@@ -91,8 +92,8 @@ int WindowRunner::run(World& world) {
       if (!window_->pumpEvents()) break;
       auto now = clock::now();
       double dt = opt_.fixedFrameTime > 0 ? opt_.fixedFrameTime
-                  : frames == 0          ? 1.0 / 60
-                                         : std::chrono::duration<double>(now - last).count();
+                  : frames == 0           ? 1.0 / 60
+                                          : std::chrono::duration<double>(now - last).count();
       last = now;
       renderer_->setTargetSize(window_->drawableWidth(), window_->drawableHeight());
       present.frameNumber = frames + 1;

@@ -8,9 +8,9 @@ namespace zl {
 
 class Billboard : public Component {
  public:
-  float size = 1;          // metres across
-  Color color{1, 1, 1, 1}; // alpha is the opacity at the centre
-  float softness = 0.5f;   // 0: a hard-edged disc, 1: fades from the centre out
+  float size = 1;           // metres across
+  Color color{1, 1, 1, 1};  // alpha is the opacity at the centre
+  float softness = 0.5f;    // 0: a hard-edged disc, 1: fades from the centre out
 
   void onEnable() override;
   void onDisable() override;

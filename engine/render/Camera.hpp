@@ -15,17 +15,17 @@ class Camera : public Component {
  public:
   Camera();
 
-  float fieldOfView = 60;       // vertical, degrees
-  float nearClipPlane = 0.3f;   // metres
-  float farClipPlane = 20000;   // metres (the quality level's draw distance may cut it shorter)
-  float depth = 0;              // the highest live depth renders the window
-  bool clearWithSky = true;     // draw the sky; otherwise clear to backgroundColor
+  float fieldOfView = 60;      // vertical, degrees
+  float nearClipPlane = 0.3f;  // metres
+  float farClipPlane = 20000;  // metres (the quality level's draw distance may cut it shorter)
+  float depth = 0;             // the highest live depth renders the window
+  bool clearWithSky = true;    // draw the sky; otherwise clear to backgroundColor
   Color backgroundColor{0.19f, 0.30f, 0.47f, 1};
 
-  static Camera* main(const World& world);               // the camera that renders the window, or null
+  static Camera* main(const World& world);                  // the camera that renders the window, or null
   static std::vector<Camera*> allLive(const World& world);  // in the order above, the main camera first
 
-  Mat4 viewMatrix() const;                      // world to view space (x right, y up, z forward)
+  Mat4 viewMatrix() const;                                           // world to view space (x right, y up, z forward)
   Mat4 projectionMatrix(float aspect, float farOverride = 0) const;  // view to clip space
   // Where a world point appears: x and y in [0, 1] from the bottom left of the view, z its distance in
   // metres along the camera's forward axis (negative behind the camera).

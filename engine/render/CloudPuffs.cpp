@@ -20,7 +20,8 @@ const std::vector<CloudPuffs::Puff>& CloudPuffs::puffs() {
   for (int i = 0; i < n; ++i) {
     // The first puff sits in the middle and is the largest; the rest gather lower and wider.
     Vec3 o = i == 0 ? Vec3(0, extent.y * 0.3f, 0)
-                    : Vec3(r.range(-1.0f, 1.0f) * extent.x, r.range(-0.6f, 0.8f) * extent.y, r.range(-1.0f, 1.0f) * extent.z);
+                    : Vec3(r.range(-1.0f, 1.0f) * extent.x, r.range(-0.6f, 0.8f) * extent.y,
+                           r.range(-1.0f, 1.0f) * extent.z);
     float s = puffSize * (i == 0 ? 1.15f : r.range(0.6f, 1.0f));
     float shade = std::clamp(0.5f - o.y / std::max(extent.y, 1e-3f) * 0.5f, 0.0f, 1.0f);
     puffs_.push_back({o, s, shade});

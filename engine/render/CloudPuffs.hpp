@@ -12,16 +12,16 @@ namespace zl {
 class CloudPuffs : public Component {
  public:
   int puffCount = 7;
-  Vec3 extent{60, 18, 60};          // metres: half-sizes of the ellipsoid holding the puff centres
-  float puffSize = 70;              // metres across a puff
-  Color color{1, 1, 1, 0.85f};      // sunlit top
+  Vec3 extent{60, 18, 60};                       // metres: half-sizes of the ellipsoid holding the puff centres
+  float puffSize = 70;                           // metres across a puff
+  Color color{1, 1, 1, 0.85f};                   // sunlit top
   Color shadeColor{0.72f, 0.76f, 0.84f, 0.85f};  // underside
-  int seed = 1;                     // the same seed gives the same shape
+  int seed = 1;                                  // the same seed gives the same shape
 
   struct Puff {
-    Vec3 offset;   // local, before the object's scale
-    float size;    // metres across, before scale
-    float shade;   // 0 top colour .. 1 shade colour
+    Vec3 offset;  // local, before the object's scale
+    float size;   // metres across, before scale
+    float shade;  // 0 top colour .. 1 shade colour
   };
   const std::vector<Puff>& puffs();  // rebuilt when the fields change
 

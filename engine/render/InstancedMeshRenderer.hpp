@@ -14,10 +14,10 @@ namespace zl {
 
 class InstancedMeshRenderer : public Component {
  public:
-  std::string mesh = "tree";   // a generated kind, as for MeshRenderer; ignored while meshData is set
-  Vec3 size{5, 10, 5};         // as for MeshRenderer
+  std::string mesh = "tree";  // a generated kind, as for MeshRenderer; ignored while meshData is set
+  Vec3 size{5, 10, 5};        // as for MeshRenderer
   int segments = 6;
-  Color color{1, 1, 1, 1};     // multiplies the vertex colours
+  Color color{1, 1, 1, 1};      // multiplies the vertex colours
   std::vector<Vec3> positions;  // instance positions, local to the object
   std::vector<float> yaws;      // degrees about y; missing entries are 0
   std::vector<float> scales;    // uniform; missing entries are 1

@@ -12,8 +12,8 @@ class Light : public Component {
   float intensity = 1;
   bool shadows = true;  // casts the shadow when the quality level has shadows
 
-  Vec3 direction() const;                  // the way the light travels (world, unit)
-  static Light* sun(const World& world);   // the first live light, or null
+  Vec3 direction() const;                 // the way the light travels (world, unit)
+  static Light* sun(const World& world);  // the first live light, or null
 
   void onEnable() override;
   void onDisable() override;

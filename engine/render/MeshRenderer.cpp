@@ -17,14 +17,22 @@ std::shared_ptr<const MeshData> generatedMesh(const std::string& kind, Vec3 s, i
   if (it != cache.end()) return it->second;
   MeshData m;
   int seg = std::max(segments, 3);
-  if (kind == "box") m = ProceduralMesh::box(s);
-  else if (kind == "sphere") m = ProceduralMesh::sphere(s.x / 2, seg, std::max(seg / 2 + 1, 3));
-  else if (kind == "cylinder") m = ProceduralMesh::cylinder(s.x / 2, s.y, seg);
-  else if (kind == "cone") m = ProceduralMesh::cone(s.x / 2, s.y, seg);
-  else if (kind == "plane") m = ProceduralMesh::plane(Vec2(s.x, s.z));
-  else if (kind == "canopy") m = ProceduralMesh::canopy(s.x, s.z, arcDegrees, std::max(segments, 1), s.y);
-  else if (kind == "tree") m = ProceduralMesh::tree(s.y, s.x / 2, seg);
-  else return nullptr;
+  if (kind == "box")
+    m = ProceduralMesh::box(s);
+  else if (kind == "sphere")
+    m = ProceduralMesh::sphere(s.x / 2, seg, std::max(seg / 2 + 1, 3));
+  else if (kind == "cylinder")
+    m = ProceduralMesh::cylinder(s.x / 2, s.y, seg);
+  else if (kind == "cone")
+    m = ProceduralMesh::cone(s.x / 2, s.y, seg);
+  else if (kind == "plane")
+    m = ProceduralMesh::plane(Vec2(s.x, s.z));
+  else if (kind == "canopy")
+    m = ProceduralMesh::canopy(s.x, s.z, arcDegrees, std::max(segments, 1), s.y);
+  else if (kind == "tree")
+    m = ProceduralMesh::tree(s.y, s.x / 2, seg);
+  else
+    return nullptr;
   auto p = std::make_shared<const MeshData>(std::move(m));
   cache[key.str()] = p;
   return p;

@@ -17,14 +17,14 @@ class MeshRenderer : public Component {
   // box: edge lengths; sphere: diameter x; cylinder, cone: diameter x, height y; plane: x by z;
   // canopy: span (arc length) x, thickness y, chord z; tree: height y, crown diameter x.
   Vec3 size{1, 1, 1};
-  int segments = 16;        // round meshes: segments around; canopy: cells
-  float arcDegrees = 120;   // canopy: the arc the cells span
+  int segments = 16;                 // round meshes: segments around; canopy: cells
+  float arcDegrees = 120;            // canopy: the arc the cells span
   Color color{0.8f, 0.8f, 0.8f, 1};  // alpha below 1: drawn see-through after the opaque scene
-  bool useVertexColors = true;  // multiply by the mesh's vertex colours when it has them
+  bool useVertexColors = true;       // multiply by the mesh's vertex colours when it has them
   bool castShadows = true;
-  bool doubleSided = false;     // draw back faces too (open or thin meshes)
+  bool doubleSided = false;  // draw back faces too (open or thin meshes)
 
-  std::shared_ptr<MeshData> meshData;  // set from code; wins over `mesh`
+  std::shared_ptr<MeshData> meshData;         // set from code; wins over `mesh`
   void markMeshChanged() { ++meshVersion_; }  // after editing meshData in place
   uint64_t meshVersion() const { return meshVersion_; }
 

@@ -12,7 +12,8 @@ namespace zl {
 
 int ParticleSystem::effectiveMaxParticles() const {
   int cap = std::max(maxParticles, 0);
-  if (auto* q = world().service<QualitySettings>()) cap = std::min(cap, std::max(q->renderPipelineAsset().particleBudget, 0));
+  if (auto* q = world().service<QualitySettings>())
+    cap = std::min(cap, std::max(q->renderPipelineAsset().particleBudget, 0));
   return cap;
 }
 
@@ -55,8 +56,9 @@ void ParticleSystem::simulate(float dt) {
     p.velocity += gravity * dt;
     p.position += p.velocity * dt;
   }
-  particles_.erase(std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
-                   particles_.end());
+  particles_.erase(
+      std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
+      particles_.end());
   int cap = effectiveMaxParticles();
   if (particleCount() > cap) particles_.resize(static_cast<size_t>(cap));  // the budget was lowered
   if (!enableEmission || emissionRate <= 0) {

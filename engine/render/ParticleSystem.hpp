@@ -13,21 +13,21 @@ namespace zl {
 
 class ParticleSystem : public Component {
  public:
-  bool enableEmission = true;   // off: no new particles; live ones finish their life
-  float startSpeed = 5;         // metres per second
+  bool enableEmission = true;  // off: no new particles; live ones finish their life
+  float startSpeed = 5;        // metres per second
   Color startColor{1, 1, 1, 1};
-  float startLifetime = 5;      // seconds
-  float startSize = 1;          // metres across
-  float emissionRate = 10;      // particles per second
-  int maxParticles = 1000;      // live at most (the quality level's budget may cap it lower)
+  float startLifetime = 5;           // seconds
+  float startSize = 1;               // metres across
+  float emissionRate = 10;           // particles per second
+  int maxParticles = 1000;           // live at most (the quality level's budget may cap it lower)
   bool simulationSpaceWorld = true;  // particles stay where emitted; false: they move with the object
-  float shapeAngle = 25;        // degrees: half-angle of the emission cone
-  float shapeRadius = 0.5f;     // metres: emission disc radius at the cone's base
-  float gravityModifier = 0;    // times 9.81 m/s^2 downward
-  float softness = 0.7f;        // 0 hard-edged discs, 1 soft round puffs
+  float shapeAngle = 25;             // degrees: half-angle of the emission cone
+  float shapeRadius = 0.5f;          // metres: emission disc radius at the cone's base
+  float gravityModifier = 0;         // times 9.81 m/s^2 downward
+  float softness = 0.7f;             // 0 hard-edged discs, 1 soft round puffs
 
   struct Particle {
-    Vec3 position;   // world, or local when simulationSpaceWorld is false
+    Vec3 position;  // world, or local when simulationSpaceWorld is false
     Vec3 velocity;
     Color color;
     float size;
@@ -39,7 +39,7 @@ class ParticleSystem : public Component {
   int effectiveMaxParticles() const;  // maxParticles capped by the active quality budget
   void emit(int count);               // emits at once, emission flag or not
   void clear();
-  void simulate(float dt);            // one step: age, move, emit by rate
+  void simulate(float dt);  // one step: age, move, emit by rate
 
   void onUpdate() override;
   void onEnable() override;

@@ -12,18 +12,18 @@ namespace {
 // resolution and distance for speed.
 //              name                    scale  draw  msaa shadow shDist shRes particles lod  tree
 const std::array<RenderPipelineAsset, 5> kDesktop = {{
-    {"VeryLowQuality_PC",              0.5f,  4000,  0,  false, 0,     0,    200,  0.5f, 0.4f},
-    {"LowQuality_PC",                  0.75f, 5000,  0,  false, 0,     0,    500,  0.75f, 0.7f},
-    {"MediumQuality_PC",               1.0f,  7000,  0,  true,  120,   1024, 1000, 1.0f, 1.0f},
-    {"HighQuality_PC",                 1.0f,  9000,  2,  true,  180,   2048, 2000, 1.5f, 1.5f},
-    {"VeryHighQuality_PC",             1.0f,  12000, 4,  true,  250,   2048, 4000, 2.0f, 2.0f},
+    {"VeryLowQuality_PC", 0.5f, 4000, 0, false, 0, 0, 200, 0.5f, 0.4f},
+    {"LowQuality_PC", 0.75f, 5000, 0, false, 0, 0, 500, 0.75f, 0.7f},
+    {"MediumQuality_PC", 1.0f, 7000, 0, true, 120, 1024, 1000, 1.0f, 1.0f},
+    {"HighQuality_PC", 1.0f, 9000, 2, true, 180, 2048, 2000, 1.5f, 1.5f},
+    {"VeryHighQuality_PC", 1.0f, 12000, 4, true, 250, 2048, 4000, 2.0f, 2.0f},
 }};
 const std::array<RenderPipelineAsset, 5> kMobile = {{
-    {"VeryLowQuality",                 0.5f,  3500,  0,  false, 0,     0,    100,  0.5f, 0.3f},
-    {"LowQuality",                     0.6f,  4500,  0,  false, 0,     0,    250,  0.6f, 0.5f},
-    {"MediumQuality",                  0.75f, 5500,  0,  false, 0,     0,    500,  0.8f, 0.8f},
-    {"HighQuality",                    0.85f, 7000,  2,  true,  120,   1024, 1000, 1.0f, 1.0f},
-    {"VeryHighQuality",                1.0f,  9000,  2,  true,  150,   1024, 2000, 1.5f, 1.5f},
+    {"VeryLowQuality", 0.5f, 3500, 0, false, 0, 0, 100, 0.5f, 0.3f},
+    {"LowQuality", 0.6f, 4500, 0, false, 0, 0, 250, 0.6f, 0.5f},
+    {"MediumQuality", 0.75f, 5500, 0, false, 0, 0, 500, 0.8f, 0.8f},
+    {"HighQuality", 0.85f, 7000, 2, true, 120, 1024, 1000, 1.0f, 1.0f},
+    {"VeryHighQuality", 1.0f, 9000, 2, true, 150, 1024, 2000, 1.5f, 1.5f},
 }};
 const char* kNames[5] = {"Very Low", "Low", "Medium", "High", "Very High"};
 

@@ -9,23 +9,23 @@ namespace zl {
 
 // What one quality preset renders.
 struct RenderPipelineAsset {
-  std::string name;            // "MediumQuality_PC", "MediumQuality" (mobile), ...
-  float resolutionScale = 1;   // the 3D scene renders at this fraction of the window, then is scaled up
-  float drawDistance = 7000;   // metres: nothing farther is drawn; fog closes in before it
-  int msaaSamples = 0;         // anti-aliasing: 0 none, else 2, 4 or 8 samples
-  bool shadows = true;         // the sun casts a shadow map near the camera
-  float shadowDistance = 150;  // metres around the camera the shadow map covers
-  int shadowResolution = 1024; // texels a side of the shadow map
-  int particleBudget = 1000;   // particles a system keeps alive at most, and drawn per frame in all
-  float lodBias = 1;           // multiplies the terrain's level-of-detail distance
-  float treeLodBias = 1;       // multiplies the trees' mesh-to-impostor distance
+  std::string name;             // "MediumQuality_PC", "MediumQuality" (mobile), ...
+  float resolutionScale = 1;    // the 3D scene renders at this fraction of the window, then is scaled up
+  float drawDistance = 7000;    // metres: nothing farther is drawn; fog closes in before it
+  int msaaSamples = 0;          // anti-aliasing: 0 none, else 2, 4 or 8 samples
+  bool shadows = true;          // the sun casts a shadow map near the camera
+  float shadowDistance = 150;   // metres around the camera the shadow map covers
+  int shadowResolution = 1024;  // texels a side of the shadow map
+  int particleBudget = 1000;    // particles a system keeps alive at most, and drawn per frame in all
+  float lodBias = 1;            // multiplies the terrain's level-of-detail distance
+  float treeLodBias = 1;        // multiplies the trees' mesh-to-impostor distance
   bool operator==(const RenderPipelineAsset&) const = default;
 };
 
 class QualitySettings {
  public:
   static constexpr int kLevels = 5;
-  static const char* levelName(int level);                         // "Very Low", "Low", "Medium", "High", "Very High"
+  static const char* levelName(int level);                           // "Very Low", "Low", "Medium", "High", "Very High"
   static const RenderPipelineAsset& preset(int level, bool mobile);  // level clamped to 0..4
   static const RenderPipelineAsset* findAsset(const std::string& name);  // by preset name, or null
 

@@ -1,9 +1,9 @@
 #include "engine/render/RenderDemoScene.hpp"
 
+#include <stb/stb_perlin.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <stb/stb_perlin.h>
 
 #include "engine/math/Random.hpp"
 #include "engine/render/Camera.hpp"
@@ -36,7 +36,7 @@ std::shared_ptr<HeightField> generateDemoTerrain(int samples, float size, uint64
     for (int ix = 0; ix < samples; ++ix) {
       float x = ix * f->spacingX(), z = iz * f->spacingZ();
       float nx = x / 2200.0f, nz = z / 2200.0f;
-      float ridges = stb_perlin_ridge_noise3(nx, zs, nz, 2.0f, 0.5f, 1.0f, 5);    // ~0..1, sharp crests
+      float ridges = stb_perlin_ridge_noise3(nx, zs, nz, 2.0f, 0.5f, 1.0f, 5);              // ~0..1, sharp crests
       float rolling = stb_perlin_fbm_noise3(nx * 0.5f, zs + 11, nz * 0.5f, 2.0f, 0.5f, 4);  // ~-1..1
       float detail = stb_perlin_fbm_noise3(x / 300.0f, zs + 23, z / 300.0f, 2.0f, 0.5f, 3);
       float fromValley = std::abs(x - valleyCentre(z, size));
@@ -44,8 +44,8 @@ std::shared_ptr<HeightField> generateDemoTerrain(int samples, float size, uint64
       // A massif beside the valley, high enough to carry snow.
       Vec2 m(size * 0.72f - x, size * 0.42f - z);
       float massif = 1300 * std::exp(-glm::dot(m, m) / (size * size * 0.012f));
-      float h = 40 + mask * (300 + 1000 * ridges * ridges + 200 * rolling) + massif * (0.6f + 0.4f * ridges) + 15 * detail +
-                20 * rolling;
+      float h = 40 + mask * (300 + 1000 * ridges * ridges + 200 * rolling) + massif * (0.6f + 0.4f * ridges) +
+                15 * detail + 20 * rolling;
       f->set(ix, iz, std::max(h, 0.0f));
     }
   return f;
@@ -90,8 +90,10 @@ RenderDemoScene buildRenderDemoScene(World& world, const RenderDemoOptions& o) {
     // A grove beside the meshes, close enough to be drawn as meshes and to cast shadows.
     Vec3 flat = glm::normalize(Vec3(fwd.x, 0, fwd.z)), side = camObj->transform().right();
     for (int i = 0; i < 40 && placed < o.treeCount; ++i, ++placed) {
-      Vec3 p = camPos + flat * rng.range(80.0f, 260.0f) + side * (rng.value() < 0.5f ? -1.0f : 1.0f) * rng.range(50.0f, 140.0f);
-      s.trees->addInstance(Vec3(p.x, s.field->heightAt(p.x, p.z) - 0.3f, p.z), rng.range(0.0f, 360.0f), rng.range(0.8f, 1.5f));
+      Vec3 p = camPos + flat * rng.range(80.0f, 260.0f) +
+               side * (rng.value() < 0.5f ? -1.0f : 1.0f) * rng.range(50.0f, 140.0f);
+      s.trees->addInstance(Vec3(p.x, s.field->heightAt(p.x, p.z) - 0.3f, p.z), rng.range(0.0f, 360.0f),
+                           rng.range(0.8f, 1.5f));
     }
     for (int attempt = 0; placed < o.treeCount && attempt < o.treeCount * 40; ++attempt) {
       float x = rng.range(0.0f, o.terrainSize), z = rng.range(0.0f, o.terrainSize);
@@ -107,7 +109,11 @@ RenderDemoScene buildRenderDemoScene(World& world, const RenderDemoOptions& o) {
 
   if (o.meshes) {
     // A row of every generated mesh kind floating in front of the camera, below the view's centre.
-    struct Item { const char* kind; Vec3 size; Color color; };
+    struct Item {
+      const char* kind;
+      Vec3 size;
+      Color color;
+    };
     const Item items[] = {{"box", Vec3(6, 6, 6), Color{0.8f, 0.3f, 0.25f, 1}},
                           {"sphere", Vec3(7, 7, 7), Color{0.9f, 0.85f, 0.3f, 1}},
                           {"cylinder", Vec3(5, 8, 5), Color{0.3f, 0.5f, 0.85f, 1}},

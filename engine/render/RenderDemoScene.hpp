@@ -16,11 +16,11 @@ class InstancedMeshRenderer;
 class ParticleSystem;
 
 struct RenderDemoOptions {
-  int terrainSamples = 513;    // per side
-  float terrainSize = 10000;   // metres per side
+  int terrainSamples = 513;   // per side
+  float terrainSize = 10000;  // metres per side
   int treeCount = 5000;
   int cloudCount = 12;
-  bool meshes = true;          // the row of procedural meshes in front of the camera
+  bool meshes = true;  // the row of procedural meshes in front of the camera
   bool particles = true;
   uint64_t seed = 7;
 };

@@ -14,8 +14,8 @@ class RenderSettings : public Component {
   float sunSize = 1.2f;                           // degrees of the sun disc
   bool fog = true;
   Color fogColor{0.68f, 0.77f, 0.88f, 1};
-  float fogStart = 800;   // metres
-  float fogEnd = 9000;    // metres; the quality level's draw distance may bring it closer
+  float fogStart = 800;  // metres
+  float fogEnd = 9000;   // metres; the quality level's draw distance may bring it closer
   Color ambientColor{0.42f, 0.47f, 0.56f, 1};
   float ambientIntensity = 1;
 

@@ -1,16 +1,16 @@
 #include "engine/render/Renderer.hpp"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <fstream>
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/ext/matrix_transform.hpp>
 #include <sstream>
 #include <stdexcept>
 #include <unordered_map>
-
-#include <epoxy/gl.h>
-#include <glm/ext/matrix_clip_space.hpp>
-#include <glm/ext/matrix_transform.hpp>
 
 #include "engine/loop/Log.hpp"
 #include "engine/loop/Paths.hpp"
@@ -480,7 +480,8 @@ Renderer::~Renderer() {
   }
   for (auto& [k, t] : s.terrains) t.clear();
   s.destroyTargets();
-  for (Program* p : {&s.lit, &s.litInstanced, &s.impostor, &s.sky, &s.billboard, &s.shadow, &s.shadowInstanced, &s.lines})
+  for (Program* p :
+       {&s.lit, &s.litInstanced, &s.impostor, &s.sky, &s.billboard, &s.shadow, &s.shadowInstanced, &s.lines})
     p->destroy();
   glDeleteBuffers(1, &s.linesVbo);
   glDeleteVertexArrays(1, &s.linesVao);
@@ -521,8 +522,10 @@ void Renderer::render(World& world) {
   // At full resolution without anti-aliasing the scene goes straight to the window: the software
   // rasteriser pays for every copy.
   bool direct = sw == width_ && sh == height_ && samples == 0;
-  if (direct) s.destroyTargets();
-  else s.ensureTargets(sw, sh, samples);
+  if (direct)
+    s.destroyTargets();
+  else
+    s.ensureTargets(sw, sh, samples);
   GLuint target = direct ? 0 : s.sceneFbo;
   stats_.sceneWidth = sw;
   stats_.sceneHeight = sh;
@@ -638,8 +641,10 @@ void Renderer::render(World& world) {
       float d = glm::length(c - camPos);
       if (shadowsOn && r->castShadows && glm::length(c - shadowCentre) < shadowRadius + rad) b.casters.push_back(in);
       if (d - rad > maxDist || !frustum.sphere(c, rad)) continue;
-      if (!r->impostors || d < nearDist) b.near.push_back(in);
-      else b.far.push_back(in);
+      if (!r->impostors || d < nearDist)
+        b.near.push_back(in);
+      else
+        b.far.push_back(in);
     }
     trees.push_back(std::move(b));
   }
@@ -685,7 +690,8 @@ void Renderer::render(World& world) {
       glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.casters.size() * sizeof(Instance)), b.casters.data(),
                    GL_STREAM_DRAW);
       glBindVertexArray(b.e->gpu.vao);
-      glDrawElementsInstanced(GL_TRIANGLES, b.e->gpu.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.casters.size()));
+      glDrawElementsInstanced(GL_TRIANGLES, b.e->gpu.count, GL_UNSIGNED_INT, nullptr,
+                              static_cast<GLsizei>(b.casters.size()));
       ++stats_.drawCalls;
       stats_.triangles += b.e->gpu.triangles() * b.casters.size();
     }
@@ -749,7 +755,8 @@ void Renderer::render(World& world) {
     s.lit.set("uUseVertexColor", 1.0f);
     for (const TerrainChunk& c : chunks) {
       if (!frustum.box(c.min + origin, c.max + origin)) continue;
-      uint64_t key = (static_cast<uint64_t>(c.cz) << 40) | (static_cast<uint64_t>(c.cx) << 8) | static_cast<uint64_t>(c.lod);
+      uint64_t key =
+          (static_cast<uint64_t>(c.cz) << 40) | (static_cast<uint64_t>(c.cx) << 8) | static_cast<uint64_t>(c.lod);
       auto& ch = t.chunks[key];
       if (!ch.gpu.vao) ch.gpu = upload(t.mesher->build(c.cx, c.cz, c.lod, style), s.instanceVbo);
       ch.lastUsed = s.frame;
@@ -779,8 +786,10 @@ void Renderer::render(World& world) {
   std::vector<std::pair<float, const MeshDraw*>> seeThrough;
   for (const MeshDraw& m : meshDraws) {
     if (!m.visible) continue;
-    if (m.r->color.a < 1) seeThrough.push_back({glm::length(Vec3(m.model[3]) - camPos), &m});
-    else drawMesh(m);
+    if (m.r->color.a < 1)
+      seeThrough.push_back({glm::length(Vec3(m.model[3]) - camPos), &m});
+    else
+      drawMesh(m);
   }
 
   auto drawInstanced = [&](GpuMesh& g, const std::vector<Instance>& list) {
@@ -860,8 +869,10 @@ void Renderer::render(World& world) {
     float sc = maxScale(model);
     if (sc <= 0) continue;
     for (const CloudPuffs::Puff& p : cp->puffs()) {
-      Color c{cp->color.r + (cp->shadeColor.r - cp->color.r) * p.shade, cp->color.g + (cp->shadeColor.g - cp->color.g) * p.shade,
-              cp->color.b + (cp->shadeColor.b - cp->color.b) * p.shade, cp->color.a + (cp->shadeColor.a - cp->color.a) * p.shade};
+      Color c{cp->color.r + (cp->shadeColor.r - cp->color.r) * p.shade,
+              cp->color.g + (cp->shadeColor.g - cp->color.g) * p.shade,
+              cp->color.b + (cp->shadeColor.b - cp->color.b) * p.shade,
+              cp->color.a + (cp->shadeColor.a - cp->color.a) * p.shade};
       addQuad(Vec3(model * Vec4(p.offset, 1)), p.size * sc, c, 0.9f, 1.0f);
     }
   }
@@ -900,7 +911,8 @@ void Renderer::render(World& world) {
     s.billboard.set("uFogColor", rgb(rs.fogColor));
     s.billboard.set("uFogRange", fog);
     glBindBuffer(GL_ARRAY_BUFFER, s.billboardVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(BillboardInstance)), data.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(BillboardInstance)), data.data(),
+                 GL_STREAM_DRAW);
     glBindVertexArray(s.billboardVao);
     glDrawArraysInstanced(GL_TRIANGLE_FAN, 0, 4, static_cast<GLsizei>(data.size()));
     ++stats_.drawCalls;

@@ -2,9 +2,9 @@
 // The OpenGL 3.3 renderer: a WorldSystem that draws the main camera's view in the frame's render step.
 // It only reads the scene. Needs a current OpenGL context when created (the window runner makes one);
 // headless runs do not install it. Draw order: terrain, meshes, trees (mesh near, impostors far), the
-// sky where nothing was drawn, then clouds, billboards and particles blended back to front. The active quality asset (the
-// QualitySettings service, or medium) is read every frame: resolution scale, draw distance,
-// anti-aliasing, shadow and particle budget apply at once.
+// sky where nothing was drawn, then clouds, billboards and particles blended back to front. The active quality asset
+// (the QualitySettings service, or medium) is read every frame: resolution scale, draw distance, anti-aliasing, shadow
+// and particle budget apply at once.
 #include <memory>
 
 #include "engine/scene/World.hpp"
@@ -20,11 +20,11 @@ struct RenderStats {
   size_t treeMeshes = 0;     // instances drawn as meshes
   size_t treeImpostors = 0;  // instances drawn as impostors
   size_t meshes = 0;
-  size_t billboards = 0;     // particles, puffs and billboards
+  size_t billboards = 0;                // particles, puffs and billboards
   int sceneWidth = 0, sceneHeight = 0;  // the 3D scene's resolution after the resolution scale
   int msaaSamples = 0;
   bool shadows = false;
-  bool drewCamera = false;   // false: no live camera, the frame was cleared to black
+  bool drewCamera = false;  // false: no live camera, the frame was cleared to black
 };
 
 class Renderer : public WorldSystem {

@@ -145,7 +145,8 @@ MeshData TerrainMesher::build(int cx, int cz, int lod, const TerrainStyle& s) co
     float jitter = sampleNoise(x, z);
     Color c = mix(s.low, s.high, smooth(0.0f, s.snowHeight, frac + 0.05f * jitter));
     size_t idx = static_cast<size_t>(z) * f_.samplesX() + x;
-    if (s.cover && idx < s.cover->size()) c = mix(c, s.coverColor, s.coverStrength * std::clamp((*s.cover)[idx], 0.0f, 1.0f));
+    if (s.cover && idx < s.cover->size())
+      c = mix(c, s.coverColor, s.coverStrength * std::clamp((*s.cover)[idx], 0.0f, 1.0f));
     c = mix(c, s.rock, smooth(s.rockSlopeStart, s.rockSlopeFull, slope + 4 * jitter));
     float snow = smooth(s.snowHeight - 0.03f, s.snowHeight + 0.03f, frac + 0.04f * jitter) *
                  (1 - smooth(s.snowSlopeMax - 6, s.snowSlopeMax + 6, slope));
@@ -182,7 +183,8 @@ MeshData TerrainMesher::build(int cx, int cz, int lod, const TerrainStyle& s) co
       m.colors.push_back(m.colors[v]);
     }
     for (size_t k = 0; k + 1 < edge.size(); ++k) {
-      uint32_t a = edge[k], b = edge[k + 1], c = base + static_cast<uint32_t>(k + 1), d = base + static_cast<uint32_t>(k);
+      uint32_t a = edge[k], b = edge[k + 1], c = base + static_cast<uint32_t>(k + 1),
+               d = base + static_cast<uint32_t>(k);
       Vec3 e = glm::cross(m.positions[b] - m.positions[a], m.positions[c] - m.positions[a]);
       if (glm::dot(e, outward) > 0) std::swap(b, d);
       m.indices.insert(m.indices.end(), {a, b, c, a, c, d});

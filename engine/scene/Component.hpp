@@ -30,10 +30,10 @@ class Component {
   }
 
   // Moments, in frame order. Every one is optional.
-  virtual void onCreate() {}    // once, when the object is created or its scene loads (first time active)
-  virtual void onEnable() {}    // each time the component becomes active and enabled
-  virtual void onDisable() {}   // each time it stops being active and enabled (also before destruction)
-  virtual void onStart() {}     // once, before its first physics step or frame call
+  virtual void onCreate() {}       // once, when the object is created or its scene loads (first time active)
+  virtual void onEnable() {}       // each time the component becomes active and enabled
+  virtual void onDisable() {}      // each time it stops being active and enabled (also before destruction)
+  virtual void onStart() {}        // once, before its first physics step or frame call
   virtual void onFixedUpdate() {}  // each physics step
   virtual void onUpdate() {}       // each frame
   virtual void onLateUpdate() {}   // each frame, after all frame updates

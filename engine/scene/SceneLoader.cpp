@@ -51,7 +51,8 @@ Color color(const json& v, const std::string& where) {
     }
     fail(where, "expected a colour \"#RRGGBB\" or [r, g, b, a], got " + v.dump());
   }
-  if (!v.is_array() || (v.size() != 3 && v.size() != 4)) fail(where, "expected [r, g, b] or [r, g, b, a], got " + v.dump());
+  if (!v.is_array() || (v.size() != 3 && v.size() != 4))
+    fail(where, "expected [r, g, b] or [r, g, b, a], got " + v.dump());
   return {num(v[0], where), num(v[1], where), num(v[2], where), v.size() == 4 ? num(v[3], where) : 1.0f};
 }
 
@@ -104,7 +105,9 @@ std::shared_ptr<const json> SceneLoader::readScene(const std::string& name) {
   return readFile(scenePath(name));
 }
 
-std::string SceneLoader::scenePath(const std::string& name) { return Paths::assetsPath() + "/scenes/" + name + ".json"; }
+std::string SceneLoader::scenePath(const std::string& name) {
+  return Paths::assetsPath() + "/scenes/" + name + ".json";
+}
 
 void SceneLoader::prefetch(const std::string& sceneName) {
   auto scene = readScene(sceneName);
@@ -189,8 +192,8 @@ Object* SceneLoader::buildObject(const json& desc, Object* parent, Scope& scope,
   std::string name = desc.value("name", std::string(desc.contains("template") ? "" : "Object"));
   std::string where = file + ": object '" + (parent ? parent->path() + "/" : "") + name + "'";
 
-  static const std::set<std::string> keys = {"name", "tag", "layer", "active", "position", "euler", "scale",
-                                             "components", "children", "template", "overrides", "comment"};
+  static const std::set<std::string> keys = {"name",  "tag",        "layer",    "active",   "position",  "euler",
+                                             "scale", "components", "children", "template", "overrides", "comment"};
   for (auto& [k, v] : desc.items())
     if (!keys.count(k)) fail(where, "unknown key '" + k + "'");
 
@@ -268,9 +271,18 @@ Object* SceneLoader::buildObject(const json& desc, Object* parent, Scope& scope,
       for (auto& [type, fields] : types.items()) {
         // The object's own transform and flag can be set too: {"euler": [...], "position": [...], "active": b}.
         std::string owhere = where + ": override '" + path + "': field '" + type + "'";
-        if (type == "position") { target->transform().setLocalPosition(vec3(fields, owhere)); continue; }
-        if (type == "euler") { target->transform().setLocalEulerAngles(vec3(fields, owhere)); continue; }
-        if (type == "scale") { target->transform().setLocalScale(vec3(fields, owhere)); continue; }
+        if (type == "position") {
+          target->transform().setLocalPosition(vec3(fields, owhere));
+          continue;
+        }
+        if (type == "euler") {
+          target->transform().setLocalEulerAngles(vec3(fields, owhere));
+          continue;
+        }
+        if (type == "scale") {
+          target->transform().setLocalScale(vec3(fields, owhere));
+          continue;
+        }
         if (type == "active") {
           if (!fields.is_boolean()) fail(owhere, "expected a flag");
           target->setActive(fields.get<bool>());
@@ -306,7 +318,9 @@ void SceneLoader::readField(Component& c, const FieldInfo& f, const json& v, Sco
     }
   };
   switch (f.kind) {
-    case FieldKind::Float: *static_cast<float*>(p) = num(v, where); break;
+    case FieldKind::Float:
+      *static_cast<float*>(p) = num(v, where);
+      break;
     case FieldKind::Int:
       if (!v.is_number_integer()) fail(where, "expected a whole number, got " + v.dump());
       *static_cast<int*>(p) = v.get<int>();
@@ -323,9 +337,15 @@ void SceneLoader::readField(Component& c, const FieldInfo& f, const json& v, Sco
       if (!v.is_array() || v.size() != 2) fail(where, "expected [x, y], got " + v.dump());
       *static_cast<Vec2*>(p) = {num(v[0], where), num(v[1], where)};
       break;
-    case FieldKind::Vec3: *static_cast<Vec3*>(p) = vec3(v, where); break;
-    case FieldKind::Color: *static_cast<Color*>(p) = color(v, where); break;
-    case FieldKind::Curve: *static_cast<Curve*>(p) = curve(v, where); break;
+    case FieldKind::Vec3:
+      *static_cast<Vec3*>(p) = vec3(v, where);
+      break;
+    case FieldKind::Color:
+      *static_cast<Color*>(p) = color(v, where);
+      break;
+    case FieldKind::Curve:
+      *static_cast<Curve*>(p) = curve(v, where);
+      break;
     case FieldKind::Mask: {
       uint32_t m = 0;
       if (v.is_number_integer()) {
@@ -341,7 +361,9 @@ void SceneLoader::readField(Component& c, const FieldInfo& f, const json& v, Sco
       static_cast<LayerMask*>(p)->value = m;
       break;
     }
-    case FieldKind::Template: *static_cast<TemplateRef*>(p) = templ(v); break;
+    case FieldKind::Template:
+      *static_cast<TemplateRef*>(p) = templ(v);
+      break;
     case FieldKind::FloatArray: {
       if (!v.is_array()) fail(where, "expected an array of numbers");
       auto& out = *static_cast<std::vector<float>*>(p);
@@ -425,7 +447,8 @@ void SceneLoader::resolve(Scope& scope) {
       for (auto& comp : o->components())
         if (comp->typeName() == type) c = comp.get();
     }
-    if (!c) fail(where, "object '" + path + "' has no component of the field's type" + (type.empty() ? "" : " " + type));
+    if (!c)
+      fail(where, "object '" + path + "' has no component of the field's type" + (type.empty() ? "" : " " + type));
     return c;
   };
   auto binding = [&](const json& v, Object* self, const std::string& where) {
@@ -439,7 +462,8 @@ void SceneLoader::resolve(Scope& scope) {
     auto dot = text.rfind('.');
     if (colon == std::string::npos || dot == std::string::npos || dot < colon)
       fail(where, "expected \"path:Component.operation\", got \"" + text + "\"");
-    std::string path = text.substr(0, colon), type = text.substr(colon + 1, dot - colon - 1), opName = text.substr(dot + 1);
+    std::string path = text.substr(0, colon), type = text.substr(colon + 1, dot - colon - 1),
+                opName = text.substr(dot + 1);
     Object* o = findObject(path, self, where);
     Component* c = nullptr;
     for (auto& comp : o->components())
@@ -452,10 +476,14 @@ void SceneLoader::resolve(Scope& scope) {
     b.text = text;
     if (v.is_object() && v.contains("arg")) {
       const json& a = v["arg"];
-      if (a.is_boolean()) b.arg = a.get<bool>();
-      else if (a.is_number_integer() && op->arg == OperationInfo::Arg::Int) b.arg = a.get<int>();
-      else if (a.is_number()) b.arg = a.get<float>();
-      else if (a.is_string()) b.arg = a.get<std::string>();
+      if (a.is_boolean())
+        b.arg = a.get<bool>();
+      else if (a.is_number_integer() && op->arg == OperationInfo::Arg::Int)
+        b.arg = a.get<int>();
+      else if (a.is_number())
+        b.arg = a.get<float>();
+      else if (a.is_string())
+        b.arg = a.get<std::string>();
     }
     return b;
   };
@@ -464,15 +492,18 @@ void SceneLoader::resolve(Scope& scope) {
     void* field = p.field->address(*p.component);
     switch (p.field->kind) {
       case FieldKind::ObjectRef:
-        *static_cast<ObjectRef*>(field) =
-            p.value.is_null() || p.value == "" ? ObjectRef() : findObject(p.value.get<std::string>(), p.self, p.where)->ref();
+        *static_cast<ObjectRef*>(field) = p.value.is_null() || p.value == ""
+                                              ? ObjectRef()
+                                              : findObject(p.value.get<std::string>(), p.self, p.where)->ref();
         break;
       case FieldKind::ComponentRef:
         p.field->storeRef(field, p.value.is_null() || p.value == ""
                                      ? nullptr
                                      : findComponent(*p.field, p.value.get<std::string>(), p.self, p.where));
         break;
-      case FieldKind::Operation: *static_cast<OpBinding*>(field) = binding(p.value, p.self, p.where); break;
+      case FieldKind::Operation:
+        *static_cast<OpBinding*>(field) = binding(p.value, p.self, p.where);
+        break;
       case FieldKind::ObjectRefArray: {
         auto& out = *static_cast<std::vector<ObjectRef>*>(field);
         out.clear();
@@ -486,7 +517,8 @@ void SceneLoader::resolve(Scope& scope) {
         size_t i = 0;
         for (auto& e : p.value) {
           if (!e.is_null() && !e.is_string()) fail(p.where, "expected object paths");
-          p.field->storeRefAt(field, i++, e.is_null() ? nullptr : findComponent(*p.field, e.get<std::string>(), p.self, p.where));
+          p.field->storeRefAt(field, i++,
+                              e.is_null() ? nullptr : findComponent(*p.field, e.get<std::string>(), p.self, p.where));
         }
         break;
       }
@@ -496,7 +528,8 @@ void SceneLoader::resolve(Scope& scope) {
         for (auto& e : p.value) out.push_back(binding(e, p.self, p.where));
         break;
       }
-      default: break;
+      default:
+        break;
     }
   }
   scope.pending.clear();
@@ -516,15 +549,39 @@ json SceneLoader::dumpComponent(const Component& cc) {
     void* p = f.address(c);
     json v;
     switch (f.kind) {
-      case FieldKind::Float: v = *static_cast<float*>(p); break;
-      case FieldKind::Int: v = *static_cast<int*>(p); break;
-      case FieldKind::Bool: v = *static_cast<bool*>(p); break;
-      case FieldKind::String: v = *static_cast<std::string*>(p); break;
-      case FieldKind::Vec2: { auto x = *static_cast<Vec2*>(p); v = {x.x, x.y}; break; }
-      case FieldKind::Vec3: { auto x = *static_cast<Vec3*>(p); v = {x.x, x.y, x.z}; break; }
-      case FieldKind::Color: { auto x = *static_cast<Color*>(p); v = {x.r, x.g, x.b, x.a}; break; }
-      case FieldKind::Curve: v = curveJson(*static_cast<Curve*>(p)); break;
-      case FieldKind::Mask: v = static_cast<LayerMask*>(p)->value; break;
+      case FieldKind::Float:
+        v = *static_cast<float*>(p);
+        break;
+      case FieldKind::Int:
+        v = *static_cast<int*>(p);
+        break;
+      case FieldKind::Bool:
+        v = *static_cast<bool*>(p);
+        break;
+      case FieldKind::String:
+        v = *static_cast<std::string*>(p);
+        break;
+      case FieldKind::Vec2: {
+        auto x = *static_cast<Vec2*>(p);
+        v = {x.x, x.y};
+        break;
+      }
+      case FieldKind::Vec3: {
+        auto x = *static_cast<Vec3*>(p);
+        v = {x.x, x.y, x.z};
+        break;
+      }
+      case FieldKind::Color: {
+        auto x = *static_cast<Color*>(p);
+        v = {x.r, x.g, x.b, x.a};
+        break;
+      }
+      case FieldKind::Curve:
+        v = curveJson(*static_cast<Curve*>(p));
+        break;
+      case FieldKind::Mask:
+        v = static_cast<LayerMask*>(p)->value;
+        break;
       case FieldKind::Template: {
         auto& t = *static_cast<TemplateRef*>(p);
         v = t ? json(t.name) : json();
@@ -535,10 +592,18 @@ json SceneLoader::dumpComponent(const Component& cc) {
         v = o ? json(o->path()) : json();
         break;
       }
-      case FieldKind::ComponentRef: v = pathOf(f.readRefs(p).front()); break;
-      case FieldKind::Operation: v = static_cast<OpBinding*>(p)->text; break;
-      case FieldKind::FloatArray: v = *static_cast<std::vector<float>*>(p); break;
-      case FieldKind::StringArray: v = *static_cast<std::vector<std::string>*>(p); break;
+      case FieldKind::ComponentRef:
+        v = pathOf(f.readRefs(p).front());
+        break;
+      case FieldKind::Operation:
+        v = static_cast<OpBinding*>(p)->text;
+        break;
+      case FieldKind::FloatArray:
+        v = *static_cast<std::vector<float>*>(p);
+        break;
+      case FieldKind::StringArray:
+        v = *static_cast<std::vector<std::string>*>(p);
+        break;
       case FieldKind::Vec3Array: {
         v = json::array();
         for (auto& x : *static_cast<std::vector<Vec3>*>(p)) v.push_back({x.x, x.y, x.z});

@@ -2,11 +2,10 @@
 // Builds objects from scene and template files (JSON under assets/) and writes objects' fields back out.
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/math/MathTypes.hpp"
 #include "engine/scene/Template.hpp"

@@ -1,9 +1,8 @@
 #include "engine/scene/Transform.hpp"
 
 #include <algorithm>
-#include <string>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <string>
 
 #include "engine/math/Rotation.hpp"
 #include "engine/scene/Object.hpp"

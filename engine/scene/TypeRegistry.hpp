@@ -25,9 +25,26 @@ struct LayerMask {
 };
 
 enum class FieldKind {
-  Float, Int, Bool, String, Vec2, Vec3, Color, Curve, Mask,
-  ObjectRef, ComponentRef, Template, Operation,
-  FloatArray, StringArray, Vec3Array, ObjectRefArray, ComponentRefArray, TemplateArray, OperationArray
+  Float,
+  Int,
+  Bool,
+  String,
+  Vec2,
+  Vec3,
+  Color,
+  Curve,
+  Mask,
+  ObjectRef,
+  ComponentRef,
+  Template,
+  Operation,
+  FloatArray,
+  StringArray,
+  Vec3Array,
+  ObjectRefArray,
+  ComponentRefArray,
+  TemplateArray,
+  OperationArray
 };
 const char* fieldKindName(FieldKind k);
 
@@ -38,8 +55,8 @@ struct OperationInfo;
 struct OpBinding {
   Ref<Component> target;
   const OperationInfo* op = nullptr;
-  OpArg arg;              // a fixed argument given in the scene data, used when the caller passes none
-  std::string text;       // the binding as written, for dumps and messages
+  OpArg arg;         // a fixed argument given in the scene data, used when the caller passes none
+  std::string text;  // the binding as written, for dumps and messages
   explicit operator bool() const { return op && target; }
   void invoke(const OpArg& callerArg = {}) const;
 };
@@ -47,8 +64,8 @@ struct OpBinding {
 struct FieldInfo {
   std::string name;
   FieldKind kind;
-  std::string refType;                          // component type of a reference field ("" for any)
-  std::function<void*(Component&)> address;     // the member inside a component of this type
+  std::string refType;                       // component type of a reference field ("" for any)
+  std::function<void*(Component&)> address;  // the member inside a component of this type
   // For component references: finds a matching component on an object, and stores one into the field.
   std::function<Component*(Object&)> findOn;
   std::function<void(void* field, Component* c)> storeRef;
@@ -72,10 +89,18 @@ struct TypeInfo {
   const OperationInfo* operation(const std::string& n) const;
 };
 
-template <class T> struct IsRef : std::false_type {};
-template <class T> struct IsRef<Ref<T>> : std::true_type { using type = T; };
-template <class T> struct IsVector : std::false_type {};
-template <class T> struct IsVector<std::vector<T>> : std::true_type { using type = T; };
+template <class T>
+struct IsRef : std::false_type {};
+template <class T>
+struct IsRef<Ref<T>> : std::true_type {
+  using type = T;
+};
+template <class T>
+struct IsVector : std::false_type {};
+template <class T>
+struct IsVector<std::vector<T>> : std::true_type {
+  using type = T;
+};
 
 class TypeRegistry;
 
@@ -88,35 +113,30 @@ class TypeBuilder {
   TypeBuilder& field(const char* name, M T::*member);
 
   TypeBuilder& op(const char* name, void (T::*fn)()) {
-    info_.operations.push_back({name, OperationInfo::Arg::None, [fn](Component& c, const OpArg&) {
-                                  (static_cast<T&>(c).*fn)();
-                                }});
+    info_.operations.push_back(
+        {name, OperationInfo::Arg::None, [fn](Component& c, const OpArg&) { (static_cast<T&>(c).*fn)(); }});
     return *this;
   }
   TypeBuilder& op(const char* name, void (T::*fn)(float)) {
-    info_.operations.push_back({name, OperationInfo::Arg::Float, [fn](Component& c, const OpArg& a) {
-                                  (static_cast<T&>(c).*fn)(argAs<float>(a));
-                                }});
+    info_.operations.push_back({name, OperationInfo::Arg::Float,
+                                [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(argAs<float>(a)); }});
     return *this;
   }
   TypeBuilder& op(const char* name, void (T::*fn)(bool)) {
-    info_.operations.push_back({name, OperationInfo::Arg::Bool, [fn](Component& c, const OpArg& a) {
-                                  (static_cast<T&>(c).*fn)(argAs<bool>(a));
-                                }});
+    info_.operations.push_back({name, OperationInfo::Arg::Bool,
+                                [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(argAs<bool>(a)); }});
     return *this;
   }
   TypeBuilder& op(const char* name, void (T::*fn)(int)) {
-    info_.operations.push_back({name, OperationInfo::Arg::Int, [fn](Component& c, const OpArg& a) {
-                                  (static_cast<T&>(c).*fn)(argAs<int>(a));
-                                }});
+    info_.operations.push_back({name, OperationInfo::Arg::Int,
+                                [fn](Component& c, const OpArg& a) { (static_cast<T&>(c).*fn)(argAs<int>(a)); }});
     return *this;
   }
   TypeBuilder& op(const char* name, void (T::*fn)(std::string)) {
-    info_.operations.push_back({name, OperationInfo::Arg::String, [fn](Component& c, const OpArg& a) {
-                                  (static_cast<T&>(c).*fn)(std::holds_alternative<std::string>(a)
-                                                               ? std::get<std::string>(a)
-                                                               : std::string());
-                                }});
+    info_.operations.push_back(
+        {name, OperationInfo::Arg::String, [fn](Component& c, const OpArg& a) {
+           (static_cast<T&>(c).*fn)(std::holds_alternative<std::string>(a) ? std::get<std::string>(a) : std::string());
+         }});
     return *this;
   }
 
@@ -149,7 +169,9 @@ class TypeRegistry {
     byName_[name] = std::move(info);
   }
   template <class T>
-  bool has() const { return byType_.count(typeid(T)) != 0; }
+  bool has() const {
+    return byType_.count(typeid(T)) != 0;
+  }
 
   const TypeInfo* find(const std::string& name) const;
   const TypeInfo* find(std::type_index t) const;
@@ -174,24 +196,42 @@ TypeBuilder<T>& TypeBuilder<T>::field(const char* name, M T::*member) {
   FieldInfo f;
   f.name = name;
   f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
-  if constexpr (std::is_same_v<M, float>) f.kind = FieldKind::Float;
-  else if constexpr (std::is_same_v<M, int>) f.kind = FieldKind::Int;
-  else if constexpr (std::is_same_v<M, bool>) f.kind = FieldKind::Bool;
-  else if constexpr (std::is_same_v<M, std::string>) f.kind = FieldKind::String;
-  else if constexpr (std::is_same_v<M, Vec2>) f.kind = FieldKind::Vec2;
-  else if constexpr (std::is_same_v<M, Vec3>) f.kind = FieldKind::Vec3;
-  else if constexpr (std::is_same_v<M, Color>) f.kind = FieldKind::Color;
-  else if constexpr (std::is_same_v<M, Curve>) f.kind = FieldKind::Curve;
-  else if constexpr (std::is_same_v<M, LayerMask>) f.kind = FieldKind::Mask;
-  else if constexpr (std::is_same_v<M, TemplateRef>) f.kind = FieldKind::Template;
-  else if constexpr (std::is_same_v<M, ObjectRef>) f.kind = FieldKind::ObjectRef;
-  else if constexpr (std::is_same_v<M, std::vector<float>>) f.kind = FieldKind::FloatArray;
-  else if constexpr (std::is_same_v<M, std::vector<std::string>>) f.kind = FieldKind::StringArray;
-  else if constexpr (std::is_same_v<M, std::vector<Vec3>>) f.kind = FieldKind::Vec3Array;
-  else if constexpr (std::is_same_v<M, std::vector<ObjectRef>>) f.kind = FieldKind::ObjectRefArray;
-  else if constexpr (std::is_same_v<M, std::vector<TemplateRef>>) f.kind = FieldKind::TemplateArray;
-  else if constexpr (std::is_same_v<M, OpBinding>) f.kind = FieldKind::Operation;
-  else if constexpr (std::is_same_v<M, std::vector<OpBinding>>) f.kind = FieldKind::OperationArray;
+  if constexpr (std::is_same_v<M, float>)
+    f.kind = FieldKind::Float;
+  else if constexpr (std::is_same_v<M, int>)
+    f.kind = FieldKind::Int;
+  else if constexpr (std::is_same_v<M, bool>)
+    f.kind = FieldKind::Bool;
+  else if constexpr (std::is_same_v<M, std::string>)
+    f.kind = FieldKind::String;
+  else if constexpr (std::is_same_v<M, Vec2>)
+    f.kind = FieldKind::Vec2;
+  else if constexpr (std::is_same_v<M, Vec3>)
+    f.kind = FieldKind::Vec3;
+  else if constexpr (std::is_same_v<M, Color>)
+    f.kind = FieldKind::Color;
+  else if constexpr (std::is_same_v<M, Curve>)
+    f.kind = FieldKind::Curve;
+  else if constexpr (std::is_same_v<M, LayerMask>)
+    f.kind = FieldKind::Mask;
+  else if constexpr (std::is_same_v<M, TemplateRef>)
+    f.kind = FieldKind::Template;
+  else if constexpr (std::is_same_v<M, ObjectRef>)
+    f.kind = FieldKind::ObjectRef;
+  else if constexpr (std::is_same_v<M, std::vector<float>>)
+    f.kind = FieldKind::FloatArray;
+  else if constexpr (std::is_same_v<M, std::vector<std::string>>)
+    f.kind = FieldKind::StringArray;
+  else if constexpr (std::is_same_v<M, std::vector<Vec3>>)
+    f.kind = FieldKind::Vec3Array;
+  else if constexpr (std::is_same_v<M, std::vector<ObjectRef>>)
+    f.kind = FieldKind::ObjectRefArray;
+  else if constexpr (std::is_same_v<M, std::vector<TemplateRef>>)
+    f.kind = FieldKind::TemplateArray;
+  else if constexpr (std::is_same_v<M, OpBinding>)
+    f.kind = FieldKind::Operation;
+  else if constexpr (std::is_same_v<M, std::vector<OpBinding>>)
+    f.kind = FieldKind::OperationArray;
   else if constexpr (IsRef<M>::value) {
     using C = typename IsRef<M>::type;
     f.kind = FieldKind::ComponentRef;

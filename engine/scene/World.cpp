@@ -147,7 +147,8 @@ void World::destroy(Object* o) {
 void World::destroy(Component* c) {
   if (!c || c->destroyed_) return;
   // Queued once: the queue frees what it removes, so a second entry would point at freed memory.
-  if (std::find(componentDestroyQueue_.begin(), componentDestroyQueue_.end(), c) != componentDestroyQueue_.end()) return;
+  if (std::find(componentDestroyQueue_.begin(), componentDestroyQueue_.end(), c) != componentDestroyQueue_.end())
+    return;
   componentDestroyQueue_.push_back(c);
 }
 
@@ -205,9 +206,9 @@ void World::processDestroyed() {
                   starts_.end());
     for (Object* o : objs) removeObject(o);
     // One sweep for the whole batch; the components are freed with their objects just below.
-    components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                     [](Component* c) { return c && c->destroyed_; }),
-                      components_.end());
+    components_.erase(
+        std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c && c->destroyed_; }),
+        components_.end());
     std::vector<Object*> sorted(objs.begin(), objs.end());
     std::sort(sorted.begin(), sorted.end());
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
@@ -258,10 +259,11 @@ void World::loadSceneNow(const std::string& name) {
 
 void World::discard(Object* o) {
   removeObject(o);
-  components_.erase(std::remove_if(components_.begin(), components_.end(),
-                                   [](Component* c) { return c && c->destroyed_; }),
-                    components_.end());
-  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [o](auto& p) { return p.get() == o; }), objects_.end());
+  components_.erase(
+      std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c && c->destroyed_; }),
+      components_.end());
+  objects_.erase(std::remove_if(objects_.begin(), objects_.end(), [o](auto& p) { return p.get() == o; }),
+                 objects_.end());
   if (compactComponents_) {
     components_.erase(std::remove(components_.begin(), components_.end(), nullptr), components_.end());
     compactComponents_ = false;
@@ -324,7 +326,9 @@ uint64_t World::startTask(Component& owner, Task task) {
   return scheduler.startTask([r] { return r && r->object().activeInHierarchy(); }, std::move(task));
 }
 
-void World::removeSystem(WorldSystem* s) { systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end()); }
+void World::removeSystem(WorldSystem* s) {
+  systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
+}
 
 void World::runStarts() {
   while (!starts_.empty()) {

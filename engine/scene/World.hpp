@@ -24,18 +24,18 @@ class SceneLoader;
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
-  virtual void beginFrame(World&) {}                 // step 1: events and input
+  virtual void beginFrame(World&) {}                  // step 1: events and input
   virtual void physicsStep(World&, double /*dt*/) {}  // step 4, after the components' physics-step calls
-  virtual void render(World&) {}                     // step 8
-  virtual void endFrame(World&) {}                   // step 9, after destruction
-  virtual void sceneUnloaded(World&) {}              // the old scene is gone, the new one not yet built
+  virtual void render(World&) {}                      // step 8
+  virtual void endFrame(World&) {}                    // step 9, after destruction
+  virtual void sceneUnloaded(World&) {}               // the old scene is gone, the new one not yet built
 };
 
 struct Time {
-  double deltaTime = 0;         // the frame time; inside physics steps, the fixed step
-  double unscaledDeltaTime = 0; // the frame time before the cap
+  double deltaTime = 0;          // the frame time; inside physics steps, the fixed step
+  double unscaledDeltaTime = 0;  // the frame time before the cap
   double fixedDeltaTime = FrameClock::kFixedStep;
-  double time = 0;              // seconds of frame time since the world started
+  double time = 0;  // seconds of frame time since the world started
   double fixedTime = 0;
   uint64_t frameCount = 0;
   bool inFixedStep = false;
@@ -61,15 +61,15 @@ class World {
 
   // ---- objects
   Object* createObject(std::string name, Object* parent = nullptr);
-  void destroy(Object* o);                         // it and its children, at the end of the frame
+  void destroy(Object* o);  // it and its children, at the end of the frame
   void destroy(Component* c);
-  Object* findWithTag(const std::string& tag) const;                // first active object with the tag
+  Object* findWithTag(const std::string& tag) const;                  // first active object with the tag
   std::vector<Object*> findAllWithTag(const std::string& tag) const;  // active objects, creation order
-  Object* find(const std::string& path) const;     // "root/child" among active and inactive objects
+  Object* find(const std::string& path) const;                        // "root/child" among active and inactive objects
   std::vector<Object*> rootObjects() const;
   const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
   size_t objectCount() const { return objects_.size(); }
-  void keepAcrossLoads(Object* o);                 // the root of `o` survives scene loads
+  void keepAcrossLoads(Object* o);  // the root of `o` survives scene loads
 
   // ---- templates
   TemplateRef loadTemplate(const std::string& name);  // from assets/templates/<name>.json; throws on error
@@ -100,7 +100,9 @@ class World {
   void addSystem(WorldSystem* s) { systems_.push_back(s); }
   void removeSystem(WorldSystem* s);
   template <class T>
-  void setService(T* s) { services_[typeid(T)] = s; }
+  void setService(T* s) {
+    services_[typeid(T)] = s;
+  }
   template <class T>
   T* service() const {
     auto it = services_.find(typeid(T));
@@ -108,7 +110,7 @@ class World {
   }
 
   // ---- used by Object, Component and the loader
-  void beginBatch() { ++batch_; }              // creation inside a batch defers lifecycle calls
+  void beginBatch() { ++batch_; }  // creation inside a batch defers lifecycle calls
   void endBatch(const std::vector<Object*>& created);
   void discard(Object* o);  // removes an object that never ran a lifecycle call (a failed build)
   void componentAdded(Component& c);

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <filesystem>
 
-#include "engine/loop/Log.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/loop/Log.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/ui/Ui.hpp"
 
@@ -89,7 +89,11 @@ struct Painter {
     float size = sizeUnits * scale * sy;
     float wrapWidth = wrap ? r.width * sx : 0;
     float fontScale = size / font->FontSize;
-    struct Line { const char* b; const char* e; float w; };
+    struct Line {
+      const char* b;
+      const char* e;
+      float w;
+    };
     std::vector<Line> lines;
     const char* p = s.data();
     const char* end = s.data() + s.size();
@@ -141,9 +145,12 @@ void paint(const Painter& p, Widget& w) {
                     std::max(1.0f, panel->borderWidth * s * p.sy));
   } else if (auto* img = dynamic_cast<UiImage*>(&w)) {
     ScreenRect fr = img->filledRect();
-    if (img->shape == "Ellipse") p.ellipse(fr, img->color, w.rotation(), pivotOf(w));
-    else if (img->shape == "Needle") p.needle(fr, img->color, w.rotation(), pivotOf(w));
-    else p.rect(fr, img->color, 0, w.rotation(), pivotOf(w));
+    if (img->shape == "Ellipse")
+      p.ellipse(fr, img->color, w.rotation(), pivotOf(w));
+    else if (img->shape == "Needle")
+      p.needle(fr, img->color, w.rotation(), pivotOf(w));
+    else
+      p.rect(fr, img->color, 0, w.rotation(), pivotOf(w));
   } else if (auto* txt = dynamic_cast<Text*>(&w)) {
     p.text(txt->text, r, txt->fontSize, s, txt->alignmentFactors(), txt->wrap, txt->color, txt->shadow);
   } else if (auto* sl = dynamic_cast<Slider*>(&w)) {

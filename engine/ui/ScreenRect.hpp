@@ -5,7 +5,7 @@
 namespace zl {
 
 struct ScreenRect {
-  float x = 0, y = 0;           // bottom-left corner
+  float x = 0, y = 0;  // bottom-left corner
   float width = 0, height = 0;
 
   float xMax() const { return x + width; }

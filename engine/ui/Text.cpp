@@ -13,9 +13,12 @@ Vec2 Text::alignmentFactors() const {
       y = value;
       rest = a.substr(std::string(prefix).size());
     }
-  if (rest == "Left") x = 0;
-  else if (rest == "Center") x = 0.5f;
-  else if (rest == "Right") x = 1;
+  if (rest == "Left")
+    x = 0;
+  else if (rest == "Center")
+    x = 0.5f;
+  else if (rest == "Right")
+    x = 1;
   if (x < 0 || y < 0) {
     if (warnedAlignment_ != a) {
       warnedAlignment_ = a;

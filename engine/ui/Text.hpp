@@ -16,7 +16,7 @@ class Text : public Widget {
   float fontSize = 24;                  // canvas units
   std::string alignment = "UpperLeft";  // Upper|Middle|Lower + Left|Center|Right, e.g. "MiddleCenter"
   bool wrap = true;
-  bool shadow = false;                  // a dark copy one unit down-right, for text over the sky
+  bool shadow = false;  // a dark copy one unit down-right, for text over the sky
 
   // Where the text block sits in its rect: x 0 left .. 1 right, y 0 top .. 1 bottom. Unknown names
   // give upper left (and a warning in the log once per label).

@@ -11,15 +11,15 @@ namespace zl {
 class Toggle : public Widget, public PointerHandler {
  public:
   bool interactable = true;
-  std::string text;               // label right of the box
+  std::string text;  // label right of the box
   float fontSize = 24;
   Color textColor{1, 1, 1, 1};
   Color boxColor{0.2f, 0.2f, 0.2f, 0.9f};
   Color checkColor{0.3f, 0.8f, 0.3f, 1};
-  OpBinding onValueChanged;       // called with the new state (bool)
+  OpBinding onValueChanged;  // called with the new state (bool)
 
   bool isOn() const { return isOn_; }
-  void setIsOn(bool on);              // calls onValueChanged when the state changes
+  void setIsOn(bool on);  // calls onValueChanged when the state changes
   void setIsOnWithoutNotify(bool on);
 
   void onPointerClick(const PointerEvent& e) override;  // flips it

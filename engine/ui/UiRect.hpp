@@ -13,9 +13,9 @@ class UiRect : public Component {
  public:
   Vec2 anchorMin{0.5f, 0.5f};  // parent fractions, (0, 0) bottom left
   Vec2 anchorMax{0.5f, 0.5f};
-  Vec2 position{0, 0};         // pivot offset from the anchors' reference point
-  Vec2 size{100, 100};         // with equal anchors the size; stretched anchors add it to the region
-  Vec2 pivot{0.5f, 0.5f};      // fraction of the own rect that `position` places
+  Vec2 position{0, 0};     // pivot offset from the anchors' reference point
+  Vec2 size{100, 100};     // with equal anchors the size; stretched anchors add it to the region
+  Vec2 pivot{0.5f, 0.5f};  // fraction of the own rect that `position` places
 
   const ScreenRect& rect() const { return rect_; }  // laid out this frame, screen pixels
   // The rect inside `parent` with `scale` pixels per canvas unit.

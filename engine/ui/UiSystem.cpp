@@ -51,9 +51,9 @@ void UiSystem::addCanvas(Canvas* c) {
 }
 
 void UiSystem::removeCanvas(Canvas* c) {
-  canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
-                                 [c](const Ref<Canvas>& r) { return !r || r.get() == c; }),
-                  canvases_.end());
+  canvases_.erase(
+      std::remove_if(canvases_.begin(), canvases_.end(), [c](const Ref<Canvas>& r) { return !r || r.get() == c; }),
+      canvases_.end());
 }
 
 void UiSystem::beginFrame(World&) {
@@ -63,9 +63,9 @@ void UiSystem::beginFrame(World&) {
 
 void UiSystem::sceneUnloaded(World&) {
   // A canvas on the object kept across loads stays; the old scene's canvases are gone already.
-  canvases_.erase(std::remove_if(canvases_.begin(), canvases_.end(),
-                                 [](const Ref<Canvas>& r) { return !r || r->isDestroyed(); }),
-                  canvases_.end());
+  canvases_.erase(
+      std::remove_if(canvases_.begin(), canvases_.end(), [](const Ref<Canvas>& r) { return !r || r->isDestroyed(); }),
+      canvases_.end());
   drawList_.clear();
   hovered_.clear();
   pendingExit_.clear();
@@ -178,16 +178,21 @@ void UiSystem::dispatchPointer() {
   for (auto& r : hovered_) {
     Object* o = r.get();
     if (!live(o) || inChain(o)) continue;
-    if (o->activeInHierarchy()) send(o, &PointerHandler::onPointerExit, ev);
-    else if (!contains(pendingExit_, o)) pendingExit_.push_back(r);
+    if (o->activeInHierarchy())
+      send(o, &PointerHandler::onPointerExit, ev);
+    else if (!contains(pendingExit_, o))
+      pendingExit_.push_back(r);
   }
   // Enters, outermost first; an object still waiting for its exit never left.
   std::vector<ObjectRef> nowHovered;
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     Object* o = *it;
-    auto pend = std::find_if(pendingExit_.begin(), pendingExit_.end(), [o](const ObjectRef& r) { return r.get() == o; });
-    if (pend != pendingExit_.end()) pendingExit_.erase(pend);
-    else if (!contains(hovered_, o)) send(o, &PointerHandler::onPointerEnter, ev);
+    auto pend =
+        std::find_if(pendingExit_.begin(), pendingExit_.end(), [o](const ObjectRef& r) { return r.get() == o; });
+    if (pend != pendingExit_.end())
+      pendingExit_.erase(pend);
+    else if (!contains(hovered_, o))
+      send(o, &PointerHandler::onPointerEnter, ev);
   }
   for (Object* o : chain) nowHovered.push_back(o->ref());
   hovered_ = std::move(nowHovered);

@@ -37,8 +37,8 @@ class UiSystem : public WorldSystem {
   void setScreenSize(Vec2 size) { fallbackScreen_ = size; }
   Vec2 screenSize() const;
 
-  void layout();                   // recomputes every rect (the painter calls it again before drawing)
-  void dispatchPointer();          // pointer events from the Input service's state this frame
+  void layout();           // recomputes every rect (the painter calls it again before drawing)
+  void dispatchPointer();  // pointer events from the Input service's state this frame
 
   // Widgets of active canvases in drawing order (back to front), from the last layout; valid until
   // the end of the frame (destroyed widgets leave it at the next layout).
@@ -63,10 +63,10 @@ class UiSystem : public WorldSystem {
   Vec2 fallbackScreen_{1280, 720};
   uint64_t stamp_ = 0;
   // Pointer state between frames.
-  std::vector<ObjectRef> hovered_;       // hit object and its ancestors up to the canvas
-  std::vector<ObjectRef> pendingExit_;   // left while switched off: exit when on again
-  ObjectRef pressed_;                    // where the held left press began
-  std::vector<ObjectRef> pendingUp_;     // released while switched off: up when on again
+  std::vector<ObjectRef> hovered_;      // hit object and its ancestors up to the canvas
+  std::vector<ObjectRef> pendingExit_;  // left while switched off: exit when on again
+  ObjectRef pressed_;                   // where the held left press began
+  std::vector<ObjectRef> pendingUp_;    // released while switched off: up when on again
   Vec2 pressPosition_{0, 0};
   Vec2 lastPointer_{0, 0};
   bool pointerOverUi_ = false;

@@ -8,7 +8,7 @@
 #include "engine/scene/World.hpp"
 #include "engine/ui/Ui.hpp"
 
-using namespace zl;
+using namespace zephlan;
 
 namespace {
 
@@ -138,8 +138,8 @@ INSTANTIATE_TEST_SUITE_P(Limits, WindSteps,
                                            WindCase{3, 30, 0, 3, -2}, WindCase{0, 30, 0, 1, 0}),
                          [](const auto& i) {
                            const WindCase& c = i.param;
-                           return "From" + std::to_string(c.start) + "Max" + std::to_string(static_cast<int>(c.max)) + "Up" +
-                                  std::to_string(c.ups) + "Down" + std::to_string(c.downs);
+                           return "From" + std::to_string(c.start) + "Max" + std::to_string(static_cast<int>(c.max)) +
+                                  "Up" + std::to_string(c.ups) + "Down" + std::to_string(c.downs);
                          });
 
 TEST(WindController, EveryWindOrDirectionPressClearsTheWindHolders) {
@@ -194,7 +194,8 @@ INSTANTIATE_TEST_SUITE_P(Wrap, DirectionSteps,
                                            DirectionCase{10, 0, 2, 315}, DirectionCase{0, 8, 0, 0}),
                          [](const auto& i) {
                            const DirectionCase& c = i.param;
-                           return (c.start < 0 ? "FromMinus" : "From") + std::to_string(static_cast<int>(std::abs(c.start))) + "Up" + std::to_string(c.ups) +
+                           return (c.start < 0 ? "FromMinus" : "From") +
+                                  std::to_string(static_cast<int>(std::abs(c.start))) + "Up" + std::to_string(c.ups) +
                                   "Down" + std::to_string(c.downs);
                          });
 

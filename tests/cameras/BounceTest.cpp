@@ -11,7 +11,7 @@
 #include "engine/physics/SphereCollider.hpp"
 #include "engine/scene/World.hpp"
 
-using namespace zl;
+using namespace zephlan;
 
 namespace {
 
@@ -67,8 +67,8 @@ TEST(Bounce, PushesAlongItsOwnAxesWithThePulseAndTheWindRatio) {
   // 10 mph set, 5 mph blowing: half strength.
   BounceScene s(10, 5 / 2.23694f);
   s.bounce->bounceTime_Min = s.bounce->bounceTime_Max = 0.3f;
-  Vec3 expected(0);   // velocity the pushes so far give, once the physics has stepped them in
-  Vec3 pending(0);    // the push of the last frame, applied at the next step
+  Vec3 expected(0);  // velocity the pushes so far give, once the physics has stepped them in
+  Vec3 pending(0);   // the push of the last frame, applied at the next step
   bool sawUp = false, sawDown = false;
   for (int i = 0; i < 60; ++i) {
     s.world.frame(kFrame);
@@ -83,7 +83,8 @@ TEST(Bounce, PushesAlongItsOwnAxesWithThePulseAndTheWindRatio) {
       EXPECT_NEAR(s.bounce->windSpeedRatio, 0.5f, 1e-5f);
       float sign = s.bounce->isUp ? 1.0f : -1.0f;
       (s.bounce->isUp ? sawUp : sawDown) = true;
-      Vec3 force = Vec3(1, 0, 0) * pulse * 100.0f * 0.02f * 0.5f * sign + Vec3(0, 0, -1) * pulse * 50.0f * 0.02f * 0.5f * sign;
+      Vec3 force =
+          Vec3(1, 0, 0) * pulse * 100.0f * 0.02f * 0.5f * sign + Vec3(0, 0, -1) * pulse * 50.0f * 0.02f * 0.5f * sign;
       pending = force / 2.0f * 0.02f;  // a continuous force over one step on 2 kg
     }
   }

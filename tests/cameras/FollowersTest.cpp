@@ -12,7 +12,7 @@
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/scene/World.hpp"
 
-using namespace zl;
+using namespace zephlan;
 
 namespace {
 

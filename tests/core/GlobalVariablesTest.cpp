@@ -1,10 +1,9 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include <unistd.h>
 
 #include "core/CoreTypes.hpp"
 #include "core/GlobalVariables.hpp"
@@ -13,7 +12,7 @@
 #include "engine/scene/World.hpp"
 
 namespace fs = std::filesystem;
-using namespace zl;
+using namespace zephlan;
 
 namespace {
 
@@ -22,8 +21,8 @@ class SettingsFile : public ::testing::Test {
   void SetUp() override {
     Log::setQuiet(true);
     registerCoreTypes();
-    root = fs::temp_directory_path() /
-           ("zl_settings_" + std::to_string(::getpid()) + "_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    root = fs::temp_directory_path() / ("zl_settings_" + std::to_string(::getpid()) + "_" +
+                                        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
     fs::remove_all(root);
     fs::create_directories(root / "data");
     Paths::setPersistentDataPath((root / "data").string());
@@ -36,9 +35,7 @@ class SettingsFile : public ::testing::Test {
 
   // Where the file lands: beside the data dir, its name holding the backslash.
   fs::path filePath() const { return root / "data\\mainSettings.txt"; }
-  void writeFile(const std::string& bytes) {
-    std::ofstream(filePath(), std::ios::binary) << bytes;
-  }
+  void writeFile(const std::string& bytes) { std::ofstream(filePath(), std::ios::binary) << bytes; }
   std::string readFile() const {
     std::ifstream in(filePath(), std::ios::binary);
     std::stringstream ss;
@@ -96,17 +93,15 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Metric", "graphics=high\nunits=metric\n", "graphics=high", "units=metric", true, ""},
         ReadCase{"CrLf", "graphics=low\r\nunits=imperial\r\n", "graphics=low", "units=imperial", false, ""},
         ReadCase{"LoneCr", "graphics=low\runits=metric", "graphics=low", "units=metric", true, ""},
-        ReadCase{"Bom", "\xEF\xBB\xBFgraphics=veryhigh\nunits=imperial\n", "graphics=veryhigh", "units=imperial",
-                 false, ""},
-        ReadCase{"NoFinalLineEnd", "graphics=verylow\nunits=imperial", "graphics=verylow", "units=imperial", false,
+        ReadCase{"Bom", "\xEF\xBB\xBFgraphics=veryhigh\nunits=imperial\n", "graphics=veryhigh", "units=imperial", false,
                  ""},
+        ReadCase{"NoFinalLineEnd", "graphics=verylow\nunits=imperial", "graphics=verylow", "units=imperial", false, ""},
         ReadCase{"OtherCase", "graphics=high\nunits=Imperial\n", "graphics=high", "units=Imperial", true, ""},
         ReadCase{"TrailingBlank", "graphics=high\nunits=imperial \n", "graphics=high", "units=imperial ", true, ""},
         ReadCase{"EmptySecondLine", "graphics=high\n\n", "graphics=high", "", true, ""},
         ReadCase{"OnlyGraphics", "graphics=high\n", "graphics=high", "", true, "graphics=high\n\n"},
         ReadCase{"OnlyGraphicsNoLineEnd", "graphics=low", "graphics=low", "", true, "graphics=low\n\n"},
-        ReadCase{"Empty", "", "", "", true, "\n\n"},
-        ReadCase{"BomOnly", "\xEF\xBB\xBF", "", "", true, "\n\n"}),
+        ReadCase{"Empty", "", "", "", true, "\n\n"}, ReadCase{"BomOnly", "\xEF\xBB\xBF", "", "", true, "\n\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsFile, ShortFileIsRewrittenOnceThenReadAsIs) {

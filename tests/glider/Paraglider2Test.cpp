@@ -15,7 +15,7 @@
 #include "glider/RayCastGround.hpp"
 #include "session/MainMenuController.hpp"
 
-using namespace zl;
+using namespace zephlan;
 
 namespace {
 

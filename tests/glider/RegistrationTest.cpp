@@ -7,7 +7,7 @@
 #include "engine/scene/TypeRegistry.hpp"
 #include "glider/GliderTypes.hpp"
 
-using namespace zl;
+using namespace zephlan;
 
 namespace {
 

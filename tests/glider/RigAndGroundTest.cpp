@@ -22,7 +22,7 @@
 #include "glider/RayCastGround.hpp"
 #include "input/InputManager.hpp"
 
-using namespace zl;
+using namespace zephlan;
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "input/InputMobile.hpp"
 #include "input/SliderEventManager.hpp"
 
-using namespace zl;
+using namespace zephlan;
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "tests/scenarios/GliderHarness.hpp"
 
-using namespace zl;
-using namespace zl::testing;
+using namespace zephlan;
+using namespace zephlan::testing;
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "session/MainMenuController.hpp"
 #include "session/SessionTypes.hpp"
 
-namespace zl::testing {
+namespace zephlan::testing {
 
 inline void registerFlightTypes() {
   static bool done = false;
@@ -96,4 +96,4 @@ class GliderFlight {
   float heading() const { return gliderObject->transform().eulerAngles().y; }
 };
 
-}  // namespace zl::testing
+}  // namespace zephlan::testing

@@ -16,8 +16,8 @@
 #include "session/FlightInstruments.hpp"
 #include "tests/scenarios/GliderHarness.hpp"
 
-using namespace zl;
-using namespace zl::testing;
+using namespace zephlan;
+using namespace zephlan::testing;
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "scenery/WorldGenerator.hpp"
 #include "tests/scenarios/GliderHarness.hpp"
 
-using namespace zl;
-using namespace zl::testing;
+using namespace zephlan;
+using namespace zephlan::testing;
 
 namespace {
 

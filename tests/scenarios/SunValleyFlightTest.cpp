@@ -13,8 +13,8 @@
 #include "engine/scene/TypeRegistry.hpp"
 #include "tests/scenarios/SunValleyHarness.hpp"
 
-using namespace zl;
-using namespace zl::testing;
+using namespace zephlan;
+using namespace zephlan::testing;
 
 namespace {
 
@@ -110,7 +110,8 @@ TEST(SunValleyFlight, FullBarDiveIntoATreeCrashesAndReleasesTheBody) {
   SunValleyFlight f(writeInputScript(tempDir(), "tree_dive", {{{"t", 0}, {"axis", "Vertical"}, {"value", 1}}}));
   const TreeApproach a = findTreeApproach(f, 45);
   ASSERT_TRUE(a.found) << "no tree with a clear run-in in the generated valley";
-  RecordProperty("tree", std::to_string(a.tree.x) + " " + std::to_string(a.tree.z) + " height " + std::to_string(a.height));
+  RecordProperty("tree",
+                 std::to_string(a.tree.x) + " " + std::to_string(a.tree.z) + " height " + std::to_string(a.height));
   f.moveGlider(a.start, a.heading);
 
   ASSERT_TRUE(f.flyUntilDown(30));
@@ -178,8 +179,10 @@ TEST(SunValleyFlight, FullBarTouchDownIsHardOnlyWithTheWindBehind) {
     EXPECT_EQ(f.glider->isCrashed, c.tailwind);
     EXPECT_EQ(f.body()->isKinematic, !c.tailwind);
     // Full bar alone stays under the limit; the wind behind carries it over.
-    if (c.tailwind) EXPECT_GE(f.glider->speed_Ground, 15);
-    else EXPECT_LT(f.glider->speed_Ground, 15);
+    if (c.tailwind)
+      EXPECT_GE(f.glider->speed_Ground, 15);
+    else
+      EXPECT_LT(f.glider->speed_Ground, 15);
     RecordProperty(c.tailwind ? "downwind_ground_speed" : "still_air_ground_speed",
                    std::to_string(f.glider->speed_Ground));
   }
@@ -208,7 +211,8 @@ TEST(SunValleyFlight, MenuOpensByItselfAfterTheGroundTime) {
 
 TEST(SunValleyFlight, EscapeFreezesTheGliderAndTheFlightTimeUntilPressedAgain) {
   // Escape at 20 s opens the menu, again at 25 s closes it.
-  SunValleyFlight f(writeInputScript(tempDir(), "pause", {{{"t", 20.0}, {"key", "escape"}}, {{"t", 25.0}, {"key", "escape"}}}));
+  SunValleyFlight f(
+      writeInputScript(tempDir(), "pause", {{{"t", 20.0}, {"key", "escape"}}, {{"t", 25.0}, {"key", "escape"}}}));
   f.run(19.9);
   ASSERT_FALSE(f.hub->isPaused);
   f.run(0.3);
@@ -253,9 +257,9 @@ TEST(SunValleyFlight, HeldSteeringKeyGivesASpiralThatSettles) {
 TEST(SunValleyFlight, SameSeedAndFrameTimeGiveIdenticalDumps) {
   prepareRuntime();
   // A turn with a brake and the speed bar, so the rig and the flight model both have work to do.
-  const std::string script = writeInputScript(
-      tempDir(), "determinism",
-      {{{"t", 1.0}, {"axis", "Left_Brake"}, {"value", 0.4}, {"duration", 3.0}}, {{"t", 4.0}, {"axis", "Vertical"}, {"value", 1.0}}});
+  const std::string script = writeInputScript(tempDir(), "determinism",
+                                              {{{"t", 1.0}, {"axis", "Left_Brake"}, {"value", 0.4}, {"duration", 3.0}},
+                                               {{"t", 4.0}, {"axis", "Vertical"}, {"value", 1.0}}});
   auto runOnce = [&](const std::string& name) {
     zephlan::RunOptions opt;
     opt.scene = "Map_SunValley";

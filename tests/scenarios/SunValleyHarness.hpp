@@ -1,14 +1,14 @@
 #pragma once
 // The real flight scene "Map_SunValley", set up headless the way the executable sets it up (the
 // runtime's services, seed and input script), with handles on the glider, the hub and the menu.
+#include <gtest/gtest.h>
 #include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <memory>
-#include <string>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "engine/loop/Log.hpp"
 #include "engine/loop/Paths.hpp"
@@ -21,7 +21,7 @@
 #include "src/Bootstrap.hpp"
 #include "src/RunOptions.hpp"
 
-namespace zl::testing {
+namespace zephlan::testing {
 
 // Writes `events` as an input script file under `dir` and returns its path.
 inline std::string writeInputScript(const std::string& dir, const std::string& name, const nlohmann::json& events) {
@@ -126,4 +126,4 @@ class SunValleyFlight {
   double time_ = 0;
 };
 
-}  // namespace zl::testing
+}  // namespace zephlan::testing

@@ -5,7 +5,7 @@
 
 #include "scenery/WorldGen.hpp"
 
-using namespace zl;
+using namespace zephlan;
 
 namespace {
 
@@ -49,8 +49,8 @@ TEST_P(WorldGenSeeds, SummitAndFloorInRange) {
   EXPECT_LE(f.maxHeight() - p.floorHeight, 1100);
   // The floor: nothing dug deep below it, and a good part of the valley lies within 20 m of it.
   EXPECT_GE(f.minHeight(), p.floorHeight - 20);
-  size_t low = std::count_if(f.heights().begin(), f.heights().end(),
-                             [&](float h) { return std::abs(h - p.floorHeight) < 20; });
+  size_t low =
+      std::count_if(f.heights().begin(), f.heights().end(), [&](float h) { return std::abs(h - p.floorHeight) < 20; });
   EXPECT_GT(static_cast<double>(low) / f.heights().size(), 0.2);
 }
 

@@ -23,7 +23,7 @@
 #include "scenery/WorldGen.hpp"
 #include "scenery/WorldGenerator.hpp"
 
-using namespace zl;
+using namespace zephlan;
 
 namespace {
 
@@ -130,7 +130,8 @@ TEST(WorldGenerator, TreesAreTerrainToTriggersButInvisibleToTheGroundRay) {
   ASSERT_FALSE(contacts->tags.empty());
   EXPECT_EQ(contacts->tags[0], "Terrain");
   EXPECT_EQ(contacts->names[0], "Trees");
-  ASSERT_TRUE(PhysicsWorld::of(s.world)->raycast(glider->transform().position(), Vec3(0, -1, 0), 20000, hit, kGroundRay));
+  ASSERT_TRUE(
+      PhysicsWorld::of(s.world)->raycast(glider->transform().position(), Vec3(0, -1, 0), 20000, hit, kGroundRay));
   EXPECT_GT(hit.distance, 2);
 }
 

@@ -3,7 +3,7 @@
 #include "engine/math/NumberText.hpp"
 #include "session/FlightInstruments.hpp"
 
-using namespace zl;
+using namespace zephlan;
 using FI = FlightInstruments;
 
 namespace {
@@ -58,9 +58,9 @@ TEST(FlightInstruments, FlightTimeText) {
     float seconds;
     const char* text;
   } cases[] = {
-      {0, "00:00:00"},        {125.4f, "00:02:05"},     {59.9996f, "00:01:00"},  // rounds up to 60.000 s
-      {59.999f, "00:00:59"},  // milliseconds are dropped, not rounded
-      {3599.5f, "00:59:59"},  {3600, "01:00:00"},       {90000, "01:00:00"},     // 25 h: days not shown
+      {0, "00:00:00"},       {125.4f, "00:02:05"}, {59.9996f, "00:01:00"},  // rounds up to 60.000 s
+      {59.999f, "00:00:59"},                                                // milliseconds are dropped, not rounded
+      {3599.5f, "00:59:59"}, {3600, "01:00:00"},   {90000, "01:00:00"},     // 25 h: days not shown
       {86399, "23:59:59"},
   };
   for (auto& c : cases) EXPECT_EQ(FI::flightTimeText(c.seconds), c.text) << c.seconds;

@@ -1,9 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <unistd.h>
 
 #include "atmosphere/AtmosphereTypes.hpp"
 #include "atmosphere/WindController.hpp"
@@ -24,7 +23,7 @@
 #include "session/SessionTypes.hpp"
 
 namespace fs = std::filesystem;
-using namespace zl;
+using namespace zephlan;
 
 namespace {
 
@@ -136,7 +135,7 @@ TEST(MainMenuController, WindowGivesFrameRateAndMeanSpeed) {
   s.hub->mainPlayer_Speed = 10;
   s.frames(29);
   EXPECT_EQ(s.hub->framesToCount_Current, 29);
-  EXPECT_EQ(s.fps->text, "");  // nothing written before the first complete window
+  EXPECT_EQ(s.fps->text, "");    // nothing written before the first complete window
   s.hub->mainPlayer_Speed = 40;  // the last frame of the window
   s.frame();
   EXPECT_EQ(s.hub->frameRate, 60);
@@ -155,11 +154,10 @@ TEST(MainMenuController, WindowLengths) {
     float frameRate;  // after `frames` frames
     int refreshes;
   } cases[] = {
-      {1, 0.25, 3, 4, 3},     // every frame refreshes
-      {2, 0.25, 4, 4, 2},     // 2 frames in 0.5 s
-      {4, 0.125, 4, 8, 1},
-      {3, 1.0, 3, 3, 1},      // frame time capped at 1/3 s: 3 frames in 1 s
-      {0, 0.25, 10, 0, 0},    // never equals 0: no refresh
+      {1, 0.25, 3, 4, 3},                       // every frame refreshes
+      {2, 0.25, 4, 4, 2},                       // 2 frames in 0.5 s
+      {4, 0.125, 4, 8, 1},  {3, 1.0, 3, 3, 1},  // frame time capped at 1/3 s: 3 frames in 1 s
+      {0, 0.25, 10, 0, 0},                      // never equals 0: no refresh
       {-1, 0.25, 10, 0, 0},
   };
   for (auto& c : cases) {

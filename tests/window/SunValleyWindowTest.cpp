@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/loop/Log.hpp"
@@ -47,7 +46,7 @@ float share(const Image& img, int x0, int y0, int x1, int y1, const std::functio
 bool skyLike(Color c) { return c.b > 0.6f && c.b > c.r + 0.15f && c.b > c.g + 0.05f; }
 bool terrainLike(Color c) { return c.g > c.b + 0.05f && c.g >= c.r * 0.9f; }
 bool textLike(Color c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }  // the white labels
-bool darkLike(Color c) { return c.r + c.g + c.b < 0.9f; }                        // canopy, lines, pilot
+bool darkLike(Color c) { return c.r + c.g + c.b < 0.9f; }                     // canopy, lines, pilot
 
 const nlohmann::json* findObject(const nlohmann::json& dump, const std::string& path) {
   for (const auto& o : dump["objects"])

@@ -13,12 +13,12 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/QualitySettings.hpp"
-#include "engine/render/Renderer.hpp"
 #include "engine/render/RenderSettings.hpp"
+#include "engine/render/Renderer.hpp"
 #include "engine/scene/World.hpp"
 #include "scenery/WorldGenerator.hpp"
 
-using namespace zl;
+using namespace zephlan;
 
 namespace {
 
@@ -36,14 +36,22 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     bool more = i + 1 < argc;
-    if (a == "--seed" && more) seed = std::atoi(argv[++i]);
-    else if (a == "--out" && more) out = argv[++i];
-    else if (a == "--from" && more && parseVec(argv[i + 1], from)) ++i;
-    else if (a == "--at" && more && parseVec(argv[i + 1], at)) ++i;
-    else if (a == "--quality" && more) quality = std::atoi(argv[++i]);
-    else if (a == "--size" && more && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2) ++i;
+    if (a == "--seed" && more)
+      seed = std::atoi(argv[++i]);
+    else if (a == "--out" && more)
+      out = argv[++i];
+    else if (a == "--from" && more && parseVec(argv[i + 1], from))
+      ++i;
+    else if (a == "--at" && more && parseVec(argv[i + 1], at))
+      ++i;
+    else if (a == "--quality" && more)
+      quality = std::atoi(argv[++i]);
+    else if (a == "--size" && more && std::sscanf(argv[i + 1], "%dx%d", &width, &height) == 2)
+      ++i;
     else {
-      std::fprintf(stderr, "usage: zephlan-worldview [--seed N] [--out FILE] [--from X,Y,Z] [--at X,Y,Z] [--size WxH] [--quality 0-4]\n");
+      std::fprintf(stderr,
+                   "usage: zephlan-worldview [--seed N] [--out FILE] [--from X,Y,Z] [--at X,Y,Z] [--size WxH] "
+                   "[--quality 0-4]\n");
       return 2;
     }
   }

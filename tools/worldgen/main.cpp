@@ -1,5 +1,7 @@
 // Prints a summary of the generated valley and writes a PNG preview of it (height colours, hill shading,
 // trees, launch and landing field), so the terrain can be judged without starting the simulator.
+#include <stb/stb_image_write.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,11 +10,9 @@
 #include <string>
 #include <vector>
 
-#include <stb/stb_image_write.h>
-
 #include "scenery/WorldGen.hpp"
 
-using namespace zl;
+using namespace zephlan;
 
 namespace {
 
@@ -23,7 +23,8 @@ Rgb lerp(Rgb a, Rgb b, float t) { return {a.r + (b.r - a.r) * t, a.g + (b.g - a.
 
 // Meadow green on the floor, forest-band green, rock grey above the tree line, snow on the summit.
 Rgb heightColour(float above, float slope, float summit) {
-  const Rgb meadow{0.45f, 0.62f, 0.30f}, hill{0.35f, 0.50f, 0.25f}, rock{0.52f, 0.48f, 0.43f}, snow{0.95f, 0.96f, 0.98f};
+  const Rgb meadow{0.45f, 0.62f, 0.30f}, hill{0.35f, 0.50f, 0.25f}, rock{0.52f, 0.48f, 0.43f},
+      snow{0.95f, 0.96f, 0.98f};
   float t = above / summit;
   Rgb c = t < 0.3f ? lerp(meadow, hill, t / 0.3f) : t < 0.7f ? lerp(hill, rock, (t - 0.3f) / 0.4f) : rock;
   if (slope > 35) c = lerp(c, rock, std::min(1.0f, (slope - 35) / 15));
@@ -52,11 +53,16 @@ int main(int argc, char** argv) {
       }
       return argv[++i];
     };
-    if (a == "--seed") p.seed = std::atoi(next());
-    else if (a == "--tiles") p.tilesPerSide = std::max(1, std::atoi(next()));
-    else if (a == "--samples") p.samplesPerTile = std::max(2, std::atoi(next()));
-    else if (a == "--png") png = next();
-    else if (a == "--pixels") pixels = std::clamp(std::atoi(next()), 64, 8192);
+    if (a == "--seed")
+      p.seed = std::atoi(next());
+    else if (a == "--tiles")
+      p.tilesPerSide = std::max(1, std::atoi(next()));
+    else if (a == "--samples")
+      p.samplesPerTile = std::max(2, std::atoi(next()));
+    else if (a == "--png")
+      png = next();
+    else if (a == "--pixels")
+      pixels = std::clamp(std::atoi(next()), 64, 8192);
     else {
       usage();
       return 2;
@@ -116,7 +122,8 @@ int main(int argc, char** argv) {
       float shade = 0.55f + 0.6f * std::max(0.0f, glm::dot(nrm, sun));
       c = {c.r * shade, c.g * shade, c.b * shade};
       // Contour every 100 m.
-      if (h - p.floorHeight > 50 && std::fmod(h - p.floorHeight, 100.0f) < mpp * (1 + 2 * std::tan(slope * kDeg2Rad)) * 0.5f)
+      if (h - p.floorHeight > 50 &&
+          std::fmod(h - p.floorHeight, 100.0f) < mpp * (1 + 2 * std::tan(slope * kDeg2Rad)) * 0.5f)
         c = lerp(c, {0.2f, 0.15f, 0.1f}, 0.35f);
       put(px, py, c);
     }

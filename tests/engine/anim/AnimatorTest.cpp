@@ -111,7 +111,8 @@ TEST_F(AnimWorld, BadEntriesAreReportedAndLeftOut) {
     World w;
     std::string scene = std::string(R"({"objects": [{"name": "Pilot", "components": [{"type": "Animator",
       "floatParameters": ["Speed"], "boolParameters": ["OnGround"], "states": ["Flying", "Landed"],
-      "transitions": ["Flying -> Landed: Speed > 20", ")") + c.transition + R"("]}]}]})";
+      "transitions": ["Flying -> Landed: Speed > 20", ")") +
+                        c.transition + R"("]}]}]})";
     w.loader().buildFromJson(nlohmann::json::parse(scene));
     std::string err = Log::lastError();
     EXPECT_NE(err.find("Animator on 'Pilot': field 'transitions' entry 1"), std::string::npos) << err;

@@ -25,7 +25,8 @@ struct Rig : ::testing::Test {
     std::string scene = R"({"objects": [{"name": "Pilot", "components": [
         {"type": "Animator", "floatParameters": ["HandLeft", "LeanRight"], "boolParameters": ["Crashed"],
          "states": ["Flying", "Crashed"], "transitions": ["Any -> Crashed: Crashed"]},
-        {"type": "PoseDriver", )" + driverFields + R"(}],
+        {"type": "PoseDriver", )" +
+                        driverFields + R"(}],
       "children": [{"name": "Body", "euler": [0, 0, 0], "children": [{"name": "HandLeft", "position": [-0.3, 1.2, 0]}]}]}]})";
     world.loader().buildFromJson(nlohmann::json::parse(scene), "rig.json");
     Object* pilot = world.find("Pilot");
@@ -81,7 +82,8 @@ TEST_F(Rig, WeightsBlendOverBlendTimeAndStatesDriveWeights) {
 }
 
 TEST_F(Rig, MismatchedArraysAreReportedAndLeaveTheRigAlone) {
-  build(R"("bones": ["./Body/HandLeft", "./Body"], "parameters": ["HandLeft"], "eulerOffsets": [[60, 0, 0]], "blendTime": 0)");
+  build(
+      R"("bones": ["./Body/HandLeft", "./Body"], "parameters": ["HandLeft"], "eulerOffsets": [[60, 0, 0]], "blendTime": 0)");
   anim->setFloat("HandLeft", 1);
   world.frame(0.02);
   EXPECT_NE(Log::lastError().find("PoseDriver on 'Pilot'"), std::string::npos) << Log::lastError();

@@ -49,9 +49,9 @@ TEST_F(AudioWorld, SceneDataSourcePlaysOnAwakeAndFollowsVolumeEachFrame) {
   wind->volume = 0;
   EXPECT_GT(peakOfNextBlock(), 0.0f);  // nothing reaches the mixer before the end of the frame
   frames(1);
-  peakOfNextBlock();                   // the glide down
+  peakOfNextBlock();  // the glide down
   EXPECT_EQ(peakOfNextBlock(), 0.0f);
-  wind->volume = 2;                    // more than full plays at full
+  wind->volume = 2;  // more than full plays at full
   EXPECT_FLOAT_EQ(wind->effectiveVolume(), 1.0f);
   wind->pitch = 0;
   frames(1);

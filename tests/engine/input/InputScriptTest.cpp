@@ -130,7 +130,8 @@ TEST(InputScript, BadScriptsFailNamingFileAndEvent) {
     const char* expect;
   };
   const Case cases[] = {
-      {R"({"events": [{"t": 1, "key": "w"}, {"t": 2, "key": "shiftt"}]})", "event 1: field 'key': unknown key 'shiftt'"},
+      {R"({"events": [{"t": 1, "key": "w"}, {"t": 2, "key": "shiftt"}]})",
+       "event 1: field 'key': unknown key 'shiftt'"},
       {R"({"events": [{"key": "w"}]})", "event 0: give exactly one of \"t\" (seconds) or \"frame\""},
       {R"({"events": [{"t": 1, "frame": 2, "key": "w"}]})", "give exactly one of"},
       {R"({"events": [{"t": -1, "key": "w"}]})", "field 't': must not be negative"},

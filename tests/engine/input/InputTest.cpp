@@ -226,7 +226,8 @@ TEST(InputKeys, NamesRoundTripAndAcceptCommonSpellings) {
 TEST(InputAxes, ShippedSettingsDefineEveryNamedAxis) {
   Input in;
   in.loadAxes(std::string(ZEPHLAN_ASSETS_DIR) + "/input/axes.json");
-  for (const char* name : {"Vertical", "Horizontal", "Left_Brake", "Right_Brake", "Left", "Right", "Mouse X", "Mouse Y"})
+  for (const char* name :
+       {"Vertical", "Horizontal", "Left_Brake", "Right_Brake", "Left", "Right", "Mouse X", "Mouse Y"})
     EXPECT_TRUE(in.hasAxis(name)) << name;
   // Brakes and weight shift are 0..1 levers: a trigger or the stick's far side never reads negative.
   in.setGamepadAxis(GamepadAxis::RightX, 1.0f);
@@ -242,12 +243,14 @@ TEST(InputAxes, BadSettingsFailNamingFileAndEntry) {
     const char* expect;
   };
   const Case cases[] = {
-      {R"({"axes": [{"name": "Vertical", "positive": "upp"}]})", "axis 'Vertical' (entry 0): field 'positive': unknown key 'upp'"},
+      {R"({"axes": [{"name": "Vertical", "positive": "upp"}]})",
+       "axis 'Vertical' (entry 0): field 'positive': unknown key 'upp'"},
       {R"({"axes": [{"positive": "up"}]})", "entry 0: an axis needs a \"name\""},
       {R"({"axes": [{"name": "A", "positive": "a"}, {"name": "B", "positive": "b", "deadZone": 1}]})",
        "axis 'B' (entry 1): field 'deadZone': must lie in [0"},
       {R"({"axes": [{"name": "A", "positive": "a", "sensitivity": -1}]})", "field 'sensitivity': must lie in"},
-      {R"({"axes": [{"name": "A", "positive": "a"}, {"name": "A", "negative": "b"}]})", "axis 'A' (entry 1): defined twice"},
+      {R"({"axes": [{"name": "A", "positive": "a"}, {"name": "A", "negative": "b"}]})",
+       "axis 'A' (entry 1): defined twice"},
       {R"({"axes": [{"name": "A", "gamepadAxis": "leftz"}]})", "field 'gamepadAxis': expected one of"},
       {R"({"axes": [{"name": "A", "mouseAxis": 0}]})", "field 'mouseAxis': expected \"x\", \"y\" or \"wheel\""},
       {R"({"axes": [{"name": "A", "positiv": "a"}]})", "unknown field 'positiv'"},

@@ -12,11 +12,18 @@ struct SeparatorGuard {
 }  // namespace
 
 TEST(NumberText, FixedAndGeneralForms) {
-  struct Case { double v; const char* fmt; const char* dot; const char* comma; };
+  struct Case {
+    double v;
+    const char* fmt;
+    const char* dot;
+    const char* comma;
+  };
   const Case cases[] = {
-      {12.345, "F0", "12", "12"},       {12.345, "F1", "12.3", "12,3"}, {-0.04, "F1", "0.0", "0,0"},
-      {1750, "F2", "1750.00", "1750,00"}, {2.5, "F0", "3", "3"},        {0.1f, "G", "0.1", "0,1"},
-      {10, "G", "10", "10"},            {1e-5f, "G", "1E-05", "1E-05"}, {-3.75, "F1", "-3.8", "-3,8"},
+      {12.345, "F0", "12", "12"},    {12.345, "F1", "12.3", "12,3"},
+      {-0.04, "F1", "0.0", "0,0"},   {1750, "F2", "1750.00", "1750,00"},
+      {2.5, "F0", "3", "3"},         {0.1f, "G", "0.1", "0,1"},
+      {10, "G", "10", "10"},         {1e-5f, "G", "1E-05", "1E-05"},
+      {-3.75, "F1", "-3.8", "-3,8"},
   };
   for (auto& c : cases) {
     EXPECT_EQ(formatNumber(c.v, c.fmt), c.dot) << c.v << " " << c.fmt;

@@ -26,9 +26,13 @@ nlohmann::json reference() {
 }  // namespace
 
 TEST(Rotation, SetThenReadMatchesReference) {
-  struct Case { Vec3 set, reads; };
-  std::vector<Case> cases = {{{-10, 0, 0}, {350, 0, 0}},   {{100, 0, 0}, {80, 180, 180}},
-                             {{90, 10, 20}, {90, 350, 0}}, {{-90, 30, 40}, {270, 70, 0}},
+  struct Case {
+    Vec3 set, reads;
+  };
+  std::vector<Case> cases = {{{-10, 0, 0}, {350, 0, 0}},
+                             {{100, 0, 0}, {80, 180, 180}},
+                             {{90, 10, 20}, {90, 350, 0}},
+                             {{-90, 30, 40}, {270, 70, 0}},
                              {{10, -90, 370}, {10, 270, 10}}};
   if (auto ref = reference(); !ref.is_null())
     for (auto& c : ref["set_then_read"])

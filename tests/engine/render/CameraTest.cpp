@@ -1,9 +1,8 @@
-#include "engine/render/Camera.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "engine/render/Camera.hpp"
 #include "engine/scene/World.hpp"
 
 namespace zl {
@@ -81,7 +80,7 @@ TEST(Camera, ViewportPointsRunFromTheBottomLeft) {
   // 60 degrees of vertical view: a point tan(30) x distance above the axis is at the top edge.
   EXPECT_NEAR(cam->worldToViewportPoint(Vec3(50, 100 + 50 * std::tan(30 * kDeg2Rad), 0), 2).y, 1, 1e-4f);
   EXPECT_LT(cam->worldToViewportPoint(Vec3(50, 100, 10), 2).x, 0.5f);  // +z is to the left when facing +x
-  EXPECT_LT(cam->worldToViewportPoint(Vec3(-10, 100, 0), 2).z, 0);    // behind
+  EXPECT_LT(cam->worldToViewportPoint(Vec3(-10, 100, 0), 2).z, 0);     // behind
 }
 
 TEST(Camera, FarOverrideOnlyShortens) {
@@ -92,8 +91,8 @@ TEST(Camera, FarOverrideOnlyShortens) {
     Vec4 c = cam->projectionMatrix(1, farOverride) * Vec4(0, 0, dist, 1);
     return c.z / c.w;
   };
-  EXPECT_GT(depthAt(500, 700), 1);      // beyond the override: clipped
-  EXPECT_LT(depthAt(5000, 900), 1);     // an override beyond the far plane does not extend it
+  EXPECT_GT(depthAt(500, 700), 1);   // beyond the override: clipped
+  EXPECT_LT(depthAt(5000, 900), 1);  // an override beyond the far plane does not extend it
   EXPECT_GT(depthAt(5000, 1100), 1);
 }
 

@@ -1,9 +1,8 @@
-#include "engine/render/ParticleSystem.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "engine/render/ParticleSystem.hpp"
 #include "engine/render/QualitySettings.hpp"
 #include "engine/scene/World.hpp"
 
@@ -99,7 +98,8 @@ TEST(ParticleSystem, SameSeedSameParticles) {
     f->run(40);
   }
   ASSERT_EQ(a.ps->particleCount(), b.ps->particleCount());
-  for (int i = 0; i < a.ps->particleCount(); ++i) EXPECT_EQ(a.ps->particles()[i].position, b.ps->particles()[i].position);
+  for (int i = 0; i < a.ps->particleCount(); ++i)
+    EXPECT_EQ(a.ps->particles()[i].position, b.ps->particles()[i].position);
   EXPECT_NE(a.ps->particles()[0].position, c.ps->particles()[0].position);
 }
 

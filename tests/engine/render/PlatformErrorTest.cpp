@@ -12,7 +12,10 @@ namespace zl {
 namespace {
 
 TEST(PlatformError, NoDisplayGivesAClearErrorAndExitCode2) {
-  struct Env { const char* display; const char* driver; };
+  struct Env {
+    const char* display;
+    const char* driver;
+  };
   const Env cases[] = {{":987654", "x11"},   // an X server that is not there
                        {nullptr, nullptr}};  // nothing at all: SDL would fall back to off-screen
   unsetenv("WAYLAND_DISPLAY");

@@ -1,10 +1,10 @@
-#include "engine/math/ProceduralMesh.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <string>
+
+#include "engine/math/ProceduralMesh.hpp"
 
 namespace zl {
 namespace {
@@ -43,7 +43,8 @@ TEST_P(ProceduralMeshKinds, WellFormedAndWoundOutward) {
   ProceduralMesh::bounds(m, lo, hi);
   Vec3 centre = (lo + hi) * 0.5f;
   for (size_t t = 0; t < m.triangleCount(); ++t) {
-    Vec3 a = m.positions[m.indices[3 * t]], b = m.positions[m.indices[3 * t + 1]], c = m.positions[m.indices[3 * t + 2]];
+    Vec3 a = m.positions[m.indices[3 * t]], b = m.positions[m.indices[3 * t + 1]],
+         c = m.positions[m.indices[3 * t + 2]];
     Vec3 e = glm::cross(b - a, c - a);
     if (glm::length(e) < 1e-6f) continue;
     Vec3 n = m.normals[m.indices[3 * t]] + m.normals[m.indices[3 * t + 1]] + m.normals[m.indices[3 * t + 2]];

@@ -1,6 +1,6 @@
-#include "engine/render/QualitySettings.hpp"
-
 #include <gtest/gtest.h>
+
+#include "engine/render/QualitySettings.hpp"
 
 namespace zl {
 namespace {

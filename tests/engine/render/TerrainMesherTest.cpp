@@ -1,10 +1,9 @@
-#include "engine/render/TerrainMesher.hpp"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "engine/render/RenderDemoScene.hpp"
+#include "engine/render/TerrainMesher.hpp"
 #include "engine/render/TerrainRenderer.hpp"
 
 namespace zl {
@@ -22,7 +21,10 @@ HeightField valleyCliffPlateau() {
 }
 
 TEST(TerrainMesher, LevelFollowsDistanceDoublings) {
-  struct Case { float d; int lod; };
+  struct Case {
+    float d;
+    int lod;
+  };
   const Case cases[] = {{0, 0}, {499, 0}, {500, 1}, {999, 1}, {1000, 2}, {2000, 3}, {4000, 4}, {8000, 5}, {1e6f, 5}};
   for (const Case& c : cases) EXPECT_EQ(TerrainMesher::lodFor(c.d, 500, 5), c.lod) << c.d;
   EXPECT_EQ(TerrainMesher::lodFor(1e6f, 500, 2), 2);
@@ -49,7 +51,8 @@ TEST(TerrainMesher, ChunkMeshesTakeEveryStepthSampleWithSkirts) {
         ASSERT_EQ(p, Vec3(sx * 10.0f, f.at(sx, sz), sz * 10.0f)) << lod << " " << i << "," << j;
       }
     // Skirts hang below the chunk's lowest edge sample by the skirt depth times the step.
-    float lowest = std::min_element(c.positions.begin(), c.positions.end(), [](Vec3 a, Vec3 b) { return a.y < b.y; })->y;
+    float lowest =
+        std::min_element(c.positions.begin(), c.positions.end(), [](Vec3 a, Vec3 b) { return a.y < b.y; })->y;
     EXPECT_FLOAT_EQ(lowest, 0 - style.skirtDepth * step);
   }
 }
@@ -64,9 +67,9 @@ TEST(TerrainMesher, ColoursShowValleyRockAndSnow) {
     return c.colors[(sz % 16) * 17 + (sx % 16)];
   };
   auto near = [](Color a, Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 0.2f; };
-  EXPECT_TRUE(near(colourAt(5, 5), r.lowColor));     // flat valley floor: grass
-  EXPECT_TRUE(near(colourAt(25, 5), r.rockColor));   // 80 degree cliff: rock
-  EXPECT_TRUE(near(colourAt(50, 5), r.snowColor));   // the highest flat ground: snow
+  EXPECT_TRUE(near(colourAt(5, 5), r.lowColor));    // flat valley floor: grass
+  EXPECT_TRUE(near(colourAt(25, 5), r.rockColor));  // 80 degree cliff: rock
+  EXPECT_TRUE(near(colourAt(50, 5), r.snowColor));  // the highest flat ground: snow
 }
 
 // Tiles of one landscape share a colour range, so a low tile has no snow even on its own highest ground.

@@ -39,7 +39,7 @@ TEST_F(FrameOrder, PhysicsStepsThenFrameCallsThenAfterFrameThenRender) {
   EXPECT_EQ(probe.steps, 2);
   EXPECT_NEAR(world.clock.accumulator(), 0.01, 1e-9);
   EXPECT_EQ(journal(), (std::vector<std::string>{"a.start", "a.fixed", "world.physics", "a.fixed", "world.physics",
-                                                  "a.update", "a.late", "world.render"}));
+                                                 "a.update", "a.late", "world.render"}));
   journal().clear();
   world.frame(0.01);  // the carried 0.01 s completes a step
   EXPECT_EQ(probe.steps, 3);

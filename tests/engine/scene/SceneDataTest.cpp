@@ -11,7 +11,8 @@ class SceneData : public ::testing::Test {
   void SetUp() override {
     registerTestTypes();
     journal().clear();
-    assets.write("templates/puff.json", R"({"object": {"name": "Puff", "components": [{"type": "Recorder", "label": "puff"}]}})");
+    assets.write("templates/puff.json",
+                 R"({"object": {"name": "Puff", "components": [{"type": "Recorder", "label": "puff"}]}})");
     assets.write("scenes/One.json", R"({"objects": [
       {"name": "Hub", "tag": "mainMenu", "position": [1, 2, 3],
        "components": [{"type": "Recorder", "label": "hub", "speed": 2.5, "count": 3, "flag": true,
@@ -20,7 +21,8 @@ class SceneData : public ::testing::Test {
        "children": [{"name": "Arm", "components": [{"type": "Recorder", "label": "arm"}]}]},
       {"template": "puff", "name": "PlacedPuff", "position": [0, 5, 0],
        "overrides": {"": {"Recorder": {"label": "placed"}}}}]})");
-    assets.write("scenes/Two.json", R"({"objects": [{"name": "Other", "components": [{"type": "Recorder", "label": "two"}]}]})");
+    assets.write("scenes/Two.json",
+                 R"({"objects": [{"name": "Other", "components": [{"type": "Recorder", "label": "two"}]}]})");
   }
   TempAssets assets;
 };
@@ -47,13 +49,18 @@ TEST_F(SceneData, FieldsAndReferencesLoad) {
 }
 
 TEST_F(SceneData, BrokenFilesFailWithFileObjectAndField) {
-  struct Case { const char* body; const char* mustSay; };
+  struct Case {
+    const char* body;
+    const char* mustSay;
+  };
   const Case cases[] = {
       {R"({"objects": [{"name": "Hub", "components": [{"type": "Recorder", "sped": 1}]}]})", "field 'sped'"},
       {R"({"objects": [{"name": "Hub", "components": [{"type": "Recorder", "speed": "fast"}]}]})", "field 'speed'"},
       {R"({"objects": [{"name": "Hub", "components": [{"type": "Nope"}]}]})", "component 'Nope'"},
-      {R"({"objects": [{"name": "Hub", "components": [{"type": "Recorder", "target": "Hub/Missing"}]}]})", "Hub/Missing"},
-      {R"({"objects": [{"name": "Hub", "components": [{"type": "Recorder", "spawnTemplate": "nothing"}]}]})", "nothing"},
+      {R"({"objects": [{"name": "Hub", "components": [{"type": "Recorder", "target": "Hub/Missing"}]}]})",
+       "Hub/Missing"},
+      {R"({"objects": [{"name": "Hub", "components": [{"type": "Recorder", "spawnTemplate": "nothing"}]}]})",
+       "nothing"},
   };
   for (auto& c : cases) {
     assets.write("scenes/Bad.json", c.body);

@@ -37,7 +37,8 @@ TEST(Tasks, DestroyingTheOwnerStopsItsTasksAndTimers) {
   std::vector<std::string> log;
   int fired = 0;
   world.startTask(*owner, steps(log, world));
-  world.invokeRepeating(*owner, [&] { ++fired; }, 0, 0.02);
+  world.invokeRepeating(
+      *owner, [&] { ++fired; }, 0, 0.02);
   world.destroy(o);  // removed at the end of the next frame, which still runs its task and timer
   for (int i = 0; i < 8; ++i) world.frame(0.02);
   EXPECT_EQ(log, (std::vector<std::string>{"begin@0", "next@1", "end@1"}));
@@ -48,7 +49,8 @@ TEST(Timers, DelayThenPeriodUntilCancelled) {
   World world;
   auto* owner = world.createObject("o")->addComponent<Owner>();
   std::vector<uint64_t> frames;
-  uint64_t id = world.invokeRepeating(*owner, [&] { frames.push_back(world.time.frameCount); }, 0.1, 0.2);
+  uint64_t id = world.invokeRepeating(
+      *owner, [&] { frames.push_back(world.time.frameCount); }, 0.1, 0.2);
   for (int i = 0; i < 30; ++i) {
     world.frame(0.05);  // time after frame n is 0.05 n
     if (world.time.frameCount == 20) world.cancelInvoke(id);

@@ -67,8 +67,8 @@ inline void registerTestTypes() {
 struct TempAssets {
   std::filesystem::path dir;
   TempAssets() {
-    dir = std::filesystem::temp_directory_path() / ("zl_assets_" + std::to_string(::getpid()) + "_" +
-                                                    std::to_string(reinterpret_cast<uintptr_t>(this)));
+    dir = std::filesystem::temp_directory_path() /
+          ("zl_assets_" + std::to_string(::getpid()) + "_" + std::to_string(reinterpret_cast<uintptr_t>(this)));
     std::filesystem::create_directories(dir / "scenes");
     std::filesystem::create_directories(dir / "templates");
     zl::Paths::setAssetsPath(dir.string());

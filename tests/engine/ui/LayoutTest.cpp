@@ -12,8 +12,12 @@ namespace {
 using nlohmann::json;
 
 json uiRect(Vec2 amin, Vec2 amax, Vec2 pivot, Vec2 pos, Vec2 size) {
-  return {{"type", "UiRect"},   {"anchorMin", {amin.x, amin.y}}, {"anchorMax", {amax.x, amax.y}},
-          {"pivot", {pivot.x, pivot.y}}, {"position", {pos.x, pos.y}},   {"size", {size.x, size.y}}};
+  return {{"type", "UiRect"},
+          {"anchorMin", {amin.x, amin.y}},
+          {"anchorMax", {amax.x, amax.y}},
+          {"pivot", {pivot.x, pivot.y}},
+          {"position", {pos.x, pos.y}},
+          {"size", {size.x, size.y}}};
 }
 
 void expectRect(const ScreenRect& r, float x, float y, float w, float h, const char* what) {
@@ -27,15 +31,22 @@ TEST(UiLayout, AnchoredWidgetsFollowAWindowResize) {
   UiWorld w;
   w.build(canvasScene(json::array({
       // 10 px in from the top-right corner.
-      json{{"name", "Fps"}, {"components", json::array({uiRect({1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50}), json{{"type", "Text"}}})}},
+      json{
+          {"name", "Fps"},
+          {"components", json::array({uiRect({1, 1}, {1, 1}, {1, 1}, {-10, -10}, {100, 50}), json{{"type", "Text"}}})}},
       // A bar across the bottom half, 10 px in from each side, with a child filling it and one centred in it.
       json{{"name", "Bar"},
-           {"components", json::array({uiRect({0, 0}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {-20, 0}), json{{"type", "Panel"}}})},
+           {"components",
+            json::array({uiRect({0, 0}, {1, 0.5f}, {0.5f, 0.5f}, {0, 0}, {-20, 0}), json{{"type", "Panel"}}})},
            {"children", json::array({json{{"name", "Fill"}, {"components", json::array({json{{"type", "Image"}}})}},
-                                     json{{"name", "Dot"}, {"components", json::array({uiRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {10, 10}),
-                                                                                      json{{"type", "Image"}}})}}})}},
+                                     json{{"name", "Dot"},
+                                          {"components", json::array({uiRect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
+                                                                             {0, 0}, {10, 10}),
+                                                                      json{{"type", "Image"}}})}}})}},
   })));
-  struct Size { float w, h; } sizes[] = {{1280, 720}, {800, 600}};
+  struct Size {
+    float w, h;
+  } sizes[] = {{1280, 720}, {800, 600}};
   for (auto s : sizes) {
     w.input.setScreenSize({s.w, s.h});
     w.frame({-1, -1});
@@ -47,7 +58,10 @@ TEST(UiLayout, AnchoredWidgetsFollowAWindowResize) {
 }
 
 TEST(UiLayout, CanvasScalesWithTheWindowFromItsReferenceResolution) {
-  struct Case { Vec2 screen; float match, scale; } cases[] = {
+  struct Case {
+    Vec2 screen;
+    float match, scale;
+  } cases[] = {
       {{1280, 720}, 0.5f, 1}, {{2560, 1440}, 0.5f, 2}, {{640, 360}, 0, 0.5f},
       {{2560, 720}, 0, 2},    {{2560, 720}, 1, 1},     {{2560, 360}, 0.5f, 1},  // log blend of 2 and 0.5
   };
@@ -57,7 +71,9 @@ TEST(UiLayout, CanvasScalesWithTheWindowFromItsReferenceResolution) {
     EXPECT_NEAR(canvas.scaleFor(c.screen), c.scale, 1e-4) << c.screen.x << "x" << c.screen.y << " match " << c.match;
   }
   UiWorld w;
-  json scene = canvasScene(json::array({json{{"name", "Box"}, {"components", json::array({uiRect({0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}), json{{"type", "Panel"}}})}}}));
+  json scene = canvasScene(json::array({json{
+      {"name", "Box"},
+      {"components", json::array({uiRect({0, 0}, {0, 0}, {0, 0}, {10, 20}, {100, 50}), json{{"type", "Panel"}}})}}}));
   scene["objects"][1]["components"][0]["scaleWithScreenSize"] = true;
   w.build(scene);
   w.input.setScreenSize({2560, 1440});
@@ -68,13 +84,20 @@ TEST(UiLayout, CanvasScalesWithTheWindowFromItsReferenceResolution) {
 
 TEST(UiLayout, DrawListHoldsActiveCanvasesBySortOrderAndTreeOrder) {
   UiWorld w;
-  w.build(canvasScene(json::array({json{{"name", "A"}, {"components", json::array({json{{"type", "Panel"}}})},
-                                        {"children", json::array({json{{"name", "A1"}, {"components", json::array({json{{"type", "Text"}}})}}})}},
-                                   json{{"name", "Off"}, {"active", false}, {"components", json::array({json{{"type", "Panel"}}})}},
-                                   json{{"name", "B"}, {"components", json::array({json{{"type", "Image"}, {"enabled", false}}, json{{"type", "Image"}}})}}}),
-                      true, 5, "Front"));
-  w.build(canvasScene(json::array({json{{"name", "C"}, {"components", json::array({json{{"type", "Panel"}}})}}}), true, 0, "Back"));
-  w.build(canvasScene(json::array({json{{"name", "D"}, {"components", json::array({json{{"type", "Panel"}}})}}}), false, 9, "Hidden"));
+  w.build(canvasScene(
+      json::array(
+          {json{{"name", "A"},
+                {"components", json::array({json{{"type", "Panel"}}})},
+                {"children",
+                 json::array({json{{"name", "A1"}, {"components", json::array({json{{"type", "Text"}}})}}})}},
+           json{{"name", "Off"}, {"active", false}, {"components", json::array({json{{"type", "Panel"}}})}},
+           json{{"name", "B"},
+                {"components", json::array({json{{"type", "Image"}, {"enabled", false}}, json{{"type", "Image"}}})}}}),
+      true, 5, "Front"));
+  w.build(canvasScene(json::array({json{{"name", "C"}, {"components", json::array({json{{"type", "Panel"}}})}}}), true,
+                      0, "Back"));
+  w.build(canvasScene(json::array({json{{"name", "D"}, {"components", json::array({json{{"type", "Panel"}}})}}}), false,
+                      9, "Hidden"));
   w.frame({-1, -1});
   std::vector<std::string> order;
   for (Widget* wd : w.ui->drawList()) order.push_back(wd->object().path());
@@ -90,7 +113,8 @@ TEST(UiLayout, DrawListHoldsActiveCanvasesBySortOrderAndTreeOrder) {
 TEST(UiLayout, CanvasesLoadedBeforeTheSystemIsInstalledAreFound) {
   registerTestTypes();
   World world;
-  world.loader().buildFromJson(canvasScene(json::array({json{{"name", "Box"}, {"components", json::array({json{{"type", "Panel"}}})}}})));
+  world.loader().buildFromJson(
+      canvasScene(json::array({json{{"name", "Box"}, {"components", json::array({json{{"type", "Panel"}}})}}})));
   auto ui = installUi(world);
   ui->layout();
   ASSERT_EQ(ui->drawList().size(), 1u);
@@ -99,14 +123,20 @@ TEST(UiLayout, CanvasesLoadedBeforeTheSystemIsInstalledAreFound) {
 }
 
 TEST(UiImage, FillCoversTheGivenShareFromItsOrigin) {
-  struct Case { const char* method; int origin; float amount; ScreenRect expected; } cases[] = {
-      {"None", 0, 0.3f, {0, 0, 200, 20}},      {"Horizontal", 0, 0.25f, {0, 0, 50, 20}},
+  struct Case {
+    const char* method;
+    int origin;
+    float amount;
+    ScreenRect expected;
+  } cases[] = {
+      {"None", 0, 0.3f, {0, 0, 200, 20}},         {"Horizontal", 0, 0.25f, {0, 0, 50, 20}},
       {"Horizontal", 1, 0.25f, {150, 0, 50, 20}}, {"Vertical", 0, 0.5f, {0, 0, 200, 10}},
-      {"Vertical", 1, 0.5f, {0, 10, 200, 10}}, {"Horizontal", 0, 1.7f, {0, 0, 200, 20}},
-      {"Horizontal", 0, -1, {0, 0, 0, 20}},    {"Horizontal", 0, NAN, {0, 0, 0, 20}},
+      {"Vertical", 1, 0.5f, {0, 10, 200, 10}},    {"Horizontal", 0, 1.7f, {0, 0, 200, 20}},
+      {"Horizontal", 0, -1, {0, 0, 0, 20}},       {"Horizontal", 0, NAN, {0, 0, 0, 20}},
   };
   UiWorld w;
-  w.build(canvasScene(json::array({json{{"name", "Bar"}, {"components", json::array({rectAt(0, 0, 200, 20), json{{"type", "Image"}}})}}})));
+  w.build(canvasScene(json::array(
+      {json{{"name", "Bar"}, {"components", json::array({rectAt(0, 0, 200, 20), json{{"type", "Image"}}})}}})));
   w.frame({-1, -1});
   UiImage* bar = w.get<UiImage>("Canvas/Bar");
   for (auto c : cases) {
@@ -119,7 +149,10 @@ TEST(UiImage, FillCoversTheGivenShareFromItsOrigin) {
 
 TEST(UiImage, RotationIsTheObjectsLocalZAngle) {
   UiWorld w;
-  w.build(canvasScene(json::array({json{{"name", "Needle"}, {"euler", {0, 0, 30}}, {"components", json::array({json{{"type", "Image"}, {"shape", "Needle"}}})}}})));
+  w.build(
+      canvasScene(json::array({json{{"name", "Needle"},
+                                    {"euler", {0, 0, 30}},
+                                    {"components", json::array({json{{"type", "Image"}, {"shape", "Needle"}}})}}})));
   UiImage* needle = w.get<UiImage>("Canvas/Needle");
   EXPECT_NEAR(needle->rotation(), 30, 1e-3);
   needle->transform().setLocalEulerAngles({0, 0, 275});
@@ -128,8 +161,14 @@ TEST(UiImage, RotationIsTheObjectsLocalZAngle) {
 
 TEST(UiText, AlignmentNamesPlaceTheBlock) {
   Text t;
-  struct Case { const char* name; Vec2 f; } cases[] = {
-      {"UpperLeft", {0, 0}}, {"MiddleCenter", {0.5f, 0.5f}}, {"LowerRight", {1, 1}}, {"UpperCenter", {0.5f, 0}},
+  struct Case {
+    const char* name;
+    Vec2 f;
+  } cases[] = {
+      {"UpperLeft", {0, 0}},
+      {"MiddleCenter", {0.5f, 0.5f}},
+      {"LowerRight", {1, 1}},
+      {"UpperCenter", {0.5f, 0}},
   };
   for (auto c : cases) {
     t.alignment = c.name;

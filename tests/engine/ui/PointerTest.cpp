@@ -16,9 +16,9 @@ using Events = std::vector<std::string>;
 json dragScene() {
   return canvasScene(json::array({json{
       {"name", "Brake"},
-      {"components", json::array({rectAt(100, 100, 200, 20),
-                                  json{{"type", "Slider"}, {"onValueChanged", "Probe:UiProbe.setLevel"}},
-                                  json{{"type", "UiProbe"}}})}}}));
+      {"components",
+       json::array({rectAt(100, 100, 200, 20), json{{"type", "Slider"}, {"onValueChanged", "Probe:UiProbe.setLevel"}},
+                    json{{"type", "UiProbe"}}})}}}));
 }
 
 TEST(UiPointer, DownDragUpMovesASliderAndSendsItsEvents) {
@@ -63,16 +63,21 @@ TEST(UiPointer, AnInputScriptClicksButtonsAndHoldsThemThroughEventTriggers) {
   inputSystem.addSource(&script);
   world.addSystem(&inputSystem);  // before the UI, so the UI sees this frame's pointer
   auto ui = installUi(world);
-  world.loader().buildFromJson(canvasScene(json::array({
-      json{{"name", "Restart"},
-           {"components", json::array({rectAt(10, 10, 100, 100), json{{"type", "Button"}, {"onClick", "Probe:UiProbe.press"}}})},
-           // An icon on the button: it takes the hit, the button above it takes the press.
-           {"children", json::array({json{{"name", "Icon"}, {"components", json::array({rectAt(40, 40, 20, 20), json{{"type", "Image"}}})}}})}},
-      json{{"name", "Pedal"},
-           {"components", json::array({rectAt(210, 10, 100, 100), json{{"type", "Image"}},
-                                       json{{"type", "EventTrigger"},
-                                            {"pointerDown", {json{{"target", "Probe:UiProbe.setFlag"}, {"arg", true}}}},
-                                            {"pointerUp", {json{{"target", "Probe:UiProbe.setFlag"}, {"arg", false}}}}}})}}})),
+  world.loader().buildFromJson(
+      canvasScene(json::array(
+          {json{{"name", "Restart"},
+                {"components",
+                 json::array({rectAt(10, 10, 100, 100), json{{"type", "Button"}, {"onClick", "Probe:UiProbe.press"}}})},
+                // An icon on the button: it takes the hit, the button above it takes the press.
+                {"children",
+                 json::array({json{{"name", "Icon"},
+                                   {"components", json::array({rectAt(40, 40, 20, 20), json{{"type", "Image"}}})}}})}},
+           json{{"name", "Pedal"},
+                {"components",
+                 json::array({rectAt(210, 10, 100, 100), json{{"type", "Image"}},
+                              json{{"type", "EventTrigger"},
+                                   {"pointerDown", {json{{"target", "Probe:UiProbe.setFlag"}, {"arg", true}}}},
+                                   {"pointerUp", {json{{"target", "Probe:UiProbe.setFlag"}, {"arg", false}}}}}})}}})),
       "flight.json");
   UiProbe& probe = *world.find("Probe")->getComponent<UiProbe>();
   std::vector<int> presses;
@@ -93,10 +98,14 @@ TEST(UiPointer, AnInputScriptClicksButtonsAndHoldsThemThroughEventTriggers) {
 TEST(UiPointer, HiddenCanvasesGetNoEventsAndTheTopmostWidgetTakesThePointer) {
   UiWorld w;
   json button = {{"type", "Button"}, {"onClick", "Probe:UiProbe.press"}};
-  w.build(canvasScene(json::array({json{{"name", "Under"}, {"components", json::array({rectAt(0, 0, 100, 100), button, json{{"type", "UiProbe"}}})}}}),
-                      true, 0, "Flight"));
-  w.build(canvasScene(json::array({json{{"name", "Over"}, {"components", json::array({rectAt(0, 0, 100, 100), button, json{{"type", "UiProbe"}}})}}}),
-                      false, 1, "Menu"));
+  w.build(canvasScene(
+      json::array({json{{"name", "Under"},
+                        {"components", json::array({rectAt(0, 0, 100, 100), button, json{{"type", "UiProbe"}}})}}}),
+      true, 0, "Flight"));
+  w.build(canvasScene(
+      json::array({json{{"name", "Over"},
+                        {"components", json::array({rectAt(0, 0, 100, 100), button, json{{"type", "UiProbe"}}})}}}),
+      false, 1, "Menu"));
   UiProbe& under = *w.get<UiProbe>("Flight/Under");
   UiProbe& over = *w.get<UiProbe>("Menu/Over");
   auto click = [&] {
@@ -162,7 +171,9 @@ TEST(UiPointer, AnExitThatFallsDueWhileHiddenArrivesWhenShownAgain) {
 TEST(UiPointer, APointerThatNeverMovedIsOverNothing) {
   // A brake slider in the bottom-left corner of a headless run without any pointer input.
   UiWorld w;
-  w.build(canvasScene(json::array({json{{"name", "Brake"}, {"components", json::array({rectAt(0, 0, 60, 200), json{{"type", "Slider"}}, json{{"type", "UiProbe"}}})}}})));
+  w.build(canvasScene(json::array({json{
+      {"name", "Brake"},
+      {"components", json::array({rectAt(0, 0, 60, 200), json{{"type", "Slider"}}, json{{"type", "UiProbe"}}})}}})));
   for (int i = 0; i < 3; ++i) {
     w.input.beginFrame();
     w.world.frame(1.0 / 60);
@@ -175,8 +186,10 @@ TEST(UiPointer, APointerThatNeverMovedIsOverNothing) {
 
 TEST(UiPointer, LabelsDoNotBlockThePointerButPanelsDo) {
   UiWorld w;
-  w.build(canvasScene(json::array({json{{"name", "Alt"}, {"components", json::array({rectAt(0, 0, 100, 100), json{{"type", "Text"}, {"text", "Alt: 100 m"}}})}},
-                                   json{{"name", "Back"}, {"components", json::array({rectAt(200, 0, 100, 100), json{{"type", "Panel"}}})}}})));
+  w.build(canvasScene(json::array(
+      {json{{"name", "Alt"},
+            {"components", json::array({rectAt(0, 0, 100, 100), json{{"type", "Text"}, {"text", "Alt: 100 m"}}})}},
+       json{{"name", "Back"}, {"components", json::array({rectAt(200, 0, 100, 100), json{{"type", "Panel"}}})}}})));
   w.frame({50, 50});
   EXPECT_FALSE(w.input.pointerOverUi());
   EXPECT_EQ(w.ui->hoveredObject(), nullptr);

@@ -2,10 +2,9 @@
 // A world with the Input service and the UI system, a probe component that records what the widgets
 // call on it, and helpers to build a scene from JSON and step frames with a pointer.
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/input/Input.hpp"
 #include "engine/scene/SceneLoader.hpp"
@@ -49,20 +48,21 @@ inline void registerTestTypes() {
 inline nlohmann::json canvasScene(const nlohmann::json& children, bool canvasActive = true, int sortOrder = 0,
                                   const std::string& name = "Canvas") {
   using nlohmann::json;
-  return json{{"objects",
-               json::array({json{{"name", "Probe"}, {"components", json::array({json{{"type", "UiProbe"}}})}},
-                            json{{"name", name},
-                                 {"active", canvasActive},
-                                 {"components", json::array({json{{"type", "Canvas"},
-                                                                   {"scaleWithScreenSize", false},
-                                                                   {"sortOrder", sortOrder}}})},
-                                 {"children", children}}})}};
+  return json{
+      {"objects",
+       json::array(
+           {json{{"name", "Probe"}, {"components", json::array({json{{"type", "UiProbe"}}})}},
+            json{{"name", name},
+                 {"active", canvasActive},
+                 {"components",
+                  json::array({json{{"type", "Canvas"}, {"scaleWithScreenSize", false}, {"sortOrder", sortOrder}}})},
+                 {"children", children}}})}};
 }
 
 // A UiRect placing a widget with its bottom-left corner at (x, y) pixels.
 inline nlohmann::json rectAt(float x, float y, float w, float h) {
-  return {{"type", "UiRect"}, {"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"pivot", {0, 0}},
-          {"position", {x, y}}, {"size", {w, h}}};
+  return {{"type", "UiRect"}, {"anchorMin", {0, 0}}, {"anchorMax", {0, 0}},
+          {"pivot", {0, 0}},  {"position", {x, y}},  {"size", {w, h}}};
 }
 
 struct UiWorld {

@@ -15,7 +15,8 @@ using nlohmann::json;
 json sliderScene(json extra = json::object()) {
   json slider = {{"type", "Slider"}, {"onValueChanged", "Probe:UiProbe.setLevel"}};
   slider.update(extra);
-  return canvasScene(json::array({json{{"name", "Slider"}, {"components", json::array({rectAt(0, 0, 200, 20), slider})}}}));
+  return canvasScene(
+      json::array({json{{"name", "Slider"}, {"components", json::array({rectAt(0, 0, 200, 20), slider})}}}));
 }
 
 struct ClampCase {
@@ -26,13 +27,14 @@ struct ClampCase {
 
 TEST(UiSlider, SetValueStoresTheNearestEndAndCallsOnlyOnChange) {
   const ClampCase cases[] = {
-      {0, 1, false, -0.5f, 0},    {0, 1, false, 1.7f, 1},     {0, 1, false, 0.25f, 0.25f},
-      {-2, 2, false, -9, -2},     {0, 10, true, 3.5f, 4},     {0, 10, true, 2.5f, 2},  // halves to even
-      {0, 10, true, 12.4f, 10},   {5, 1, false, 0, 1},        {5, 1, false, 9, 5},     // range given backwards
+      {0, 1, false, -0.5f, 0},  {0, 1, false, 1.7f, 1}, {0, 1, false, 0.25f, 0.25f},
+      {-2, 2, false, -9, -2},   {0, 10, true, 3.5f, 4}, {0, 10, true, 2.5f, 2},  // halves to even
+      {0, 10, true, 12.4f, 10}, {5, 1, false, 0, 1},    {5, 1, false, 9, 5},     // range given backwards
   };
   for (const auto& c : cases) {
     UiWorld w;
-    w.build(sliderScene({{"minValue", c.min}, {"maxValue", c.max}, {"wholeNumbers", c.whole}, {"value", (c.min + c.max) / 2}}));
+    w.build(sliderScene(
+        {{"minValue", c.min}, {"maxValue", c.max}, {"wholeNumbers", c.whole}, {"value", (c.min + c.max) / 2}}));
     Slider* s = w.get<Slider>("Canvas/Slider");
     ASSERT_NE(s, nullptr);
     s->setValue(c.input);
@@ -71,7 +73,8 @@ TEST(UiToggle, SettingItCallsItsHandlerOnceEvenFromCode) {
       {json{{"name", "Flag"},
             {"components", json::array({json{{"type", "Toggle"}, {"onValueChanged", "Probe:UiProbe.setFlag"}}})}},
        json{{"name", "Plain"},
-            {"components", json::array({json{{"type", "Toggle"}, {"isOn", true}, {"onValueChanged", "Probe:UiProbe.toggle"}}})}}})));
+            {"components",
+             json::array({json{{"type", "Toggle"}, {"isOn", true}, {"onValueChanged", "Probe:UiProbe.toggle"}}})}}})));
   Toggle* t = w.get<Toggle>("Canvas/Flag");
   EXPECT_FALSE(t->isOn());
   t->setIsOn(true);
@@ -110,7 +113,7 @@ TEST(UiButton, BindingToAMissingOperationFailsAtLoadNamingFileObjectAndField) {
   json trigger = canvasScene(json::array(
       {json{{"name", "Pedal"},
             {"components", json::array({json{{"type", "EventTrigger"},
-                                              {"pointerDown", {"Probe:UiProbe.press", "Probe:UiProbe.hold"}}}})}}}));
+                                             {"pointerDown", {"Probe:UiProbe.press", "Probe:UiProbe.hold"}}}})}}}));
   EXPECT_THROW(
       {
         try {
@@ -126,7 +129,8 @@ TEST(UiButton, BindingToAMissingOperationFailsAtLoadNamingFileObjectAndField) {
 TEST(UiButton, ClickCallsItsOperationUnlessNotInteractable) {
   UiWorld w;
   w.build(canvasScene(json::array(
-      {json{{"name", "Start"}, {"components", json::array({json{{"type", "Button"}, {"onClick", "Probe:UiProbe.press"}}})}}})));
+      {json{{"name", "Start"},
+            {"components", json::array({json{{"type", "Button"}, {"onClick", "Probe:UiProbe.press"}}})}}})));
   Button* b = w.get<Button>("Canvas/Start");
   b->click();
   EXPECT_EQ(w.probe().presses, 1);

@@ -1,8 +1,7 @@
 // Under a display (xvfb-run -a): the ImGui painter draws panels, coloured labels and sliders at the
 // rects the UI system laid out, over whatever the scene drew. Skipped without a display.
-#include <gtest/gtest.h>
-
 #include <epoxy/gl.h>
+#include <gtest/gtest.h>
 
 #include <filesystem>
 
@@ -56,7 +55,10 @@ TEST(UiWindow, PaintsPanelsColouredLabelsAndSlidersWhereTheyAreLaidOut) {
   const Color yellow{1, 235 / 255.0f, 4 / 255.0f, 1};
   json panel = {{"type", "Panel"}, {"color", {0, 0, 1, 1}}};
   json label = {{"type", "Text"}, {"text", "Alt: 1750 m"}, {"fontSize", 32}, {"color", {1, 1, 1, 1}}};
-  json slider = {{"type", "Slider"}, {"value", 0.5}, {"fillColor", {1, 0, 0, 1}}, {"backgroundColor", {0, 1, 0, 1}},
+  json slider = {{"type", "Slider"},
+                 {"value", 0.5},
+                 {"fillColor", {1, 0, 0, 1}},
+                 {"backgroundColor", {0, 1, 0, 1}},
                  {"handleColor", {1, 1, 1, 1}}};
   w.build(canvasScene(json::array({
       json{{"name", "Back"}, {"components", json::array({rectAt(20, 20, 300, 150), panel})}},
@@ -81,8 +83,8 @@ TEST(UiWindow, PaintsPanelsColouredLabelsAndSlidersWhereTheyAreLaidOut) {
   auto at = [&](int x, int y) { return img.pixel(x, img.height - 1 - y); };  // layout coordinates, y up
 
   EXPECT_TRUE(near(at(630, 350), sky)) << str(at(630, 350));
-  EXPECT_TRUE(near(at(40, 40), blue)) << str(at(40, 40));   // panel, below the label
-  EXPECT_TRUE(near(at(360, 55), red)) << str(at(360, 55));  // slider fill, left of the handle at 0.5
+  EXPECT_TRUE(near(at(40, 40), blue)) << str(at(40, 40));     // panel, below the label
+  EXPECT_TRUE(near(at(360, 55), red)) << str(at(360, 55));    // slider fill, left of the handle at 0.5
   EXPECT_TRUE(near(at(580, 55), green)) << str(at(580, 55));  // track beyond it
   EXPECT_TRUE(near(at(470, 55), white)) << str(at(470, 55));  // handle
   int textPixels = countNear(img, {30, 120, 280, 40}, white);
@@ -111,20 +113,33 @@ TEST(UiWindow, PaintsFilledBarsTurnedNeedlesTogglesAndButtons) {
   const Color black{0, 0, 0, 1}, red{1, 0, 0, 1}, green{0, 1, 0, 1};
   w.build(canvasScene(json::array({
       json{{"name", "Loading"},
-           {"components", json::array({rectAt(20, 20, 400, 30), json{{"type", "Image"}, {"color", {1, 0, 0, 1}},
-                                                                     {"fillMethod", "Horizontal"}, {"fillAmount", 0.4}}})}},
+           {"components", json::array({rectAt(20, 20, 400, 30), json{{"type", "Image"},
+                                                                     {"color", {1, 0, 0, 1}},
+                                                                     {"fillMethod", "Horizontal"},
+                                                                     {"fillAmount", 0.4}}})}},
       // A needle pointing up, turned a quarter to the left about its pivot (the rect's centre).
-      json{{"name", "Needle"}, {"euler", {0, 0, 90}},
-           {"components", json::array({json{{"type", "UiRect"}, {"anchorMin", {0, 0}}, {"anchorMax", {0, 0}}, {"position", {490, 260}}, {"size", {20, 120}}},
+      json{{"name", "Needle"},
+           {"euler", {0, 0, 90}},
+           {"components", json::array({json{{"type", "UiRect"},
+                                            {"anchorMin", {0, 0}},
+                                            {"anchorMax", {0, 0}},
+                                            {"position", {490, 260}},
+                                            {"size", {20, 120}}},
                                        json{{"type", "Image"}, {"shape", "Needle"}, {"color", {0, 1, 0, 1}}}})}},
       json{{"name", "Thermals"},
-           {"components", json::array({rectAt(20, 100, 300, 40), json{{"type", "Toggle"}, {"isOn", true}, {"text", "Thermal particles"},
+           {"components", json::array({rectAt(20, 100, 300, 40), json{{"type", "Toggle"},
+                                                                      {"isOn", true},
+                                                                      {"text", "Thermal particles"},
                                                                       {"checkColor", {0, 1, 0, 1}}}})}},
       json{{"name", "Restart"},
-           {"components", json::array({rectAt(20, 160, 200, 60), json{{"type", "Button"}, {"text", "Restart"}, {"normalColor", {1, 0, 0, 1}}}})}},
+           {"components", json::array({rectAt(20, 160, 200, 60),
+                                       json{{"type", "Button"}, {"text", "Restart"}, {"normalColor", {1, 0, 0, 1}}}})}},
       json{{"name", "Status"},
-           {"components", json::array({rectAt(240, 160, 200, 100), json{{"type", "Text"}, {"alignment", "MiddleCenter"}, {"fontSize", 20},
-                                                                       {"text", "Zephlan requires an internet conection to run."}}})}},
+           {"components", json::array({rectAt(240, 160, 200, 100),
+                                       json{{"type", "Text"},
+                                            {"alignment", "MiddleCenter"},
+                                            {"fontSize", 20},
+                                            {"text", "Zephlan requires an internet conection to run."}}})}},
   })));
   window.pumpEvents();
   w.world.frame(1.0 / 60);
@@ -142,11 +157,11 @@ TEST(UiWindow, PaintsFilledBarsTurnedNeedlesTogglesAndButtons) {
   EXPECT_TRUE(near(at(190, 35), black)) << str(at(190, 35));  // just beyond it
   // The needle's centre is (490, 260); turned left, its tip lies at (430, 260).
   EXPECT_TRUE(near(at(440, 260), green)) << str(at(440, 260));
-  EXPECT_TRUE(near(at(560, 260), black)) << str(at(560, 260));   // beyond its base at 550
-  EXPECT_TRUE(near(at(490, 310), black)) << str(at(490, 310));  // where the untouched tip would be
-  EXPECT_TRUE(near(at(40, 120), green)) << str(at(40, 120));    // the check of the toggle that is on
-  EXPECT_TRUE(near(at(30, 170), red)) << str(at(30, 170));      // button face
-  EXPECT_GT(countNear(img, {60, 160, 120, 60}, {1, 1, 1, 1}), 50);   // its label
+  EXPECT_TRUE(near(at(560, 260), black)) << str(at(560, 260));      // beyond its base at 550
+  EXPECT_TRUE(near(at(490, 310), black)) << str(at(490, 310));      // where the untouched tip would be
+  EXPECT_TRUE(near(at(40, 120), green)) << str(at(40, 120));        // the check of the toggle that is on
+  EXPECT_TRUE(near(at(30, 170), red)) << str(at(30, 170));          // button face
+  EXPECT_GT(countNear(img, {60, 160, 120, 60}, {1, 1, 1, 1}), 50);  // its label
   // The long status wraps into several lines, centred in its rect.
   int rowsWithText = 0;
   for (int y = 160; y < 260; ++y) rowsWithText += countNear(img, {240, float(y), 200, 1}, {1, 1, 1, 1}) > 0;
