@@ -1,7 +1,5 @@
 #include "src/Bootstrap.hpp"
 
-#include <SDL.h>
-
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
