@@ -28,6 +28,11 @@ find_library(ZL_STB_LIB stb REQUIRED)
 add_library(ext::stb INTERFACE IMPORTED)  # <stb/stb_*.h>
 target_link_libraries(ext::stb INTERFACE ${ZL_STB_LIB})
 
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
+add_library(ext::curl INTERFACE IMPORTED)  # libcurl with the OpenSSL it checks certificates through
+target_link_libraries(ext::curl INTERFACE CURL::libcurl OpenSSL::SSL OpenSSL::Crypto)
+
 # ---------------------------------------------------------------- the project's own libraries
 
 # zl_library(NAME SOURCES ... [DEPS own libraries] [THIRD_PARTY ext:: targets]): one static library per folder.
