@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -28,6 +29,7 @@
 #include "engine/scene/World.hpp"
 #include "engine/ui/ImGuiOverlay.hpp"
 #include "engine/ui/Ui.hpp"
+#include "flightlog/FlightLogTypes.hpp"
 #include "glider/GliderTypes.hpp"
 #include "input/InputComponentTypes.hpp"
 #include "scenery/SceneryTypes.hpp"
@@ -52,6 +54,7 @@ void registerAllTypes() {
   registerGliderTypes();
   registerSceneryTypes();
   registerCameraTypes();
+  registerFlightLogTypes();
 }
 
 void writeDump(zl::World& world, const std::string& path) {
@@ -74,6 +77,9 @@ std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& op
   bool mobile = opt.platform == "mobile";
   s->quality.setMobile(mobile);
   world.setService<zl::QualitySettings>(&s->quality);
+  s->clock.startUnixSeconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  world.setService<zl::WallClock>(&s->clock);
   zl::PhysicsWorld::install(world);
   s->input = zl::installInput(world, {"", opt.inputScript, mobile});
   s->ui = zl::installUi(world);
