@@ -17,7 +17,7 @@ report() {
 
 pattern='^\s*#\s*include\s*[<"](SDL|SDL2/|GL/|epoxy/|imgui|backends/imgui|bullet/|btBullet|Bullet|LinearMath/|BulletCollision/|BulletDynamics/|curl/)'
 dirs=()
-for d in core session glider input atmosphere scenery cameras app server engine/scene; do
+for d in core session glider input atmosphere scenery cameras flightlog app server engine/scene; do
   [ -d "$d" ] && dirs+=("$d")
 done
 hits=$(grep -rnE "$pattern" "${dirs[@]}" --include='*.cpp' --include='*.hpp' || true)

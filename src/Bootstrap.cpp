@@ -1,5 +1,6 @@
 #include "src/Bootstrap.hpp"
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <stdexcept>
@@ -26,6 +27,7 @@
 #include "engine/scene/World.hpp"
 #include "engine/ui/ImGuiOverlay.hpp"
 #include "engine/ui/Ui.hpp"
+#include "flightlog/FlightLogTypes.hpp"
 #include "glider/GliderTypes.hpp"
 #include "input/InputComponentTypes.hpp"
 #include "scenery/SceneryTypes.hpp"
@@ -50,6 +52,7 @@ void registerAllTypes() {
   registerGliderTypes();
   registerSceneryTypes();
   registerCameraTypes();
+  registerFlightLogTypes();
 }
 
 void writeDump(zl::World& world, const std::string& path) {
@@ -72,6 +75,9 @@ std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& op
   bool mobile = opt.platform == "mobile";
   s->quality.setMobile(mobile);
   world.setService<zl::QualitySettings>(&s->quality);
+  s->clock.startUnixSeconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  world.setService<zl::WallClock>(&s->clock);
   zl::PhysicsWorld::install(world);
   s->input = zl::installInput(world, {"", opt.inputScript, mobile});
   s->ui = zl::installUi(world);
