@@ -1,7 +1,6 @@
 #include "src/Bootstrap.hpp"
 
-#include <SDL.h>
-
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -29,6 +28,7 @@
 #include "engine/scene/World.hpp"
 #include "engine/ui/ImGuiOverlay.hpp"
 #include "engine/ui/Ui.hpp"
+#include "flightlog/FlightLogTypes.hpp"
 #include "glider/GliderTypes.hpp"
 #include "input/InputComponentTypes.hpp"
 #include "scenery/SceneryTypes.hpp"
@@ -53,6 +53,7 @@ void registerAllTypes() {
   registerGliderTypes();
   registerSceneryTypes();
   registerCameraTypes();
+  registerFlightLogTypes();
 }
 
 void writeDump(zl::World& world, const std::string& path) {
@@ -78,10 +79,16 @@ std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& op
   bool mobile = opt.platform == "mobile";
   s->quality.setMobile(mobile);
   world.setService<zl::QualitySettings>(&s->quality);
+  s->clock.startUnixSeconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  world.setService<zl::WallClock>(&s->clock);
   zl::PhysicsWorld::install(world);
   s->input = zl::installInput(world, {"", opt.inputScript, mobile});
   s->ui = zl::installUi(world);
   if (silentAudio) s->audio = zl::installAudio(world);
+  zl::HttpSettings http;
+  http.extraCaFile = opt.caFile;
+  s->http = zl::installHttp(world, http);
   return s;
 }
 
