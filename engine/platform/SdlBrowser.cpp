@@ -1,6 +1,6 @@
 #include "engine/platform/SdlBrowser.hpp"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 namespace zl {
 
