@@ -60,7 +60,8 @@ function(zl_test name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
+  # zl_test_main (tests/support/TestMain.cpp): each test program gets a temporary folder of its own and removes it.
+  target_link_libraries(${name} PRIVATE ${A_DEPS} zl_test_main GTest::gtest GTest::gmock)
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60
                        PROPERTIES LABELS "${A_LABELS}")
 endfunction()

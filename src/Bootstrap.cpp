@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "atmosphere/AtmosphereTypes.hpp"
@@ -60,17 +61,20 @@ void registerAllTypes() {
 }
 
 void writeDump(zl::World& world, const std::string& path) {
+  // Texts read from the user's files may hold bytes that are not UTF-8 (a settings line): the dump
+  // shows them as U+FFFD so it is always valid JSON; the objects keep the raw bytes. The text is
+  // made in full before the file is opened, so a failure never leaves an empty dump.
+  const std::string text = world.loader().dump().dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::ofstream out(path, std::ios::binary);
   if (!out) throw std::runtime_error("cannot write dump to '" + path + "'");
-  out << world.loader().dump().dump(1) << '\n';
+  out << text << '\n';
+  out.flush();
+  if (!out) throw std::runtime_error("cannot write dump to '" + path + "'");
 }
 
 int runHeadless(zl::World& world, const RunOptions& opt) {
   zl::Simulation sim(world, opt.frameTime);
-  uint64_t frames = opt.frames    ? *opt.frames
-                    : opt.seconds ? static_cast<uint64_t>(*opt.seconds / opt.frameTime + 0.5)
-                                  : 600;
-  sim.steps(frames);
+  sim.steps(opt.framesToRun(600));
   return 0;
 }
 
@@ -201,8 +205,7 @@ int run(const RunOptions& opt) {
     zl::RunOptions wopt;
     wopt.window.width = opt.width;
     wopt.window.height = opt.height;
-    if (opt.frames) wopt.maxFrames = static_cast<int>(*opt.frames);
-    if (opt.seconds) wopt.maxFrames = static_cast<int>(*opt.seconds / opt.frameTime + 0.5);
+    wopt.maxFrames = static_cast<int>(opt.framesToRun(0));  // the parser keeps it within an int
     if (opt.frameTimeGiven) wopt.fixedFrameTime = opt.frameTime;
     if (!opt.screenshotPath.empty()) {
       wopt.screenshotPath = opt.screenshotPath;
