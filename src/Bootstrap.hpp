@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/input/InputInstallation.hpp"
+#include "engine/input/Replay.hpp"
 #include "engine/loop/Config.hpp"
 #include "engine/loop/WallClock.hpp"
 #include "engine/net/HttpClient.hpp"
@@ -21,6 +22,7 @@ class World;
 namespace zephlan {
 
 inline constexpr const char* kFirstScene = "SignIn";
+inline constexpr const char* kFlightScene = "Map_SunValley";
 
 void registerAllTypes();  // every component type of the engine and the system
 
@@ -35,7 +37,9 @@ struct Services {
   zl::Config config;  // the build's settings: assets/settings.json, then the command line
   std::unique_ptr<zl::EmulatedGameServices> games;
   std::unique_ptr<zl::EmulatedAdService> ads;
-  std::unique_ptr<zl::Browser> browser;  // records in headless runs; a window run opens the real one
+  std::unique_ptr<zl::Browser> browser;                // records in headless runs; a window run opens the real one
+  std::unique_ptr<zl::ReplayRecorder> replayRecorder;  // every flight scene's frames, unless replaying
+  std::unique_ptr<zl::ReplayPlayer> replayPlayer;      // a replay's only input
 };
 // Settings, quality (desktop or mobile), physics, input (with the options' script), UI, HTTP and the
 // emulated phone services; with `silentAudio`

@@ -30,7 +30,8 @@ const char* runOptionsUsage() {
          "  --ca-file PATH        also trust this CA (PEM) for the server's certificate\n"
          "  --signin RESULT       the emulated Google Play sign-in: success (default), failure or error\n"
          "  --set KEY=VALUE       a build setting over assets/settings.json (server, adGameId, adSeconds, ...)\n"
-         "  --size WxH            window size, 64 to 16384 each way (default 1280x720)\n";
+         "  --size WxH            window size, 64 to 16384 each way (default 1280x720)\n"
+         "  --replay PATH         fly a recorded flight (.replay beside its IGC file) again, headless or in a window\n";
 }
 
 namespace {
@@ -131,7 +132,9 @@ RunOptions parseRunOptions(int argc, char** argv) {
       auto eq = v.find('=');
       if (eq == std::string::npos || eq == 0) throw std::invalid_argument("--set is KEY=VALUE, not '" + v + "'");
       o.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
-    } else if (a == "--size") {
+    } else if (a == "--replay")
+      o.replayPath = need(i);
+    else if (a == "--size") {
       std::string v = need(i);
       auto x = v.find('x');
       if (x == std::string::npos) throw std::invalid_argument("--size is WIDTHxHEIGHT");

@@ -29,6 +29,7 @@ struct RunOptions {
   std::string signIn;                // emulated game-services sign-in: success, failure or error
   std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE, over assets/settings.json
   int width = 1280, height = 720;
+  std::string replayPath;  // fly a recorded flight again
   bool help = false;
 
   // Frames the run lasts: --frames, else --seconds at the frame time, else `otherwise`.
