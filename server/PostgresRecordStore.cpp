@@ -88,6 +88,9 @@ class PostgresRecordStore::Connection {
       PQfinish(conn_);
       throw StoreError(m);
     }
+    // Notices ("relation already exists, skipping") are not errors: keep them out of the server's output.
+    PQsetNoticeProcessor(
+        conn_, [](void*, const char*) {}, nullptr);
   }
   ~Connection() { PQfinish(conn_); }
   PGconn* get() { return conn_; }

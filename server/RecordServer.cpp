@@ -55,6 +55,8 @@ struct RecordServer::Impl {
     int threads = o.threads;
     http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
     http->set_payload_max_length(o.maxBodyBytes);
+    // A reply is small and written at once: waiting to fill a packet only adds a delayed-ACK round.
+    http->set_tcp_nodelay(true);
     http->set_keep_alive_max_count(1000);
     http->set_keep_alive_timeout(5);
     http->set_read_timeout(10);

@@ -43,6 +43,7 @@ class ServerProcess {
  public:
   ServerProcess(const std::string& db, const fs::path& dir, int index) {
     fs::path portFile = dir / ("port-" + std::to_string(index));
+    fs::remove(portFile);  // an earlier run's
     std::vector<std::string> args = {ZEPHLAN_SERVER_BIN, "--db",      db,   "--port",  "0",  "--port-file",
                                      portFile.string(),  "--threads", "48", "--admit", "0.1"};
     std::vector<char*> argv;
@@ -99,6 +100,7 @@ void runBackend(const std::string& name, const std::string& db, int servers, con
       Outcome& o = outcomes[static_cast<size_t>(c)];
       httplib::Client client("127.0.0.1", procs[static_cast<size_t>(c % servers)]->port());
       client.set_keep_alive(true);
+      client.set_tcp_nodelay(true);
       client.set_connection_timeout(5);
       client.set_read_timeout(10);
       // Each client starts a little later than the one before, so the posts are spread over the interval.
