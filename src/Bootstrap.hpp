@@ -4,6 +4,8 @@
 
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/input/InputInstallation.hpp"
+#include "engine/loop/WallClock.hpp"
+#include "engine/net/HttpClient.hpp"
 #include "engine/render/QualitySettings.hpp"
 #include "engine/ui/UiSystem.hpp"
 #include "src/RunOptions.hpp"
@@ -21,11 +23,13 @@ void registerAllTypes();  // every component type of the engine and the system
 // The engine services a run needs, installed into a World before its first scene. Destroy before the World.
 struct Services {
   zl::QualitySettings quality;
+  zl::WallClock clock;
   std::unique_ptr<zl::InputInstallation> input;
   std::unique_ptr<zl::UiSystem> ui;
   std::unique_ptr<zl::AudioSystem> audio;
+  std::unique_ptr<zl::HttpClient> http;
 };
-// Quality settings (desktop or mobile), physics, input (with the options' script) and UI; with `silentAudio`
+// Quality settings (desktop or mobile), physics, input (with the options' script), UI and HTTP; with `silentAudio`
 // also a silent sound device (window runs open a real one themselves once the window exists).
 std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& options, bool silentAudio);
 int run(const RunOptions& options);  // runs headless or in a window; returns the exit code
