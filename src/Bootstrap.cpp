@@ -73,10 +73,16 @@ std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& op
   auto s = std::make_unique<Services>();
   bool mobile = opt.platform == "mobile";
   s->quality.setMobile(mobile);
+  s->quality.framesDrawn = !opt.headless;
   world.setService<zl::QualitySettings>(&s->quality);
   zl::PhysicsWorld::install(world);
   s->input = zl::installInput(world, {"", opt.inputScript, mobile});
   s->ui = zl::installUi(world);
+  if (!opt.glider.empty()) {
+    // Read it now, so a wrong name stops the run with a clear message before any scene loads.
+    world.loader().loadTemplate(opt.glider);
+    world.loader().substituteTemplate("glider", opt.glider);
+  }
   if (silentAudio) s->audio = zl::installAudio(world);
   zl::HttpSettings http;
   http.extraCaFile = opt.caFile;

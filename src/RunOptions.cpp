@@ -1,5 +1,6 @@
 #include "src/RunOptions.hpp"
 
+#include <cctype>
 #include <stdexcept>
 #include <string>
 
@@ -22,7 +23,8 @@ const char* runOptionsUsage() {
          "  --store NAME          store override (googleplay or none)\n"
          "  --server URL          the version and statistics server\n"
          "  --ca-file PATH        also trust this CA (PEM) for the server's certificate\n"
-         "  --size WxH            window size (default 1280x720)\n";
+         "  --size WxH            window size (default 1280x720)\n"
+         "  --glider NAME         fly this glider template: glider (default) or glider_early (the earlier model)\n";
 }
 
 RunOptions parseRunOptions(int argc, char** argv) {
@@ -88,6 +90,13 @@ RunOptions parseRunOptions(int argc, char** argv) {
       o.width = static_cast<int>(number(a, v.substr(0, x)));
       o.height = static_cast<int>(number(a, v.substr(x + 1)));
       if (o.width < 64 || o.height < 64) throw std::invalid_argument("--size: at least 64x64");
+    } else if (a == "--glider") {
+      o.glider = need(i);
+      // A template name only: it becomes part of a file path.
+      for (char ch : o.glider)
+        if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-'))
+          throw std::invalid_argument("--glider: a template name of letters, digits, '_' and '-'");
+      if (o.glider.empty()) throw std::invalid_argument("--glider needs a template name");
     } else
       throw std::invalid_argument("unknown option '" + a + "'");
   }

@@ -25,6 +25,7 @@ struct RunOptions {
   std::string server;                // the maker's server address
   std::string caFile;                // an extra trusted CA for the server's certificate (a test server's)
   int width = 1280, height = 720;
+  std::string glider;  // the glider template flown in place of "glider" (e.g. "glider_early"); empty: "glider"
   bool help = false;
 };
 

@@ -634,7 +634,8 @@ void Renderer::render(World& world) {
     float maxDist = std::min(r->drawDistance, drawDistance);
     for (size_t i = 0; i < r->positions.size(); ++i) {
       Vec3 p = Vec3(model * Vec4(r->positions[i], 1));
-      float sc = r->scaleOf(i) * objScale;
+      float sc = r->instanceScale(i) * objScale;
+      if (!(sc > 0)) continue;  // switched off or grown to nothing
       Instance in{p.x, p.y, p.z, objYaw + r->yawOf(i) * kDeg2Rad, sc};
       float rad = e->gpu.radius * sc;
       Vec3 c = p + Vec3(0, e->gpu.centre.y * sc, 0);
