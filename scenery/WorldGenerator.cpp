@@ -4,22 +4,19 @@
 #include <cmath>
 #include <memory>
 
+#include "core/Zephlan.hpp"
 #include "engine/loop/Log.hpp"
 #include "engine/math/MeshData.hpp"
 #include "engine/physics/MeshCollider.hpp"
 #include "engine/physics/TerrainCollider.hpp"
+#include "engine/render/InstancedMeshRenderer.hpp"
+#include "engine/render/QualitySettings.hpp"
+#include "engine/render/TerrainRenderer.hpp"
 #include "engine/scene/TerrainData.hpp"
 #include "engine/scene/World.hpp"
 #include "scenery/TerrainActivate.hpp"
 #include "scenery/TreeGrower.hpp"
 #include "scenery/WorldGen.hpp"
-#ifdef ZL_WORLDGEN_RENDER
-#include "engine/render/InstancedMeshRenderer.hpp"
-#include "engine/render/QualitySettings.hpp"
-#include "engine/render/TerrainRenderer.hpp"
-#endif
-
-#include "core/Zephlan.hpp"
 
 namespace zephlan {
 
@@ -123,11 +120,9 @@ void WorldGenerator::build() {
     perTile[static_cast<size_t>(tileIndexOf(p, t.position.x, t.position.z))].push_back(&t);
 
   const float half = p.tileSize() / 2;
-#ifdef ZL_WORLDGEN_RENDER
   // A run that never draws needs neither renderers nor the growers that only change what is drawn.
   const QualitySettings* quality = world().service<QualitySettings>();
   const bool drawn = buildRenderers && (!quality || quality->framesDrawn);
-#endif
   Object* switches = nullptr;
   if (tileSwitches) {
     // Beside the tiles, not in them: a switch must keep running while its tile is off.
@@ -158,7 +153,6 @@ void WorldGenerator::build() {
       auto* data = ground->addComponent<TerrainData>();
       data->field = std::make_shared<HeightField>(tileHeights(all, p, tx, tz));
       ground->addComponent<TerrainCollider>();
-#ifdef ZL_WORLDGEN_RENDER
       if (drawn) {
         auto* r = ground->addComponent<TerrainRenderer>();
         // One colour range for the whole valley, so colours and the snow line meet at tile seams.
@@ -168,7 +162,6 @@ void WorldGenerator::build() {
         r->coverMask =
             forestCover(perTile[static_cast<size_t>(tz * p.tilesPerSide + tx)], *data->field, tileCorner(p, tx, tz));
       }
-#endif
 
       const auto& mine = perTile[static_cast<size_t>(tz * p.tilesPerSide + tx)];
       if (mine.empty()) continue;
@@ -183,7 +176,6 @@ void WorldGenerator::build() {
       for (const TreeInstance* t : mine) appendTreeProxy(*proxies, t->position - origin, t->height, t->radius, t->yaw);
       auto* collider = forest->addComponent<MeshCollider>();
       collider->mesh = proxies;
-#ifdef ZL_WORLDGEN_RENDER
       if (drawn) {
         auto* r = forest->addComponent<InstancedMeshRenderer>();
         r->mesh = "tree";
@@ -207,7 +199,6 @@ void WorldGenerator::build() {
           }
         }
       }
-#endif
     }
 
   treeCount = static_cast<int>(trees.size());

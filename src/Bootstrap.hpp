@@ -4,6 +4,8 @@
 
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/input/InputInstallation.hpp"
+#include "engine/input/Replay.hpp"
+#include "engine/loop/WallClock.hpp"
 #include "engine/net/HttpClient.hpp"
 #include "engine/render/QualitySettings.hpp"
 #include "engine/ui/UiSystem.hpp"
@@ -16,16 +18,20 @@ class World;
 namespace zephlan {
 
 inline constexpr const char* kFirstScene = "SignIn";
+inline constexpr const char* kFlightScene = "Map_SunValley";
 
 void registerAllTypes();  // every component type of the engine and the system
 
 // The engine services a run needs, installed into a World before its first scene. Destroy before the World.
 struct Services {
   zl::QualitySettings quality;
+  zl::WallClock clock;
   std::unique_ptr<zl::InputInstallation> input;
   std::unique_ptr<zl::UiSystem> ui;
   std::unique_ptr<zl::AudioSystem> audio;
   std::unique_ptr<zl::HttpClient> http;
+  std::unique_ptr<zl::ReplayRecorder> replayRecorder;  // every flight scene's frames, unless replaying
+  std::unique_ptr<zl::ReplayPlayer> replayPlayer;      // a replay's only input
 };
 // Quality settings (desktop or mobile), physics, input (with the options' script), UI and HTTP; with `silentAudio`
 // also a silent sound device (window runs open a real one themselves once the window exists).

@@ -398,6 +398,8 @@ def glider_template():
     # ground is always met by the contact sphere first.
     # What the chase camera looks at: between the pilot and the wing, so both stay in view.
     para["children"].append({"name": "CameraTarget", "position": [0, 3.5, 0]})
+    # Every flight is kept as an IGC track with its pictures and a log book line.
+    para["components"].append({"type": "FlightRecorder", "gliderType": "Zephlan intermediate wing (EN-B)"})
     para["children"].append({"name": "ThermalTrigger", "tag": "MainPlayer", "layer": para.get("layer", 0),
                              "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 1.0}]})
     para["children"].append(sounds())
