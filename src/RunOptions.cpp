@@ -24,11 +24,14 @@ const char* runOptionsUsage() {
          "  --input PATH          input script (timed axis values, keys, pointer events)\n"
          "  --screenshot PATH     write a PNG of frame --screenshot-frame (default 60), then go on\n"
          "  --screenshot-frame N\n"
+         "  --screenshot-at N:PATH  also a PNG of frame N (may be given more than once)\n"
          "  --data-dir PATH       where settings and the log are kept (default: XDG data directory)\n"
          "  --platform desktop|mobile  the build's platform (shared state flags, quality presets, device emulation)\n"
          "  --store NAME          store override (googleplay or none)\n"
          "  --server URL          the version and statistics server\n"
          "  --ca-file PATH        also trust this CA (PEM) for the server's certificate\n"
+         "  --signin RESULT       the emulated Google Play sign-in: success (default), failure or error\n"
+         "  --set KEY=VALUE       a build setting over assets/settings.json (server, adGameId, adSeconds, ...)\n"
          "  --size WxH            window size, 64 to 16384 each way (default 1280x720)\n"
          "  --replay PATH         fly a recorded flight (.replay beside its IGC file) again, headless or in a window\n"
          "  --glider NAME         fly this glider template: glider (default) or glider_early (the earlier model)\n";
@@ -123,7 +126,22 @@ RunOptions parseRunOptions(int argc, char** argv) {
       o.server = need(i);
     else if (a == "--ca-file")
       o.caFile = need(i);
-    else if (a == "--replay")
+    else if (a == "--signin") {
+      o.signIn = need(i);
+      if (o.signIn != "success" && o.signIn != "failure" && o.signIn != "error")
+        throw std::invalid_argument("--signin is success, failure or error");
+    } else if (a == "--screenshot-at") {
+      std::string v = need(i);
+      auto colon = v.find(':');
+      if (colon == std::string::npos || colon + 1 == v.size())
+        throw std::invalid_argument("--screenshot-at is FRAME:PATH, not '" + v + "'");
+      o.moreScreenshots.emplace_back(wholeNumber(a, v.substr(0, colon), 1, kMaxFrames), v.substr(colon + 1));
+    } else if (a == "--set") {
+      std::string v = need(i);
+      auto eq = v.find('=');
+      if (eq == std::string::npos || eq == 0) throw std::invalid_argument("--set is KEY=VALUE, not '" + v + "'");
+      o.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+    } else if (a == "--replay")
       o.replayPath = need(i);
     else if (a == "--size") {
       std::string v = need(i);
