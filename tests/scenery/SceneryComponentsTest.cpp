@@ -10,7 +10,10 @@
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/DrawListBuilder.hpp"
 #include "engine/render/InstancedMeshRenderer.hpp"
+#include "engine/render/QualitySettings.hpp"
 #include "engine/render/RenderTypes.hpp"
 #include "engine/render/TerrainRenderer.hpp"
 #include "engine/scene/SceneLoader.hpp"
@@ -139,6 +142,25 @@ TEST_F(Scenery, GeneratedForestsStayInstancedWithEveryTreeOnItsGrower) {
   }
   EXPECT_GT(forests, 0u);
   EXPECT_EQ(growers, static_cast<size_t>(gen->treeCount));
+
+  // What the renderer gets: one instanced batch per forest, holding only trees that are switched on.
+  Object* eye = world.createObject("Camera", player);
+  eye->transform().setLocalEulerAngles(Vec3(30, 45, 0));  // down across the valley
+  eye->addComponent<Camera>()->farClipPlane = 20000;
+  DrawList list;
+  DrawListBuilder().gather(world, QualitySettings::preset(2, false), 16.0f / 9, list);
+  ASSERT_TRUE(list.hasCamera);
+  size_t drawn = 0;
+  for (const auto& b : list.trees) {
+    drawn += b.near.size() + b.far.size();
+    for (const auto* v : {&b.near, &b.far})
+      for (const zl::TreeInstance& t : *v) {
+        EXPECT_GT(t.scale, 0);
+      }
+  }
+  EXPECT_LE(list.trees.size(), forests);
+  EXPECT_GT(drawn, 0u);
+  EXPECT_LE(drawn, shown);
   EXPECT_GT(shown, 0u);
   EXPECT_LT(shown, growers);  // far trees are off...
   EXPECT_GT(partly, 0u);      // ...and those at the edge of the distance are growing
