@@ -8,12 +8,13 @@
 
 #include "engine/math/MeshData.hpp"
 #include "engine/render/InstanceLinks.hpp"
+#include "engine/render/RenderList.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace zl {
 
-class InstancedMeshRenderer : public Component {
+class InstancedMeshRenderer : public RenderListed<InstancedMeshRenderer> {
  public:
   std::string mesh = "tree";  // a generated kind, as for MeshRenderer; ignored while meshData is set
   Vec3 size{5, 10, 5};        // as for MeshRenderer
@@ -40,8 +41,6 @@ class InstancedMeshRenderer : public Component {
   float instanceScale(size_t i) const { return links.empty() ? scaleOf(i) : scaleOf(i) * links.factor(i, transform()); }
   std::shared_ptr<const MeshData> resolvedMesh();
 
-  void onEnable() override;
-  void onDisable() override;
   static void reflect(TypeBuilder<InstancedMeshRenderer>& t);
 };
 
