@@ -153,9 +153,9 @@ TEST(DrawList, ForestTilesOutOfViewAndShadowAreSkippedWhole) {
     return r;
   };
   auto* ahead = forest("Ahead", {0, 0, 300});
-  forest("FarBehind", {0, 0, -2000});                    // behind, past the shadow map
+  forest("FarBehind", {0, 0, -2000});                   // behind, past the shadow map
   auto* castsOnly = forest("JustBehind", {0, 0, -80});  // behind, inside the shadow map
-  auto* grown = forest("GrownBeside", {-500, 0, 200});   // only reaches the view when its trees grow large
+  auto* grown = forest("GrownBeside", {-500, 0, 200});  // only reaches the view when its trees grow large
   auto drawn = [](const DrawList& l, InstancedMeshRenderer* r) {
     for (const auto& b : l.trees)
       if (b.renderer == r) return &b;
