@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -51,6 +52,7 @@ struct HttpClient::Impl {
 
   CURLM* multi = nullptr;
   mutable std::mutex mutex;
+  std::condition_variable changed;  // a transfer is done (for waitForAll)
   std::vector<std::unique_ptr<Transfer>> transfers;
   bool stopping = false;
   std::thread worker;
@@ -106,6 +108,7 @@ struct HttpClient::Impl {
             t->state = State::Done;
             break;
           }
+        changed.notify_all();
       }
       curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
     }
@@ -268,16 +271,19 @@ void HttpClient::poll() {
 
 size_t HttpClient::activeCount() const {
   std::lock_guard lock(impl_->mutex);
-  return impl_->transfers.size();
+  // An abandoned transfer is no longer anyone's: the worker drops it at once.
+  return static_cast<size_t>(
+      std::count_if(impl_->transfers.begin(), impl_->transfers.end(), [](const auto& t) { return !t->abandon; }));
 }
 
 void HttpClient::waitForAll(double maxSeconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
-  int running = 1;
-  while (running > 0 && std::chrono::steady_clock::now() < end) {
-    curl_multi_perform(impl_->multi, &running);
-    if (running > 0) curl_multi_poll(impl_->multi, nullptr, 0, 20, nullptr);
-  }
+  std::unique_lock lock(impl_->mutex);
+  impl_->changed.wait_until(lock, end, [&] {
+    for (auto& t : impl_->transfers)
+      if (t->state == Impl::State::Queued || t->state == Impl::State::Running) return false;
+    return true;
+  });
 }
 
 std::unique_ptr<HttpClient> installHttp(World& world, HttpSettings settings) {
