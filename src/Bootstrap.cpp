@@ -78,6 +78,9 @@ std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& op
   s->input = zl::installInput(world, {"", opt.inputScript, mobile});
   s->ui = zl::installUi(world);
   if (silentAudio) s->audio = zl::installAudio(world);
+  zl::HttpSettings http;
+  http.extraCaFile = opt.caFile;
+  s->http = zl::installHttp(world, http);
   return s;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/input/InputInstallation.hpp"
+#include "engine/net/HttpClient.hpp"
 #include "engine/render/QualitySettings.hpp"
 #include "engine/ui/UiSystem.hpp"
 #include "src/RunOptions.hpp"
@@ -24,8 +25,9 @@ struct Services {
   std::unique_ptr<zl::InputInstallation> input;
   std::unique_ptr<zl::UiSystem> ui;
   std::unique_ptr<zl::AudioSystem> audio;
+  std::unique_ptr<zl::HttpClient> http;
 };
-// Quality settings (desktop or mobile), physics, input (with the options' script) and UI; with `silentAudio`
+// Quality settings (desktop or mobile), physics, input (with the options' script), UI and HTTP; with `silentAudio`
 // also a silent sound device (window runs open a real one themselves once the window exists).
 std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& options, bool silentAudio);
 int run(const RunOptions& options);  // runs headless or in a window; returns the exit code

@@ -21,6 +21,7 @@ const char* runOptionsUsage() {
          "  --platform desktop|mobile  the build's platform (shared state flags, quality presets, device emulation)\n"
          "  --store NAME          store override (googleplay or none)\n"
          "  --server URL          the version and statistics server\n"
+         "  --ca-file PATH        also trust this CA (PEM) for the server's certificate\n"
          "  --size WxH            window size (default 1280x720)\n";
 }
 
@@ -78,6 +79,8 @@ RunOptions parseRunOptions(int argc, char** argv) {
       o.store = need(i);
     else if (a == "--server")
       o.server = need(i);
+    else if (a == "--ca-file")
+      o.caFile = need(i);
     else if (a == "--size") {
       std::string v = need(i);
       auto x = v.find('x');

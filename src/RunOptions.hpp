@@ -23,6 +23,7 @@ struct RunOptions {
   bool platformGiven = false;        // then the shared state's platform flags are overridden
   std::string store;                 // store override, e.g. "googleplay"
   std::string server;                // the maker's server address
+  std::string caFile;                // an extra trusted CA for the server's certificate (a test server's)
   int width = 1280, height = 720;
   bool help = false;
 };

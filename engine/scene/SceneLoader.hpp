@@ -3,11 +3,11 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "engine/math/MathTypes.hpp"
+#include "engine/scene/SceneError.hpp"
 #include "engine/scene/Template.hpp"
 
 namespace zl {
@@ -16,12 +16,6 @@ class World;
 class Object;
 class Component;
 struct FieldInfo;
-
-// A scene or template file that cannot be loaded; the message names the file, object and field.
-class SceneError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class SceneLoader {
  public:
