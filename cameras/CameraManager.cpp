@@ -84,9 +84,23 @@ void CameraManager::toggleCameras() {
     select(View::FirstPerson);
 }
 
-void CameraManager::setTo3rdPerson() { select(View::ThirdPerson); }
-void CameraManager::setToPerspective() { select(View::Perspective); }
-void CameraManager::setToFirstPerson() { select(View::FirstPerson); }
+bool CameraManager::viewForced() const {
+  const Paraglider2* glider = paragliderScript.get();
+  const IntroCam* intro = introCam_Script.get();
+  return (glider && glider->isCrashed) || (intro && intro->isCamActive);
+}
+
+// A view chosen while the intro flies or after a crash would be undone by the next frame's forced view,
+// but only after its camera had flashed on for that frame; such a choice is not taken at all.
+void CameraManager::setTo3rdPerson() {
+  if (!viewForced()) select(View::ThirdPerson);
+}
+void CameraManager::setToPerspective() {
+  if (!viewForced()) select(View::Perspective);
+}
+void CameraManager::setToFirstPerson() {
+  if (!viewForced()) select(View::FirstPerson);
+}
 
 void CameraManager::reflect(TypeBuilder<CameraManager>& t) {
   using M = CameraManager;

@@ -56,6 +56,7 @@ class CameraManager : public Component {
   enum class View { ThirdPerson, FirstPerson, Perspective, Crashed, Intro };
   void select(View v);
   void switchTo(View v);
+  bool viewForced() const;  // the intro flies or the glider has crashed
 
   ObjectRef mainMenuController;
   Ref<MainMenuController> mainMenuControllerScript;

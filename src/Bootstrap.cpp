@@ -120,6 +120,8 @@ int run(const RunOptions& opt) {
       wopt.screenshotPath = opt.screenshotPath;
       wopt.screenshotFrame = static_cast<int>(opt.screenshotFrame);
     }
+    for (const auto& [frame, path] : opt.moreScreenshots)
+      wopt.moreScreenshots.emplace_back(static_cast<int>(frame), path);
     zl::ImGuiOverlay overlay;
     rc = zl::WindowRunner::runMain(world, wopt, [&](zl::WindowRunner& runner) {
       auto* sdl = zl::addSdlInput(*services->input);

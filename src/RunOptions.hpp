@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zephlan {
 
@@ -18,12 +20,13 @@ struct RunOptions {
   std::string inputScript;
   std::string screenshotPath;
   uint64_t screenshotFrame = 60;
-  std::string dataDir;               // persistent data directory override
-  std::string platform = "desktop";  // or "mobile"
-  bool platformGiven = false;        // then the shared state's platform flags are overridden
-  std::string store;                 // store override, e.g. "googleplay"
-  std::string server;                // the maker's server address
-  std::string caFile;                // an extra trusted CA for the server's certificate (a test server's)
+  std::vector<std::pair<uint64_t, std::string>> moreScreenshots;  // (frame, path): several pictures of one run (tests)
+  std::string dataDir;                                            // persistent data directory override
+  std::string platform = "desktop";                               // or "mobile"
+  bool platformGiven = false;  // then the shared state's platform flags are overridden
+  std::string store;           // store override, e.g. "googleplay"
+  std::string server;          // the maker's server address
+  std::string caFile;          // an extra trusted CA for the server's certificate (a test server's)
   int width = 1280, height = 720;
   bool help = false;
 };

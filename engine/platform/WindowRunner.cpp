@@ -32,6 +32,8 @@ class WindowRunner::Present : public WorldSystem {
       if (w.readPixels().savePng(opt.screenshotPath)) r_.lastScreenshot_ = opt.screenshotPath;
       shotTaken = true;
     }
+    for (const auto& [frame, path] : opt.moreScreenshots)
+      if (frame == frameNumber && w.readPixels().savePng(path)) r_.lastScreenshot_ = path;
     if (w.screenshotRequested()) {
       std::filesystem::path dir = opt.screenshotDir.empty()
                                       ? std::filesystem::path(Paths::persistentDataPath()) / "screenshots"

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/Window.hpp"
 
@@ -29,6 +31,7 @@ struct RunOptions {
   std::string screenshotPath;  // PNG written after frame `screenshotFrame`
   int screenshotFrame = 1;     // 1 = the first frame
   bool quitAfterScreenshot = false;
+  std::vector<std::pair<int, std::string>> moreScreenshots;  // further (frame, PNG path) pictures of one run
   std::string screenshotDir;  // where F12 pictures go; "" = <persistent data>/screenshots
   int targetFrameRate = 60;   // used when the world has no QualitySettings service
 };
