@@ -25,6 +25,8 @@ class GlobalVariables : public Component {
   void onCreate() override;
   void onUpdate() override;
 
+  // Both writes replace the file atomically; a read-only file is never replaced (the save fails),
+  // and a symbolic link is followed, so its target is updated and the link stays.
   // Creates or truncates the file and writes the two current lines. False (and logged) on failure.
   bool createNewSettingsFile();
   // Rewrites lines 1 and 2 of the existing file, keeping later lines. False (and logged) when the file

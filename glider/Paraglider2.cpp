@@ -169,7 +169,17 @@ float Paraglider2::getBank() {
 void Paraglider2::groundStep(float dt) {
   MainMenuController* hub = mainMenuControllerScript.get();
   if (hub && !hub->isPaused) hub->timeToActivateMenu_Current += dt;
-  if (isCrashed) return;
+  if (isCrashed) {
+    // The physics moves a crashed glider; should it ever end up under the ground, it is put back
+    // on it rather than left to fall through the world.
+    Rigidbody* body = rb.get();
+    const float fall = body ? glm::length(body->velocity()) * (1.0f / 3) : 0.0f;
+    if (keepAboveSurface(2 + fall) && body) {
+      Vec3 v = body->velocity();
+      if (v.y < 0) body->setVelocity(Vec3(v.x, 0, v.z));
+    }
+    return;
+  }
   if (speed > 0)
     speed -= landing_Multiplier * dt;
   else
@@ -181,6 +191,24 @@ void Paraglider2::groundStep(float dt) {
     if (std::fabs(r) > 0.2f && r > heightOfRayCastObject)
       tr.setPosition(tr.position() - Vec3(0, 1, 0) * hightAdjustMultiplier * dt);
   }
+  // The step above only ever lowers the glider: sliding uphill it would run into the rising ground.
+  // Steeper than 70 degrees the slide cannot climb more than three times its run in a frame.
+  keepAboveSurface(2 + 3 * std::fabs(speed) * dt);
+}
+
+// Where the ground under the glider stands above the ray's rest height (heightOfRayCastObject over
+// the surface), raises the glider onto it. `reach` is how far above that height the surface is looked
+// for. True if the glider was raised.
+bool Paraglider2::keepAboveSurface(float reach) {
+  RayCastGround* ray = rayCastGroundScript.get();
+  if (!ray) return false;
+  const Vec3 origin = ray->transform().position();
+  float surface = 0;
+  if (!ray->surfaceUnder(origin, heightOfRayCastObject + reach, surface)) return false;
+  const float lift = surface + heightOfRayCastObject - origin.y;
+  if (!(lift > 0)) return false;
+  transform().setPosition(transform().position() + Vec3(0, lift, 0));
+  return true;
 }
 
 void Paraglider2::setPaint() {
@@ -211,6 +239,10 @@ void Paraglider2::touchDown(const std::string& tag) {
 }
 
 void Paraglider2::crash() {
+  // A long frame can carry the glider into the slope before the contact is seen: released there,
+  // the body would start under the ground and fall through it. Its last frame's flight is at most
+  // a third of a second (the clock's cap) of its speed and sink.
+  keepAboveSurface(2 + (std::fabs(speed) + std::fabs(verticalSpeed)) * (1.0f / 3));
   if (Rigidbody* body = rb.get()) {
     body->setVelocity(transform().forward() * speed);
     body->setKinematic(false);

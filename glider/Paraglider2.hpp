@@ -124,6 +124,7 @@ class Paraglider2 : public Component {
   void sample();
   void groundStep(float dt);
   void crash();
+  bool keepAboveSurface(float reach);
 };
 
 }  // namespace zephlan

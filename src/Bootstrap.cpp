@@ -1,9 +1,9 @@
 #include "src/Bootstrap.hpp"
 
-#include <SDL.h>
-
+#include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 
 #include "atmosphere/AtmosphereTypes.hpp"
@@ -28,6 +28,7 @@
 #include "engine/scene/World.hpp"
 #include "engine/ui/ImGuiOverlay.hpp"
 #include "engine/ui/Ui.hpp"
+#include "flightlog/FlightLogTypes.hpp"
 #include "glider/GliderTypes.hpp"
 #include "input/InputComponentTypes.hpp"
 #include "scenery/SceneryTypes.hpp"
@@ -52,20 +53,24 @@ void registerAllTypes() {
   registerGliderTypes();
   registerSceneryTypes();
   registerCameraTypes();
+  registerFlightLogTypes();
 }
 
 void writeDump(zl::World& world, const std::string& path) {
+  // Texts read from the user's files may hold bytes that are not UTF-8 (a settings line): the dump
+  // shows them as U+FFFD so it is always valid JSON; the objects keep the raw bytes. The text is
+  // made in full before the file is opened, so a failure never leaves an empty dump.
+  const std::string text = world.loader().dump().dump(1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::ofstream out(path, std::ios::binary);
   if (!out) throw std::runtime_error("cannot write dump to '" + path + "'");
-  out << world.loader().dump().dump(1) << '\n';
+  out << text << '\n';
+  out.flush();
+  if (!out) throw std::runtime_error("cannot write dump to '" + path + "'");
 }
 
 int runHeadless(zl::World& world, const RunOptions& opt) {
   zl::Simulation sim(world, opt.frameTime);
-  uint64_t frames = opt.frames    ? *opt.frames
-                    : opt.seconds ? static_cast<uint64_t>(*opt.seconds / opt.frameTime + 0.5)
-                                  : 600;
-  sim.steps(frames);
+  sim.steps(opt.framesToRun(600));
   return 0;
 }
 
@@ -74,6 +79,9 @@ std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& op
   bool mobile = opt.platform == "mobile";
   s->quality.setMobile(mobile);
   world.setService<zl::QualitySettings>(&s->quality);
+  s->clock.startUnixSeconds =
+      std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+  world.setService<zl::WallClock>(&s->clock);
   zl::PhysicsWorld::install(world);
   s->input = zl::installInput(world, {"", opt.inputScript, mobile});
   s->ui = zl::installUi(world);
@@ -113,8 +121,7 @@ int run(const RunOptions& opt) {
     zl::RunOptions wopt;
     wopt.window.width = opt.width;
     wopt.window.height = opt.height;
-    if (opt.frames) wopt.maxFrames = static_cast<int>(*opt.frames);
-    if (opt.seconds) wopt.maxFrames = static_cast<int>(*opt.seconds / opt.frameTime + 0.5);
+    wopt.maxFrames = static_cast<int>(opt.framesToRun(0));  // the parser keeps it within an int
     if (opt.frameTimeGiven) wopt.fixedFrameTime = opt.frameTime;
     if (!opt.screenshotPath.empty()) {
       wopt.screenshotPath = opt.screenshotPath;

@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/input/InputInstallation.hpp"
+#include "engine/loop/WallClock.hpp"
 #include "engine/net/HttpClient.hpp"
 #include "engine/render/QualitySettings.hpp"
 #include "engine/ui/UiSystem.hpp"
@@ -22,6 +23,7 @@ void registerAllTypes();  // every component type of the engine and the system
 // The engine services a run needs, installed into a World before its first scene. Destroy before the World.
 struct Services {
   zl::QualitySettings quality;
+  zl::WallClock clock;
   std::unique_ptr<zl::InputInstallation> input;
   std::unique_ptr<zl::UiSystem> ui;
   std::unique_ptr<zl::AudioSystem> audio;

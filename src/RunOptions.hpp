@@ -29,9 +29,13 @@ struct RunOptions {
   std::string caFile;          // an extra trusted CA for the server's certificate (a test server's)
   int width = 1280, height = 720;
   bool help = false;
+
+  // Frames the run lasts: --frames, else --seconds at the frame time, else `otherwise`.
+  uint64_t framesToRun(uint64_t otherwise) const;
 };
 
-// Throws std::invalid_argument with a message for the user on a bad option.
+// Throws std::invalid_argument with a message for the user on a bad option: every number is read
+// strictly (the whole text, in its range), and no option takes an empty value.
 RunOptions parseRunOptions(int argc, char** argv);
 const char* runOptionsUsage();
 

@@ -359,13 +359,18 @@ void Input::setMouseButton(int b, bool down) {
 }
 
 void Input::setMousePosition(Vec2 p) {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
   if (havePos_) mouseDelta_ += p - mousePos_;
   mousePos_ = p;
   havePos_ = true;
 }
 
-void Input::addMouseDelta(Vec2 d) { mouseDelta_ += d; }
-void Input::addScroll(float steps) { scroll_ += steps; }
+void Input::addMouseDelta(Vec2 d) {
+  if (std::isfinite(d.x) && std::isfinite(d.y)) mouseDelta_ += d;
+}
+void Input::addScroll(float steps) {
+  if (std::isfinite(steps)) scroll_ += steps;
+}
 
 void Input::setGamepadAxis(GamepadAxis a, float value) {
   int i = static_cast<int>(a);
@@ -375,7 +380,8 @@ void Input::setGamepadAxis(GamepadAxis a, float value) {
 }
 
 void Input::overrideAxis(const std::string& name, float value) {
-  overrides_[name] = std::isfinite(value) ? value : 0.0f;
+  // Axes are in [-1, 1] whoever sets them: a script's 1e30 would otherwise reach the rig's forces.
+  overrides_[name] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
 }
 void Input::clearAxisOverride(const std::string& name) { overrides_.erase(name); }
 

@@ -3,6 +3,7 @@
 // device tilt and attitude. Backends (SDL window, input scripts, tests) feed it; components only read.
 // Registered as a World service: world().service<Input>().
 #include <array>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -141,11 +142,14 @@ class Input {
   void addMouseDelta(Vec2 d);
   void addScroll(float steps);
   void setGamepadAxis(GamepadAxis a, float value);  // raw [-1, 1] (triggers [0, 1])
-  void setAcceleration(Vec3 a) { accel_ = a; }
+  void setAcceleration(Vec3 a) {
+    if (std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z)) accel_ = a;
+  }
   void setGyroAttitude(Quat q) { attitude_ = q; }
   void setPointerOverUi(bool over) { pointerOverUi_ = over; }
   void setScreenSize(Vec2 s) { screen_ = s; }
-  void overrideAxis(const std::string& name, float value);  // scripts: hold an axis at a value
+  void overrideAxis(const std::string& name, float value);  // scripts: hold an axis at a value, clamped to
+                                                            // [-1, 1] (not finite: 0)
   void clearAxisOverride(const std::string& name);
   void update(double dt);  // ramps key axes by sensitivity and gravity; call once per frame
 

@@ -32,6 +32,7 @@ std::vector<float> numbers(const json& v, const std::string& where, size_t a, si
   for (auto& x : v) {
     if (!x.is_number()) fail(where, "expected numbers, got " + v.dump());
     out.push_back(x.get<float>());
+    if (!std::isfinite(out.back())) fail(where, "expected finite numbers (as floats), got " + v.dump());
   }
   return out;
 }

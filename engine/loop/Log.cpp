@@ -11,6 +11,7 @@ struct LogState {
   std::unique_ptr<std::ofstream> file;
   bool quiet = false;
   std::string lastError;
+  std::string unopened;  // the log file that could not be opened, said once
 };
 LogState& state() {
   static LogState s;
@@ -29,13 +30,22 @@ const char* prefix(LogLevel l) {
 }
 }  // namespace
 
-void Log::setFile(const std::string& path) {
+bool Log::setFile(const std::string& path) {
   auto& s = state();
   s.file.reset();
-  if (!path.empty()) {
-    s.file = std::make_unique<std::ofstream>(path, std::ios::app);
-    if (!*s.file) s.file.reset();
+  if (path.empty()) return true;
+  s.file = std::make_unique<std::ofstream>(path, std::ios::app);
+  if (*s.file) {
+    s.unopened.clear();
+    return true;
   }
+  s.file.reset();
+  // Otherwise the log would vanish without a word; said once, however often the same file is set.
+  if (s.unopened != path && !s.quiet)
+    std::fprintf(stderr, "[warning] cannot open the log file '%s'; the log goes to standard error only\n",
+                 path.c_str());
+  s.unopened = path;
+  return false;
 }
 
 void Log::setQuiet(bool quiet) { state().quiet = quiet; }

@@ -8,8 +8,9 @@ enum class LogLevel { Info, Warning, Error };
 
 class Log {
  public:
-  static void setFile(const std::string& path);  // "" closes the file
-  static void setQuiet(bool quiet);              // no standard-error output (tests)
+  // "" closes the file. A file that cannot be opened is said once on standard error; false then.
+  static bool setFile(const std::string& path);
+  static void setQuiet(bool quiet);  // no standard-error output (tests)
   static void write(LogLevel level, const std::string& message);
   static void info(const std::string& m) { write(LogLevel::Info, m); }
   static void warning(const std::string& m) { write(LogLevel::Warning, m); }

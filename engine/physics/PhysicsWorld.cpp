@@ -9,8 +9,8 @@
 #include "engine/math/HeightField.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/HingeJoint.hpp"
-#include "engine/physics/PhysicsInternal.hpp"
 #include "engine/physics/Rigidbody.hpp"
+#include "engine/physics/private/PhysicsInternal.hpp"
 
 namespace zl {
 

@@ -37,17 +37,16 @@ Measured fly(const Case& c) {
   GliderFlight f;
   f.place(Vec3(0, 3000, 0));
   f.set(c.controls);
-  auto frame = [&] {
-    f.world.frame(GliderFlight::kFrame);
-    if (c.lift != 0)
+  if (c.lift != 0)
+    f.sim.afterFrame = [&] {
       f.gliderObject->transform().setPosition(f.position() + Vec3(0, c.lift * float(GliderFlight::kFrame), 0));
-  };
-  for (int i = 0; i < std::lround(20 / GliderFlight::kFrame); ++i) frame();
+    };
+  f.run(20);
   const int frames = 600;  // 10 s
   Vec3 p0 = f.position();
   float lastHeading = f.heading(), turned = 0, speed = 0, bank = 0, pitch = 0;
   for (int i = 0; i < frames; ++i) {
-    frame();
+    f.frame();
     float h = f.heading();
     turned += deltaAngle(lastHeading, h);
     lastHeading = h;
@@ -142,7 +141,7 @@ TEST(GliderRig, ControlsSwingTheRigAndReleasedOnesSettle) {
   f.set({});
   float lowest = held, last = 0;
   for (int i = 0; i < 600; ++i) {
-    f.world.frame(GliderFlight::kFrame);
+    f.frame();
     lowest = std::min(lowest, f.glider->bank);
     last = f.glider->bank;
   }
