@@ -20,13 +20,14 @@ struct RunOptions {
   std::string inputScript;
   std::string screenshotPath;
   uint64_t screenshotFrame = 60;
-  std::vector<std::pair<uint64_t, std::string>> moreScreenshots;  // (frame, path): several pictures of one run (tests)
-  std::string dataDir;                                            // persistent data directory override
-  std::string platform = "desktop";                               // or "mobile"
-  bool platformGiven = false;  // then the shared state's platform flags are overridden
-  std::string store;           // store override, e.g. "googleplay"
-  std::string server;          // the maker's server address
-  std::string caFile;          // an extra trusted CA for the server's certificate (a test server's)
+  // (frame, path): further pictures of the same run, for tests.
+  std::vector<std::pair<uint64_t, std::string>> moreScreenshots;
+  std::string dataDir;               // persistent data directory override
+  std::string platform = "desktop";  // or "mobile"
+  bool platformGiven = false;        // then the shared state's platform flags are overridden
+  std::string store;                 // store override, e.g. "googleplay"
+  std::string server;                // the maker's server address
+  std::string caFile;                // an extra trusted CA for the server's certificate (a test server's)
   int width = 1280, height = 720;
   bool help = false;
 

@@ -1,10 +1,11 @@
 // The real flight scene's cameras, headless, driven by input scripts: the intro hands over to the chase
 // view, T cycles perspective, first person and chase, a crash switches to the crash camera for good,
-// slew mode flies its own camera over the chosen view, and on a phone the gyroscope turns the
-// first-person camera.
+// slew mode flies its own camera over the chosen view, on a phone the touch buttons orbit the chase view
+// and the gyroscope turns the first-person camera, and the menu's camera button switches views.
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "cameras/CameraManager.hpp"
 #include "cameras/GyroController.hpp"
@@ -12,6 +13,8 @@
 #include "engine/input/Input.hpp"
 #include "engine/math/Rotation.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/ui/UiRect.hpp"
+#include "input/InputManager.hpp"
 #include "tests/scenarios/SunValleyHarness.hpp"
 
 using namespace zephlan;
@@ -34,7 +37,8 @@ TEST(CameraViewsScenario, IntroThenChaseTCyclesTheViewsAndACrashHoldsTheCrashCam
                                       {{"t", 9.0}, {"key", "t"}},
                                       {{"t", 10.0}, {"key", "t"}},
                                       {{"t", 11.0}, {"axis", "Horizontal"}, {"value", -1}},
-                                      {{"t", 11.0}, {"axis", "Vertical"}, {"value", 1}}}));
+                                      {{"t", 11.0}, {"axis", "Vertical"}, {"value", 1}},
+                                      {{"t", 19.0}, {"key", "t"}}}));
   auto* m = f.gliderObject->getComponent<CameraManager>();
   ASSERT_NE(m, nullptr);
   ASSERT_TRUE(m->camera_Intro && m->camera_3rdPerson && m->camera_1stPerson && m->camera_Perspective &&
@@ -79,10 +83,9 @@ TEST(CameraViewsScenario, IntroThenChaseTCyclesTheViewsAndACrashHoldsTheCrashCam
   const Vec3 held = m->crashCamHolder->transform().position();
   EXPECT_EQ(held, m->crashPosition);
   EXPECT_LT(glm::length(held - chaseBefore), 200) << "the crash camera stands where the chase camera was";
-  // For good: the key, the menu's button and time change nothing.
-  f.world.service<Input>()->setKey(Key::T, true);
-  f.frame();
-  f.world.service<Input>()->setKey(Key::T, false);
+  // For good: the key (at 19 s), the menu's button and time change nothing.
+  ASSERT_LT(f.time(), 18.5);
+  f.run(19.5 - f.time());
   f.hub->toggleCamera();
   f.run(3.0);
   EXPECT_EQ(mainCameraPath(f.world), crash);
@@ -147,4 +150,64 @@ TEST(CameraViewsScenario, OnAPhoneTheGyroscopeTurnsTheFirstPersonCamera) {
   frames(1.0);  // the scripted attitude
   EXPECT_GT(std::fabs(glm::dot(in.gyroAttitude(), quatFromEuler(Vec3(0, 90, 0)))), 0.99999f);
   EXPECT_LT(std::fabs(glm::dot(eye->transform().localRotation(), turned)), 0.999f);
+}
+
+namespace {
+
+// Where a widget of the flight scene is on the default 1280x720 screen (its rectangle's centre), laid out
+// in a run of its own: the layout does not depend on the flight.
+std::vector<Vec2> widgetCentres(const std::vector<std::string>& paths, bool paused) {
+  SunValleyFlight f;
+  f.hub->inputManagerScript->platform_IsMobile = true;
+  f.hub->isPaused = paused;
+  f.frame();
+  f.frame();
+  std::vector<Vec2> out;
+  for (const auto& p : paths) out.push_back(f.world.find(p)->getComponent<UiRect>()->rect().center());
+  return out;
+}
+
+nlohmann::json pointer(double t, const char* what, Vec2 at) {
+  return {{"t", t}, {"pointer", what}, {"x", at.x}, {"y", at.y}};
+}
+
+}  // namespace
+
+TEST(CameraViewsScenario, TouchPanButtonsOrbitTheChaseViewAndTheMenuButtonSwitchesViews) {
+  const auto touch = widgetCentres({"FlightUI/MobileControls/PanRight", "FlightUI/MobileControls/ResetCam"}, false);
+  const Vec2 panRight = touch[0], reset = touch[1];
+  const Vec2 viewButton = widgetCentres({"Menu/MainOptions/View"}, true)[0];
+  // On a phone: hold the pan-right button for a second, let go, press reset; then Escape, the menu's
+  // camera button, and Escape again, in the perspective view.
+  SunValleyFlight f(writeInputScript(::testing::TempDir(), "camera_touch",
+                                     {pointer(7.0, "move", panRight),
+                                      pointer(7.1, "down", panRight),
+                                      pointer(8.1, "up", panRight),
+                                      pointer(8.5, "move", reset),
+                                      pointer(8.6, "down", reset),
+                                      pointer(8.7, "up", reset),
+                                      {{"t", 9.0}, {"key", "escape"}},
+                                      pointer(9.5, "move", viewButton),
+                                      pointer(9.6, "down", viewButton),
+                                      pointer(9.7, "up", viewButton),
+                                      {{"t", 10.0}, {"key", "escape"}}}));
+  f.hub->inputManagerScript->platform_IsMobile = true;
+  auto* m = f.gliderObject->getComponent<CameraManager>();
+  Object* pan = f.world.find("ChaseRig/Swing/Pan");
+  ASSERT_NE(pan, nullptr);
+  f.run(7.0);
+  ASSERT_TRUE(m->isCamera_3rdPerson);
+  const float yaw0 = pan->transform().localEulerAngles().y;
+  f.run(1.2);
+  // 60 degrees a second for the second the button was held.
+  EXPECT_NEAR(deltaAngle(yaw0, pan->transform().localEulerAngles().y), 60, 2);
+  f.run(0.6);
+  EXPECT_NEAR(deltaAngle(yaw0, pan->transform().localEulerAngles().y), 0, 1e-3f);
+  f.run(0.5);  // 9.3 s: the menu is open
+  EXPECT_TRUE(f.hub->isPaused);
+  f.run(0.5);  // 9.8 s: its camera button was clicked
+  EXPECT_TRUE(m->isCamera_Perspective);
+  f.run(0.5);
+  EXPECT_FALSE(f.hub->isPaused) << "Escape closes the menu in the perspective view too";
+  EXPECT_EQ(mainCameraPath(f.world), m->camera_Perspective->object().path());
 }
