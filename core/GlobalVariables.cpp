@@ -117,7 +117,7 @@ std::string writeLines(const std::string& path, const std::vector<std::string>& 
 void GlobalVariables::onCreate() {
   world().keepAcrossLoads(&object());
   // The separator is part of the saved file's name on every platform, so earlier runs' files are found.
-  settingsFilePath = Paths::persistentDataPath() + "\\mainSettings.txt";
+  settingsFilePath = Paths::persistentDataPath() + kSettingsFileSuffix;
   settings_Graphics = "graphics=medium";
   settings_Units = "units=imperial";
   openSettingsFile();

@@ -11,6 +11,9 @@ namespace zephlan {
 
 class GlobalVariables : public Component {
  public:
+  // Appended to the persistent data path as it stands (the file name holds the separator).
+  static constexpr const char* kSettingsFileSuffix = "\\mainSettings.txt";
+
   std::string versionNum;          // the build's version text (scene data)
   bool platform_IsPC = false;      // desktop build (scene data)
   bool platform_IsMobile = false;  // phone and tablet build (scene data)

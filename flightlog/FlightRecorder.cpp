@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "core/GlobalVariables.hpp"
+#include "engine/input/Replay.hpp"
 #include "engine/loop/Log.hpp"
 #include "engine/loop/Paths.hpp"
 #include "engine/loop/WallClock.hpp"
@@ -55,7 +56,9 @@ void FlightRecorder::onUpdate() {
 }
 
 void FlightRecorder::onDestroy() {
-  if (isRecording && !isFinished) finish();
+  // The scene is going (a restart in the air, or the end of the run): keep what was flown, but draw no
+  // map, since the terrain goes with it.
+  if (isRecording && !isFinished) finish(false);
 }
 
 void FlightRecorder::begin() {
@@ -64,7 +67,9 @@ void FlightRecorder::begin() {
   const CivilTime day = civilTime(startUnix_);
 
   std::error_code ec;
-  const fs::path folder = flightsFolder(folderName);
+  // A replayed flight is kept apart, and not in the log book, so replays never look like new flights.
+  replaying_ = world().service<ReplayPlayer>() != nullptr;
+  const fs::path folder = flightsFolder(replaying_ ? folderName + "/replays" : folderName);
   fs::create_directories(folder, ec);
   char date[16];
   std::snprintf(date, sizeof date, "%04d-%02d-%02d", day.year, day.month, day.day);
@@ -124,7 +129,7 @@ void FlightRecorder::writeFix() {
   ++fixCount;
 }
 
-void FlightRecorder::finish() {
+void FlightRecorder::finish(bool withMap) {
   isFinished = true;
   if (!isRecording) return;
   isRecording = false;
@@ -134,7 +139,14 @@ void FlightRecorder::finish() {
   if (writePictures && !track_.empty()) {
     const std::string stem = (igc.parent_path() / igc.stem()).string();
     drawBarogram(track_, 640, 240).savePng(stem + "-barogram.png");
-    drawTrackMap(world(), track_, 480).savePng(stem + "-track.png");
+    if (withMap) drawTrackMap(world(), track_, 480).savePng(stem + "-track.png");
+  }
+  if (replaying_) return;
+  // What reproduces the flight goes beside its track; saved again with every frame when the run ends.
+  if (auto* replay = world().service<ReplayRecorder>(); replay && replay->isRecording()) {
+    std::string error;
+    replay->savedPath = (igc.parent_path() / igc.stem()).string() + ".replay";
+    if (!replay->save(replay->savedPath, &error)) Log::error("FlightRecorder: " + error);
   }
   LogBookEntry e;
   e.date = igc.filename().string().substr(0, 10);

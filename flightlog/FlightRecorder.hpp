@@ -44,7 +44,7 @@ class FlightRecorder : public Component {
  private:
   void begin();
   void writeFix();
-  void finish();
+  void finish(bool withMap = true);
 
   std::ofstream igc_;
   std::vector<TrackPoint> track_;
@@ -52,6 +52,7 @@ class FlightRecorder : public Component {
   double nextFix_ = 1;     // a fix at each whole second flown
   int64_t startUnix_ = 0;  // UTC of the first airborne frame
   bool touchedDown_ = false;
+  bool replaying_ = false;
 };
 
 }  // namespace zephlan

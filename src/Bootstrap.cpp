@@ -1,7 +1,10 @@
 #include "src/Bootstrap.hpp"
 
+#include <unistd.h>
+
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -17,6 +20,7 @@
 #include "engine/input/InputSystem.hpp"
 #include "engine/input/SdlInputBackend.hpp"
 #include "engine/loop/Log.hpp"
+#include "engine/loop/Paths.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/platform/WindowRunner.hpp"
@@ -83,12 +87,24 @@ std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& op
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
   world.setService<zl::WallClock>(&s->clock);
   zl::PhysicsWorld::install(world);
-  s->input = zl::installInput(world, {"", opt.inputScript, mobile});
+  const bool replay = !opt.replayPath.empty();
+  // A replay is fed its recorded input only: no script, no emulated devices.
+  s->input = zl::installInput(world, {"", replay ? "" : opt.inputScript, mobile && !replay});
   s->ui = zl::installUi(world);
   if (silentAudio) s->audio = zl::installAudio(world);
   zl::HttpSettings http;
   http.extraCaFile = opt.caFile;
+  http.offline = replay;  // the flight's records were sent when it was flown
   s->http = zl::installHttp(world, http);
+  if (!replay) {
+    s->replayRecorder = std::make_unique<zl::ReplayRecorder>(world);
+    s->replayRecorder->sceneToRecord = kFlightScene;
+    s->replayRecorder->dataFiles = {GlobalVariables::kSettingsFileSuffix};
+    s->replayRecorder->application = {{"platform", opt.platform}, {"store", opt.store}};
+    world.addSystem(s->replayRecorder.get());
+    s->input->addObserver(s->replayRecorder.get());
+    world.setService<zl::ReplayRecorder>(s->replayRecorder.get());
+  }
   return s;
 }
 
@@ -105,7 +121,75 @@ void applyBuildOverrides(zl::World& world, const RunOptions& opt) {
   if (!opt.store.empty()) gv->store_GooglePlay = opt.store == "googleplay";
 }
 
+namespace {
+
+// A flight flown again from its recording, headless or in a window, in a data directory of its own unless
+// one is given (the recorded settings must not replace the pilot's current ones).
+int runReplay(const RunOptions& given) {
+  std::string error;
+  auto recording = zl::loadReplay(given.replayPath, &error);
+  if (!recording) throw std::runtime_error("replay: " + error);
+  RunOptions opt = given;
+  opt.platform = recording->start.application.value("platform", std::string("desktop"));
+  opt.store = recording->start.application.value("store", std::string());
+  std::filesystem::path scratch;
+  if (opt.dataDir.empty()) {
+    scratch = std::filesystem::temp_directory_path() / ("zephlan-replay-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(scratch);
+    zl::Paths::setPersistentDataPath(scratch.string());
+  }
+  struct Cleanup {
+    std::filesystem::path dir;
+    ~Cleanup() {
+      std::error_code ec;
+      if (!dir.empty()) std::filesystem::remove_all(dir, ec);
+    }
+  } cleanup{scratch};
+
+  zl::World world;
+  auto services = installServices(world, opt, opt.headless);
+  services->replayPlayer = std::make_unique<zl::ReplayPlayer>(std::move(*recording));
+  zl::ReplayPlayer& player = *services->replayPlayer;
+  services->input->system().addSource(&player);
+  world.setService<zl::ReplayPlayer>(&player);
+  const size_t frames = opt.frames ? std::min<size_t>(*opt.frames, player.frames()) : player.frames();
+  int rc = 0;
+  if (opt.headless) {
+    player.begin(world, services->input->input(), zl::Paths::persistentDataPath());
+    for (size_t i = 0; i < frames && !world.quitRequested; ++i) world.frame(player.frameTime(i));
+  } else {
+    zl::RunOptions wopt;
+    wopt.window.width = opt.width;
+    wopt.window.height = opt.height;
+    wopt.maxFrames = static_cast<int>(frames);
+    wopt.frameTimeSource = [&player](int frame) { return player.frameTime(static_cast<size_t>(frame)); };
+    if (!opt.screenshotPath.empty()) {
+      wopt.screenshotPath = opt.screenshotPath;
+      wopt.screenshotFrame = static_cast<int>(opt.screenshotFrame);
+    }
+    zl::ImGuiOverlay overlay;
+    rc = zl::WindowRunner::runMain(world, wopt, [&](zl::WindowRunner& runner) {
+      runner.window().setOverlay(&overlay);
+      services->audio = zl::installAudio(world, zl::makeSdlAudioDevice());
+      player.begin(world, services->input->input(), zl::Paths::persistentDataPath());
+    });
+  }
+  if (!opt.dumpPath.empty() && rc == 0) writeDump(world, opt.dumpPath);
+  return rc;
+}
+
+// The flight's recording, saved again with every frame up to the end of the run.
+void saveReplayAtExit(Services& services) {
+  zl::ReplayRecorder* r = services.replayRecorder.get();
+  if (!r || r->savedPath.empty()) return;
+  std::string error;
+  if (!r->save(r->savedPath, &error)) zl::Log::error(error);
+}
+
+}  // namespace
+
 int run(const RunOptions& opt) {
+  if (!opt.replayPath.empty()) return runReplay(opt);
   zl::World world;
   world.random.reseed(opt.seed);
   // Services first, so components find them when the scene's objects are created.
@@ -138,9 +222,11 @@ int run(const RunOptions& opt) {
       world.loadSceneNow(scene);
       applyBuildOverrides(world, opt);
     });
+    saveReplayAtExit(*services);
     if (!opt.dumpPath.empty() && rc == 0) writeDump(world, opt.dumpPath);
     return rc;
   }
+  saveReplayAtExit(*services);
   if (!opt.dumpPath.empty()) writeDump(world, opt.dumpPath);
   return rc;
 }

@@ -4,6 +4,7 @@
 
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/input/InputInstallation.hpp"
+#include "engine/input/Replay.hpp"
 #include "engine/loop/WallClock.hpp"
 #include "engine/net/HttpClient.hpp"
 #include "engine/render/QualitySettings.hpp"
@@ -17,6 +18,7 @@ class World;
 namespace zephlan {
 
 inline constexpr const char* kFirstScene = "SignIn";
+inline constexpr const char* kFlightScene = "Map_SunValley";
 
 void registerAllTypes();  // every component type of the engine and the system
 
@@ -28,6 +30,8 @@ struct Services {
   std::unique_ptr<zl::UiSystem> ui;
   std::unique_ptr<zl::AudioSystem> audio;
   std::unique_ptr<zl::HttpClient> http;
+  std::unique_ptr<zl::ReplayRecorder> replayRecorder;  // every flight scene's frames, unless replaying
+  std::unique_ptr<zl::ReplayPlayer> replayPlayer;      // a replay's only input
 };
 // Quality settings (desktop or mobile), physics, input (with the options' script), UI and HTTP; with `silentAudio`
 // also a silent sound device (window runs open a real one themselves once the window exists).

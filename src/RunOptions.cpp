@@ -28,7 +28,8 @@ const char* runOptionsUsage() {
          "  --store NAME          store override (googleplay or none)\n"
          "  --server URL          the version and statistics server\n"
          "  --ca-file PATH        also trust this CA (PEM) for the server's certificate\n"
-         "  --size WxH            window size, 64 to 16384 each way (default 1280x720)\n";
+         "  --size WxH            window size, 64 to 16384 each way (default 1280x720)\n"
+         "  --replay PATH         fly a recorded flight (.replay beside its IGC file) again, headless or in a window\n";
 }
 
 namespace {
@@ -120,6 +121,8 @@ RunOptions parseRunOptions(int argc, char** argv) {
       o.server = need(i);
     else if (a == "--ca-file")
       o.caFile = need(i);
+    else if (a == "--replay")
+      o.replayPath = need(i);
     else if (a == "--size") {
       std::string v = need(i);
       auto x = v.find('x');

@@ -29,6 +29,7 @@ struct RunOptions {
   std::string server;                // the maker's server address
   std::string caFile;                // an extra trusted CA for the server's certificate (a test server's)
   int width = 1280, height = 720;
+  std::string replayPath;  // fly a recorded flight again
   bool help = false;
 
   // Frames the run lasts: --frames, else --seconds at the frame time, else `otherwise`.

@@ -385,6 +385,45 @@ void Input::overrideAxis(const std::string& name, float value) {
 }
 void Input::clearAxisOverride(const std::string& name) { overrides_.erase(name); }
 
+InputSnapshot Input::snapshot() const {
+  InputSnapshot s;
+  for (int i = 1; i < static_cast<int>(Key::Count); ++i)
+    if (held_[i]) s.keysHeld.push_back(i);
+  for (int b = 0; b < kMouseButtons; ++b)
+    if (mHeld_[b]) s.mouseHeld |= 1 << b;
+  s.mousePosition = mousePos_;
+  s.mouseDelta = mouseDelta_;
+  s.scroll = scroll_;
+  for (size_t i = 0; i < s.gamepad.size(); ++i) s.gamepad[i] = pad_[i];
+  s.acceleration = accel_;
+  s.attitude = attitude_;
+  s.gyroEnabled = gyroEnabled;
+  s.screen = screen_;
+  s.overrides = overrides_;
+  for (const AxisState& a : state_) s.axisKeyValues.push_back(a.keyValue);
+  return s;
+}
+
+void Input::restore(const InputSnapshot& s, bool withRamps) {
+  std::array<bool, static_cast<int>(Key::Count)> want{};
+  for (int k : s.keysHeld)
+    if (k > 0 && k < static_cast<int>(Key::Count)) want[k] = true;
+  for (int i = 1; i < static_cast<int>(Key::Count); ++i) setKey(static_cast<Key>(i), want[i]);
+  for (int b = 0; b < kMouseButtons; ++b) setMouseButton(b, (s.mouseHeld >> b) & 1);
+  mousePos_ = s.mousePosition;
+  havePos_ = true;
+  mouseDelta_ = s.mouseDelta;
+  scroll_ = s.scroll;
+  for (size_t i = 0; i < s.gamepad.size(); ++i) pad_[i] = s.gamepad[i];
+  accel_ = s.acceleration;
+  attitude_ = s.attitude;
+  gyroEnabled = s.gyroEnabled;
+  screen_ = s.screen;
+  overrides_ = s.overrides;
+  if (withRamps)
+    for (size_t i = 0; i < state_.size() && i < s.axisKeyValues.size(); ++i) state_[i].keyValue = s.axisKeyValues[i];
+}
+
 void Input::releaseAll() {
   for (int i = 1; i < static_cast<int>(Key::Count); ++i) setKey(static_cast<Key>(i), false);
   for (int b = 0; b < kMouseButtons; ++b) setMouseButton(b, false);

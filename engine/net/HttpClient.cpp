@@ -132,6 +132,7 @@ HttpRequestPtr HttpClient::start(HttpRequest::Method method, const std::string& 
   // Only the web: a file:// or other scheme in a setting must not reach other protocols.
   bool web = url.rfind("http://", 0) == 0 || url.rfind("https://", 0) == 0;
   if (!web) return fail("not an http or https address: '" + url + "'");
+  if (settings_.offline) return fail("offline: '" + url + "' not sent");
 
   auto t = std::make_unique<Impl::Transfer>();
   t->request = req;

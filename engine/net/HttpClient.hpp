@@ -33,6 +33,7 @@ struct HttpSettings {
   size_t maxReplyBytes = 1 << 20;    // a longer reply ends the request as a network error
   std::string extraCaFile;           // PEM file of an extra trusted CA; empty: the system's CAs only
   std::string userAgent = "Zephlan";
+  bool offline = false;  // every request ends at once as a network error (a replay must not post again)
 };
 
 class HttpClient : public WorldSystem {

@@ -26,10 +26,11 @@ class World;
 
 struct RunOptions {
   WindowSettings window;
-  int maxFrames = 0;           // stop after this many frames; 0: until quit or close
-  double fixedFrameTime = 0;   // > 0: every frame advances exactly this (reproducible pictures)
-  std::string screenshotPath;  // PNG written after frame `screenshotFrame`
-  int screenshotFrame = 1;     // 1 = the first frame
+  int maxFrames = 0;                           // stop after this many frames; 0: until quit or close
+  double fixedFrameTime = 0;                   // > 0: every frame advances exactly this (reproducible pictures)
+  std::function<double(int)> frameTimeSource;  // set: frame i (from 0) advances by what it gives (replays)
+  std::string screenshotPath;                  // PNG written after frame `screenshotFrame`
+  int screenshotFrame = 1;                     // 1 = the first frame
   bool quitAfterScreenshot = false;
   std::vector<std::pair<int, std::string>> moreScreenshots;  // further (frame, PNG path) pictures of one run
   std::string screenshotDir;  // where F12 pictures go; "" = <persistent data>/screenshots
