@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "app/AppTypes.hpp"
+#include "app/Login.hpp"
 #include "atmosphere/AtmosphereTypes.hpp"
 #include "cameras/CameraTypes.hpp"
 #include "core/CoreTypes.hpp"
@@ -23,6 +25,7 @@
 #include "engine/loop/Paths.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/platform/SdlBrowser.hpp"
 #include "engine/platform/WindowRunner.hpp"
 #include "engine/render/QualitySettings.hpp"
 #include "engine/render/RenderTypes.hpp"
@@ -30,6 +33,7 @@
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/scene/Simulation.hpp"
 #include "engine/scene/World.hpp"
+#include "engine/services/AdInterstitial.hpp"
 #include "engine/ui/ImGuiOverlay.hpp"
 #include "engine/ui/Ui.hpp"
 #include "flightlog/FlightLogTypes.hpp"
@@ -58,6 +62,8 @@ void registerAllTypes() {
   registerSceneryTypes();
   registerCameraTypes();
   registerFlightLogTypes();
+  zl::registerServiceTypes();
+  registerAppTypes();
 }
 
 void writeDump(zl::World& world, const std::string& path) {
@@ -76,6 +82,26 @@ int runHeadless(zl::World& world, const RunOptions& opt) {
   zl::Simulation sim(world, opt.frameTime);
   sim.steps(opt.framesToRun(600));
   return 0;
+}
+
+// The build's settings and the phone platform's services, emulated on this machine.
+void installAppServices(zl::World& world, Services& s, const RunOptions& opt) {
+  std::string file = zl::Paths::assetsPath() + "/settings.json";
+  if (std::ifstream(file)) s.config.loadFile(file);
+  if (!opt.server.empty()) s.config.set("server", opt.server);
+  if (!opt.signIn.empty()) s.config.set("signIn", opt.signIn);
+  for (auto& [k, v] : opt.settings) s.config.set(k, v);
+  world.setService<zl::Config>(&s.config);
+
+  s.games = std::make_unique<zl::EmulatedGameServices>();
+  s.games->outcome = zl::EmulatedGameServices::outcomeFromText(s.config.get("signIn", "success"));
+  s.games->attach(world);
+  s.ads = std::make_unique<zl::EmulatedAdService>();
+  s.ads->adSeconds = static_cast<float>(s.config.getNumber("adSeconds", s.ads->adSeconds));
+  s.ads->skipAfterSeconds = static_cast<float>(s.config.getNumber("adSkipAfterSeconds", s.ads->skipAfterSeconds));
+  s.ads->attach(world);
+  s.browser = std::make_unique<zl::RecordingBrowser>();
+  world.setService<zl::Browser>(s.browser.get());
 }
 
 std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& opt, bool silentAudio) {
@@ -105,6 +131,7 @@ std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& op
     s->input->addObserver(s->replayRecorder.get());
     world.setService<zl::ReplayRecorder>(s->replayRecorder.get());
   }
+  installAppServices(world, *s, opt);
   return s;
 }
 
@@ -119,6 +146,14 @@ void applyBuildOverrides(zl::World& world, const RunOptions& opt) {
     gv->platform_IsPC = !gv->platform_IsMobile;
   }
   if (!opt.store.empty()) gv->store_GooglePlay = opt.store == "googleplay";
+  // A Google Play build's sign-in scene has nobody signed in yet: the game services sign the player in.
+  if (gv->store_GooglePlay)
+    for (auto& o : world.objects())
+      if (auto* login = o->getComponent<Login>()) {
+        login->isLoggedIn = false;
+        login->userId.clear();
+        login->userName.clear();
+      }
 }
 
 namespace {
@@ -219,6 +254,8 @@ int run(const RunOptions& opt) {
       runner.window().addEventListener([sdl](const SDL_Event& e) { sdl->handleEvent(e); });
       runner.window().setOverlay(&overlay);
       services->audio = zl::installAudio(world, zl::makeSdlAudioDevice());
+      services->browser = std::make_unique<zl::SdlBrowser>();
+      world.setService<zl::Browser>(services->browser.get());
       world.loadSceneNow(scene);
       applyBuildOverrides(world, opt);
     });

@@ -28,6 +28,8 @@ const char* runOptionsUsage() {
          "  --store NAME          store override (googleplay or none)\n"
          "  --server URL          the version and statistics server\n"
          "  --ca-file PATH        also trust this CA (PEM) for the server's certificate\n"
+         "  --signin RESULT       the emulated Google Play sign-in: success (default), failure or error\n"
+         "  --set KEY=VALUE       a build setting over assets/settings.json (server, adGameId, adSeconds, ...)\n"
          "  --size WxH            window size, 64 to 16384 each way (default 1280x720)\n"
          "  --replay PATH         fly a recorded flight (.replay beside its IGC file) again, headless or in a window\n";
 }
@@ -121,7 +123,16 @@ RunOptions parseRunOptions(int argc, char** argv) {
       o.server = need(i);
     else if (a == "--ca-file")
       o.caFile = need(i);
-    else if (a == "--replay")
+    else if (a == "--signin") {
+      o.signIn = need(i);
+      if (o.signIn != "success" && o.signIn != "failure" && o.signIn != "error")
+        throw std::invalid_argument("--signin is success, failure or error");
+    } else if (a == "--set") {
+      std::string v = need(i);
+      auto eq = v.find('=');
+      if (eq == std::string::npos || eq == 0) throw std::invalid_argument("--set is KEY=VALUE, not '" + v + "'");
+      o.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
+    } else if (a == "--replay")
       o.replayPath = need(i);
     else if (a == "--size") {
       std::string v = need(i);

@@ -28,6 +28,8 @@ struct RunOptions {
   std::string store;                 // store override, e.g. "googleplay"
   std::string server;                // the maker's server address
   std::string caFile;                // an extra trusted CA for the server's certificate (a test server's)
+  std::string signIn;                // emulated game-services sign-in: success, failure or error
+  std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE, over assets/settings.json
   int width = 1280, height = 720;
   std::string replayPath;  // fly a recorded flight again
   bool help = false;

@@ -11,6 +11,7 @@ struct LogState {
   std::unique_ptr<std::ofstream> file;
   bool quiet = false;
   std::string lastError;
+  std::function<void(LogLevel, const std::string&)> observer;
   std::string unopened;  // the log file that could not be opened, said once
 };
 LogState& state() {
@@ -53,11 +54,16 @@ void Log::setQuiet(bool quiet) { state().quiet = quiet; }
 void Log::write(LogLevel level, const std::string& m) {
   auto& s = state();
   if (level == LogLevel::Error) s.lastError = m;
+  if (s.observer) s.observer(level, m);
   if (!s.quiet) std::fprintf(stderr, "[%s] %s\n", prefix(level), m.c_str());
   if (s.file) {
     *s.file << '[' << prefix(level) << "] " << m << '\n';
     s.file->flush();
   }
+}
+
+void Log::setObserver(std::function<void(LogLevel, const std::string&)> observer) {
+  state().observer = std::move(observer);
 }
 
 const std::string& Log::lastError() { return state().lastError; }

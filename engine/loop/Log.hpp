@@ -1,5 +1,6 @@
 #pragma once
 // The application's log: standard error and, once a file is set, a file beside the settings.
+#include <functional>
 #include <string>
 
 namespace zl {
@@ -16,6 +17,8 @@ class Log {
   static void warning(const std::string& m) { write(LogLevel::Warning, m); }
   static void error(const std::string& m) { write(LogLevel::Error, m); }
   static const std::string& lastError();  // last error written, for tests and the status line
+  // Also hands every line to `observer` (tests that check what was logged); an empty function stops it.
+  static void setObserver(std::function<void(LogLevel, const std::string&)> observer);
 };
 
 }  // namespace zl

@@ -1,5 +1,6 @@
 #include "engine/scene/SceneLoader.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "engine/scene/World.hpp"
 #include "engine/scene/private/FieldCodec.hpp"
 #include "engine/scene/private/ReferenceResolver.hpp"
+#include "engine/scene/private/SceneJson.hpp"
 
 namespace zl {
 
@@ -36,13 +38,9 @@ std::shared_ptr<const json> SceneLoader::readFile(const std::string& path) {
   if (!in) throw SceneError(path + ": cannot open file");
   std::stringstream ss;
   ss << in.rdbuf();
-  try {
-    auto j = std::make_shared<const json>(json::parse(ss.str()));
-    cache_[path] = j;
-    return j;
-  } catch (const json::parse_error& e) {
-    throw SceneError(path + ": not valid JSON: " + e.what());
-  }
+  auto j = std::make_shared<const json>(parseSceneJson(ss.str(), path));
+  cache_[path] = j;
+  return j;
 }
 
 std::shared_ptr<const json> SceneLoader::readScene(const std::string& name) {
@@ -74,10 +72,29 @@ TemplateRef SceneLoader::loadTemplate(const std::string& name) {
 }
 
 TemplateRef SceneLoader::templateFromJson(const std::string& name, json object) {
+  checkSceneNesting(object, "template '" + name + "'");
   return TemplateRef{name, std::make_shared<const json>(std::move(object))};
 }
 
 // ---------------------------------------------------------------- building
+
+// A template being built, for as long as it is: one that includes itself, directly or through
+// others, would never end.
+SceneLoader::TemplateUse::TemplateUse(SceneLoader& loader, const std::string& name, const std::string& where)
+    : loader_(loader) {
+  auto& chain = loader_.templateChain_;
+  auto first = std::find_if(chain.begin(), chain.end(), [&](const auto& use) { return use.first == name; });
+  if (first != chain.end()) {
+    // Named where the chain began, in the file the author opened.
+    std::string cycle;
+    for (auto it = first; it != chain.end(); ++it) cycle += "'" + it->first + "' -> ";
+    sceneFail(chain.front().second + ": field 'template'",
+              "template '" + name + "' includes itself (" + cycle + "'" + name + "')");
+  }
+  chain.emplace_back(name, where);
+}
+
+SceneLoader::TemplateUse::~TemplateUse() { loader_.templateChain_.pop_back(); }
 
 void SceneLoader::build(const json& scene, const std::string& file) {
   world_.beginBatch();
@@ -93,6 +110,7 @@ void SceneLoader::build(const json& scene, const std::string& file) {
 
 std::vector<Object*> SceneLoader::buildDeferred(const json& scene, const std::string& file) {
   if (!scene.is_object()) sceneFail(file, "a scene file holds {\"objects\": [...]}");
+  checkSceneNesting(scene, file);  // a value built in memory has not been through the parse's check
   for (auto& [k, v] : scene.items())
     if (k != "objects" && k != "scene" && k != "comment") sceneFail(file, "unknown key '" + k + "'");
   Scope scope;
@@ -119,6 +137,7 @@ Object* SceneLoader::instantiate(const TemplateRef& t, Vec3 position, Quat rotat
   Object* root = nullptr;
   std::string file = "template '" + t.name + "'";
   try {
+    TemplateUse use(*this, t.name, file);
     root = buildObject(*t.data, parent, scope, file, created);
     scope.roots.push_back(root);
     resolve(scope);
@@ -135,9 +154,21 @@ Object* SceneLoader::instantiate(const TemplateRef& t, Vec3 position, Quat rotat
 
 Object* SceneLoader::buildObject(const json& desc, Object* parent, Scope& scope, const std::string& file,
                                  std::vector<Object*>& created) {
-  if (!desc.is_object()) sceneFail(file, "an object must be a JSON object, got " + desc.dump());
+  if (!desc.is_object()) sceneFail(file, "an object must be a JSON object, got " + describeValue(desc));
+  if (desc.contains("name") && !desc["name"].is_string())
+    sceneFail(file + ": object " + (parent ? "in '" + parent->path() + "'" : "(unnamed)") + ": field 'name'",
+              "expected text, got " + describeValue(desc["name"]));
   std::string name = desc.value("name", std::string(desc.contains("template") ? "" : "Object"));
   std::string where = file + ": object '" + (parent ? parent->path() + "/" : "") + name + "'";
+  // Each file's nesting is bounded when it is read; templates placed in templates could still
+  // chain deeper than the stack allows.
+  if (depth_ >= kMaxSceneNesting)
+    sceneFail(where, "objects nested deeper than " + std::to_string(kMaxSceneNesting) + " levels");
+  struct Deeper {
+    size_t& d;
+    explicit Deeper(size_t& depth) : d(++depth) {}
+    ~Deeper() { --d; }
+  } deeper(depth_);
 
   static const std::set<std::string> keys = {"name",  "tag",        "layer",    "active",   "position",  "euler",
                                              "scale", "components", "children", "template", "overrides", "comment"};
@@ -149,6 +180,9 @@ Object* SceneLoader::buildObject(const json& desc, Object* parent, Scope& scope,
     // A copy of a template placed in this file; its own references resolve inside the template.
     if (!desc["template"].is_string()) sceneFail(where, "'template' must be a template name");
     TemplateRef t = loadTemplate(desc["template"].get<std::string>());
+    if (name.empty() && t.data->is_object() && t.data->contains("name") && (*t.data)["name"].is_string())
+      where = file + ": object '" + (parent ? parent->path() + "/" : "") + (*t.data)["name"].get<std::string>() + "'";
+    TemplateUse use(*this, t.name, where);
     Scope inner;
     o = buildObject(*t.data, parent, inner, "template '" + t.name + "'", created);
     inner.roots.push_back(o);
@@ -161,13 +195,17 @@ Object* SceneLoader::buildObject(const json& desc, Object* parent, Scope& scope,
   }
 
   if (desc.contains("tag")) {
-    if (!desc["tag"].is_string()) sceneFail(where + ": field 'tag'", "expected text");
+    if (!desc["tag"].is_string())
+      sceneFail(where + ": field 'tag'", "expected text, got " + describeValue(desc["tag"]));
     o->setTag(desc["tag"].get<std::string>());
   }
   if (desc.contains("layer")) {
-    if (!desc["layer"].is_number_integer() || desc["layer"].get<int>() < 0 || desc["layer"].get<int>() > 31)
-      sceneFail(where + ": field 'layer'", "expected a whole number 0-31");
-    o->layer = desc["layer"].get<int>();
+    const json& l = desc["layer"];
+    // Checked as the JSON number it is: a cast to int first would wrap 4294967296 to 0.
+    const bool ok = l.is_number_unsigned() ? l.get<uint64_t>() <= 31
+                                           : l.is_number_integer() && l.get<int64_t>() >= 0 && l.get<int64_t>() <= 31;
+    if (!ok) sceneFail(where + ": field 'layer'", "expected a whole number 0-31, got " + describeValue(l));
+    o->layer = static_cast<int>(l.get<int64_t>());
   }
   if (desc.contains("position"))
     o->transform().setLocalPosition(readVec3(desc["position"], where + ": field 'position'"));

@@ -1,8 +1,13 @@
 #include "engine/scene/private/FieldCodec.hpp"
 
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
 #include "engine/scene/Object.hpp"
 #include "engine/scene/SceneError.hpp"
 #include "engine/scene/private/ReferenceResolver.hpp"
+#include "engine/scene/private/SceneJson.hpp"
 
 namespace zl {
 
@@ -11,12 +16,15 @@ using nlohmann::json;
 void sceneFail(const std::string& where, const std::string& what) { throw SceneError(where + ": " + what); }
 
 float readNumber(const json& v, const std::string& where) {
-  if (!v.is_number()) sceneFail(where, "expected a number, got " + v.dump());
-  return v.get<float>();
+  if (!v.is_number()) sceneFail(where, "expected a number, got " + describeValue(v));
+  // Fields hold floats: what a float cannot hold would turn into infinity, and then NaN downstream.
+  const float f = v.get<float>();
+  if (!std::isfinite(f)) sceneFail(where, describeValue(v) + " is out of range (a float reaches about 3.4e38)");
+  return f;
 }
 
 Vec3 readVec3(const json& v, const std::string& where) {
-  if (!v.is_array() || v.size() != 3) sceneFail(where, "expected [x, y, z], got " + v.dump());
+  if (!v.is_array() || v.size() != 3) sceneFail(where, "expected [x, y, z], got " + describeValue(v));
   return {readNumber(v[0], where), readNumber(v[1], where), readNumber(v[2], where)};
 }
 
@@ -31,17 +39,18 @@ json vec3Json(Vec3 x) { return {x.x, x.y, x.z}; }
 
 Color readColor(const json& v, const std::string& where) {
   if (v.is_string()) {
-    std::string s = v.get<std::string>();
-    if (s.size() == 7 || s.size() == 9) {
-      if (s[0] == '#') {
-        auto h = [&](size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0f; };
-        return {h(1), h(3), h(5), s.size() == 9 ? h(7) : 1.0f};
-      }
+    const std::string s = v.get<std::string>();
+    // Exactly "#" and six or eight hex digits: no signs, spaces or other letters.
+    const bool ok = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+                    s.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos;
+    if (ok) {
+      auto h = [&](size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0f; };
+      return {h(1), h(3), h(5), s.size() == 9 ? h(7) : 1.0f};
     }
-    sceneFail(where, "expected a colour \"#RRGGBB\" or [r, g, b, a], got " + v.dump());
+    sceneFail(where, "expected a colour \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a], got " + describeValue(v));
   }
   if (!v.is_array() || (v.size() != 3 && v.size() != 4))
-    sceneFail(where, "expected [r, g, b] or [r, g, b, a], got " + v.dump());
+    sceneFail(where, "expected [r, g, b] or [r, g, b, a], got " + describeValue(v));
   return {readNumber(v[0], where), readNumber(v[1], where), readNumber(v[2], where),
           v.size() == 4 ? readNumber(v[3], where) : 1.0f};
 }
@@ -49,11 +58,11 @@ Color readColor(const json& v, const std::string& where) {
 Curve readCurve(const json& v, const std::string& where) {
   const json& keys = v.is_object() && v.contains("keys") ? v["keys"] : v;
   if (!keys.is_array())
-    sceneFail(where, "expected a curve [[time, value, inTangent, outTangent], ...], got " + v.dump());
+    sceneFail(where, "expected a curve [[time, value, inTangent, outTangent], ...], got " + describeValue(v));
   std::vector<CurveKey> out;
   for (auto& k : keys) {
     if (!k.is_array() || (k.size() != 2 && k.size() != 4))
-      sceneFail(where, "curve key must be [t, v] or [t, v, in, out]");
+      sceneFail(where, "curve key must be [t, v] or [t, v, in, out], got " + describeValue(k));
     CurveKey key{readNumber(k[0], where), readNumber(k[1], where), 0, 0};
     if (k.size() == 4) {
       key.inTangent = readNumber(k[2], where);
@@ -66,7 +75,7 @@ Curve readCurve(const json& v, const std::string& where) {
 
 TemplateRef readTemplate(const json& t, const TemplateSource& templates, const std::string& where) {
   if (t.is_null()) return {};
-  if (!t.is_string()) sceneFail(where, "expected a template name, got " + t.dump());
+  if (!t.is_string()) sceneFail(where, "expected a template name, got " + describeValue(t));
   try {
     return templates(t.get<std::string>());
   } catch (const SceneError& e) {
@@ -83,26 +92,35 @@ void readFloat(void* p, const FieldInfo&, const json& v, const TemplateSource&, 
 }
 json writeFloat(void* p, const FieldInfo&) { return as<float>(p); }
 
+// A whole number within [lo, hi], however large the JSON number is (get<int>() would wrap it).
+int64_t readWhole(const json& v, int64_t lo, int64_t hi, const std::string& where) {
+  if (!v.is_number_integer()) sceneFail(where, "expected a whole number, got " + describeValue(v));
+  const bool fits = v.is_number_unsigned() ? v.get<uint64_t>() <= static_cast<uint64_t>(hi)
+                                           : v.get<int64_t>() >= lo && v.get<int64_t>() <= hi;
+  if (!fits)
+    sceneFail(where, describeValue(v) + " is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) + ")");
+  return v.get<int64_t>();
+}
+
 void readInt(void* p, const FieldInfo&, const json& v, const TemplateSource&, const std::string& where) {
-  if (!v.is_number_integer()) sceneFail(where, "expected a whole number, got " + v.dump());
-  as<int>(p) = v.get<int>();
+  as<int>(p) = static_cast<int>(readWhole(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), where));
 }
 json writeInt(void* p, const FieldInfo&) { return as<int>(p); }
 
 void readBool(void* p, const FieldInfo&, const json& v, const TemplateSource&, const std::string& where) {
-  if (!v.is_boolean()) sceneFail(where, "expected true or false, got " + v.dump());
+  if (!v.is_boolean()) sceneFail(where, "expected true or false, got " + describeValue(v));
   as<bool>(p) = v.get<bool>();
 }
 json writeBool(void* p, const FieldInfo&) { return as<bool>(p); }
 
 void readString(void* p, const FieldInfo&, const json& v, const TemplateSource&, const std::string& where) {
-  if (!v.is_string()) sceneFail(where, "expected text, got " + v.dump());
+  if (!v.is_string()) sceneFail(where, "expected text, got " + describeValue(v));
   as<std::string>(p) = v.get<std::string>();
 }
 json writeString(void* p, const FieldInfo&) { return as<std::string>(p); }
 
 void readVec2(void* p, const FieldInfo&, const json& v, const TemplateSource&, const std::string& where) {
-  if (!v.is_array() || v.size() != 2) sceneFail(where, "expected [x, y], got " + v.dump());
+  if (!v.is_array() || v.size() != 2) sceneFail(where, "expected [x, y], got " + describeValue(v));
   as<Vec2>(p) = {readNumber(v[0], where), readNumber(v[1], where)};
 }
 json writeVec2(void* p, const FieldInfo&) {
@@ -135,14 +153,11 @@ json writeCurve(void* p, const FieldInfo&) {
 void readMask(void* p, const FieldInfo&, const json& v, const TemplateSource&, const std::string& where) {
   uint32_t m = 0;
   if (v.is_number_integer()) {
-    m = static_cast<uint32_t>(v.get<int64_t>());
+    m = static_cast<uint32_t>(readWhole(v, 0, UINT32_MAX, where));
   } else if (v.is_array()) {
-    for (auto& l : v) {
-      if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31) sceneFail(where, "layers are 0-31");
-      m |= 1u << l.get<int>();
-    }
+    for (auto& l : v) m |= 1u << readWhole(l, 0, 31, where + ": layer");
   } else {
-    sceneFail(where, "expected a layer mask (a number or a list of layers), got " + v.dump());
+    sceneFail(where, "expected a layer mask (a number or a list of layers 0-31), got " + describeValue(v));
   }
   as<LayerMask>(p).value = m;
 }
@@ -169,7 +184,7 @@ void readStringArray(void* p, const FieldInfo&, const json& v, const TemplateSou
   auto& out = as<std::vector<std::string>>(p);
   out.clear();
   for (auto& e : v) {
-    if (!e.is_string()) sceneFail(where, "expected text, got " + e.dump());
+    if (!e.is_string()) sceneFail(where, "expected text, got " + describeValue(e));
     out.push_back(e.get<std::string>());
   }
 }
@@ -203,7 +218,7 @@ json writeTemplateArray(void* p, const FieldInfo&) {
 
 void checkSingleRef(void*, const FieldInfo& f, const json& v, const TemplateSource&, const std::string& where) {
   if (!v.is_null() && !v.is_string() && !(f.kind == FieldKind::Operation && v.is_object()))
-    sceneFail(where, std::string("expected ") + fieldKindName(f.kind) + ", got " + v.dump());
+    sceneFail(where, std::string("expected ") + fieldKindName(f.kind) + ", got " + describeValue(v));
 }
 void checkRefArray(void*, const FieldInfo& f, const json& v, const TemplateSource&, const std::string& where) {
   if (!v.is_array()) sceneFail(where, std::string("expected ") + fieldKindName(f.kind));

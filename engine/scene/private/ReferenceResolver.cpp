@@ -2,6 +2,7 @@
 
 #include "engine/scene/Object.hpp"
 #include "engine/scene/private/FieldCodec.hpp"
+#include "engine/scene/private/SceneJson.hpp"
 
 namespace zl {
 
@@ -54,12 +55,12 @@ OpBinding ReferenceResolver::binding(const json& v, Object* self, const std::str
   OpBinding b;
   const json& t = v.is_object() ? v.value("target", json()) : v;
   if (v.is_null()) return b;
-  if (!t.is_string()) sceneFail(where, "expected \"path:Component.operation\", got " + v.dump());
+  if (!t.is_string()) sceneFail(where, "expected \"path:Component.operation\", got " + describeValue(v));
   std::string text = t.get<std::string>();
   auto colon = text.rfind(':');
   auto dot = text.rfind('.');
   if (colon == std::string::npos || dot == std::string::npos || dot < colon)
-    sceneFail(where, "expected \"path:Component.operation\", got \"" + text + "\"");
+    sceneFail(where, "expected \"path:Component.operation\", got " + describeValue(t));
   std::string path = text.substr(0, colon), type = text.substr(colon + 1, dot - colon - 1),
               opName = text.substr(dot + 1);
   Object* o = object(path, self, where);
