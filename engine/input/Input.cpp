@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "engine/input/InputScript.hpp"
 #include "engine/loop/Log.hpp"
 
 namespace zl {
@@ -274,7 +275,7 @@ void Input::loadAxes(const std::string& jsonPath) {
     auto number = [&](const char* f, float& out, float lo, float hi) {
       if (!e.contains(f)) return;
       const json& v = e[f];
-      if (!v.is_number()) fail(where + ": field '" + f + "'", "expected a number, got " + v.dump());
+      if (!v.is_number()) fail(where + ": field '" + f + "'", "expected a number, got " + briefJson(v));
       out = v.get<float>();
       if (!(out >= lo && out <= hi))
         fail(where + ": field '" + f + "'", "must lie in [" + json(lo).dump() + ", " + json(hi).dump() + "]");
@@ -296,7 +297,7 @@ void Input::loadAxes(const std::string& jsonPath) {
       GamepadAxis a = v.is_string() ? gamepadAxisFromName(v.get<std::string>()) : GamepadAxis::Count;
       if (a == GamepadAxis::Count)
         fail(where + ": field 'gamepadAxis'",
-             "expected one of leftx, lefty, rightx, righty, lefttrigger, righttrigger, got " + v.dump());
+             "expected one of leftx, lefty, rightx, righty, lefttrigger, righttrigger, got " + briefJson(v));
       d.gamepadAxis = static_cast<int>(a);
     }
     flag("invertGamepad", d.invertGamepad);
@@ -312,7 +313,7 @@ void Input::loadAxes(const std::string& jsonPath) {
       else if (s == "wheel")
         d.mouseAxis = 2;
       else
-        fail(where + ": field 'mouseAxis'", "expected \"x\", \"y\" or \"wheel\", got " + v.dump());
+        fail(where + ": field 'mouseAxis'", "expected \"x\", \"y\" or \"wheel\", got " + briefJson(v));
     }
     number("mouseSensitivity", d.mouseSensitivity, -1e6f, 1e6f);
     bool bound = d.negative != Key::None || d.positive != Key::None || d.altNegative != Key::None ||

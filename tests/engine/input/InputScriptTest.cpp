@@ -180,6 +180,22 @@ TEST(InputScript, BadScriptsFailNamingFileAndEvent) {
   }
 }
 
+// A value nested far too deep for a message to write out: a short error, not a stack overflow.
+TEST(InputScript, DeepValueGivesAShortError) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "[";
+  for (int i = 0; i < 100000; ++i) deep += "]";
+  const std::string path = writeTemp("deep.json", R"({"events": [{"t": 1, "tilt": )" + deep + "}]}");
+  try {
+    InputScript::load(path);
+    ADD_FAILURE() << "no error";
+  } catch (const InputScriptError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("event 0: field 'tilt'"), std::string::npos) << what.substr(0, 300);
+    EXPECT_LT(what.size(), path.size() + 200) << what.substr(0, 300);
+  }
+}
+
 TEST(InputDeviceEmulation, KeysTiltTheDeviceAndItSpringsBackLevel) {
   // Rolling right for 0.5 s at 60 degrees per second: x = sin 30 = 0.5, full weight shift.
   Rig rig(R"({"events": [{"t": 0, "key": "2", "hold": 0.5}, {"t": 1.5, "tilt": [-0.3, 0, -0.95]}]})", true);
