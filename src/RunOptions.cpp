@@ -23,6 +23,7 @@ const char* runOptionsUsage() {
          "  --input PATH          input script (timed axis values, keys, pointer events)\n"
          "  --screenshot PATH     write a PNG of frame --screenshot-frame (default 60), then go on\n"
          "  --screenshot-frame N\n"
+         "  --screenshot-at N:PATH  also a PNG of frame N (may be given more than once)\n"
          "  --data-dir PATH       where settings and the log are kept (default: XDG data directory)\n"
          "  --platform desktop|mobile  the build's platform (shared state flags, quality presets, device emulation)\n"
          "  --store NAME          store override (googleplay or none)\n"
@@ -127,6 +128,12 @@ RunOptions parseRunOptions(int argc, char** argv) {
       o.signIn = need(i);
       if (o.signIn != "success" && o.signIn != "failure" && o.signIn != "error")
         throw std::invalid_argument("--signin is success, failure or error");
+    } else if (a == "--screenshot-at") {
+      std::string v = need(i);
+      auto colon = v.find(':');
+      if (colon == std::string::npos || colon + 1 == v.size())
+        throw std::invalid_argument("--screenshot-at is FRAME:PATH, not '" + v + "'");
+      o.moreScreenshots.emplace_back(wholeNumber(a, v.substr(0, colon), 1, kMaxFrames), v.substr(colon + 1));
     } else if (a == "--set") {
       std::string v = need(i);
       auto eq = v.find('=');

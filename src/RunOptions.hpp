@@ -20,15 +20,14 @@ struct RunOptions {
   std::string inputScript;
   std::string screenshotPath;
   uint64_t screenshotFrame = 60;
-  // (frame, path): further pictures of the same run, for tests.
-  std::vector<std::pair<uint64_t, std::string>> moreScreenshots;
-  std::string dataDir;               // persistent data directory override
-  std::string platform = "desktop";  // or "mobile"
-  bool platformGiven = false;        // then the shared state's platform flags are overridden
-  std::string store;                 // store override, e.g. "googleplay"
-  std::string server;                // the maker's server address
-  std::string caFile;                // an extra trusted CA for the server's certificate (a test server's)
-  std::string signIn;                // emulated game-services sign-in: success, failure or error
+  std::vector<std::pair<uint64_t, std::string>> moreScreenshots;  // --screenshot-at N:PATH, any number
+  std::string dataDir;                                            // persistent data directory override
+  std::string platform = "desktop";                               // or "mobile"
+  bool platformGiven = false;  // then the shared state's platform flags are overridden
+  std::string store;           // store override, e.g. "googleplay"
+  std::string server;          // the maker's server address
+  std::string caFile;          // an extra trusted CA for the server's certificate (a test server's)
+  std::string signIn;          // emulated game-services sign-in: success, failure or error
   std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE, over assets/settings.json
   int width = 1280, height = 720;
   std::string replayPath;  // fly a recorded flight again

@@ -32,7 +32,7 @@ struct RunOptions {
   std::string screenshotPath;                  // PNG written after frame `screenshotFrame`
   int screenshotFrame = 1;                     // 1 = the first frame
   bool quitAfterScreenshot = false;
-  std::vector<std::pair<int, std::string>> moreScreenshots;  // further (frame, PNG path) pictures of one run
+  std::vector<std::pair<int, std::string>> moreScreenshots;  // further pictures: after frame N, to PATH
   std::string screenshotDir;  // where F12 pictures go; "" = <persistent data>/screenshots
   int targetFrameRate = 60;   // used when the world has no QualitySettings service
 };

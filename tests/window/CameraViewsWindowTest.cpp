@@ -86,7 +86,7 @@ TEST(CameraViewsWindow, EveryViewShowsWhatItShould) {
   const std::string script = (dir / "tour.json").string();
   std::ofstream(script) << nlohmann::json{{"events", events}}.dump(1);
   const std::map<std::string, uint64_t> shots = {{"intro", 120}, {"chase", 420}, {"perspective", 486},
-                                                 {"first", 540}, {"slew", 660},  {"crash", 1060}};
+                                                 {"first", 540}, {"slew", 660},  {"crash", 1230}};
 
   zephlan::RunOptions opt;
   opt.scene = "Map_SunValley";
@@ -94,7 +94,7 @@ TEST(CameraViewsWindow, EveryViewShowsWhatItShould) {
   opt.height = kH;
   opt.frameTime = 1.0 / 60;
   opt.frameTimeGiven = true;
-  opt.frames = 1061;
+  opt.frames = 1231;
   opt.inputScript = script;
   for (const auto& [name, frame] : shots) opt.moreScreenshots.emplace_back(frame, (dir / (name + ".png")).string());
   opt.dumpPath = (dir / "after.json").string();
@@ -128,10 +128,12 @@ TEST(CameraViewsWindow, EveryViewShowsWhatItShould) {
   for (int i = 0; i + 1 < 6; ++i)
     EXPECT_GT(difference(img[order[i]], img[order[i + 1]]), 0.01f) << order[i] << " and " << order[i + 1];
 
-  // The crash camera is the one left on.
+  // The crash camera is the one left on (the spiral reaches the slope at about 18.7 s, the menu would
+  // open 4 s later).
   nlohmann::json dump = nlohmann::json::parse(std::ifstream(opt.dumpPath));
   for (const auto& o : dump["objects"])
     for (const auto& c : o["components"]) {
+      if (c["type"] == "Paraglider2") EXPECT_TRUE(c["isCrashed"].get<bool>()) << c["flight_Status"];
       if (c["type"] == "CameraManager") EXPECT_TRUE(c["isCamera_Crashed"].get<bool>());
       if (c["type"] == "Camera" && c["enabled"].get<bool>()) EXPECT_EQ(o["path"], "CrashCamHolder/CrashCamera");
     }
