@@ -65,7 +65,14 @@ void Paraglider2::onUpdate() {
     flight_Distance = glm::length(transform().position() - position_Start);
     if (RayCastGround* ray = rayCastGroundScript.get())
       heightAboveGround = ray->heightAboveGround - heightOfRayCastObject;
-    if (!onGround && !isCrashed) flightStep(dt);
+    if (!onGround && !isCrashed) {
+      const Vec3 before = transform().position();
+      flightStep(dt);
+      frameTravel_ = glm::length(transform().position() - before);
+      // A long frame can carry the glider through the ground between two physics steps, so its
+      // volume never meets it: that is a touch-down too, made on the surface.
+      if (underSurface(frameReach())) touchDown("Terrain");
+    }
   }
   if (onGround) groundStep(dt);
 
@@ -192,24 +199,35 @@ void Paraglider2::groundStep(float dt) {
       tr.setPosition(tr.position() - Vec3(0, 1, 0) * hightAdjustMultiplier * dt);
   }
   // The step above only ever lowers the glider: sliding uphill it would run into the rising ground.
-  // Steeper than 70 degrees the slide cannot climb more than three times its run in a frame.
-  keepAboveSurface(2 + 3 * std::fabs(speed) * dt);
+  // Six times the slide of the frame covers faces up to 80 degrees.
+  keepAboveSurface(2 + 6 * std::fabs(speed) * dt);
 }
 
-// Where the ground under the glider stands above the ray's rest height (heightOfRayCastObject over
-// the surface), raises the glider onto it. `reach` is how far above that height the surface is looked
-// for. True if the glider was raised.
-bool Paraglider2::keepAboveSurface(float reach) {
+// How far the ray's rest height (heightOfRayCastObject over the ground under the glider) stands above
+// the ray's origin; the surface is looked for from `reach` above that height. NaN without terrain.
+float Paraglider2::belowRestHeight(float reach) {
   RayCastGround* ray = rayCastGroundScript.get();
-  if (!ray) return false;
+  if (!ray) return NAN;
   const Vec3 origin = ray->transform().position();
   float surface = 0;
-  if (!ray->surfaceUnder(origin, heightOfRayCastObject + reach, surface)) return false;
-  const float lift = surface + heightOfRayCastObject - origin.y;
+  if (!ray->surfaceUnder(origin, heightOfRayCastObject + reach, surface)) return NAN;
+  return surface + heightOfRayCastObject - origin.y;
+}
+
+bool Paraglider2::underSurface(float reach) { return belowRestHeight(reach) > heightOfRayCastObject; }
+
+// Raises the glider onto the ground where the ground stands above the ray's rest height. True if it
+// was raised.
+bool Paraglider2::keepAboveSurface(float reach) {
+  const float lift = belowRestHeight(reach);
   if (!(lift > 0)) return false;
   transform().setPosition(transform().position() + Vec3(0, lift, 0));
   return true;
 }
+
+// How far above the glider the ground may stand after the last frame's flight: six times the
+// distance flown covers faces up to 80 degrees.
+float Paraglider2::frameReach() const { return 2 + 6 * frameTravel_; }
 
 void Paraglider2::setPaint() {
   MainMenuController* hub = mainMenuControllerScript.get();
@@ -225,6 +243,9 @@ void Paraglider2::onTriggerEnter(Collider& other) { touchDown(other.object().tag
 
 void Paraglider2::touchDown(const std::string& tag) {
   if (tag != "Terrain" || onGround) return;
+  // A long frame may have carried the glider into the slope before the contact was seen: the
+  // landing or crash starts on the surface.
+  keepAboveSurface(frameReach());
   altitudeOnCrash = altitude;
   if (heightAboveGround > 2) {
     flight_Status = "Crashed! Hit a tree!";
@@ -239,10 +260,7 @@ void Paraglider2::touchDown(const std::string& tag) {
 }
 
 void Paraglider2::crash() {
-  // A long frame can carry the glider into the slope before the contact is seen: released there,
-  // the body would start under the ground and fall through it. Its last frame's flight is at most
-  // a third of a second (the clock's cap) of its speed and sink.
-  keepAboveSurface(2 + (std::fabs(speed) + std::fabs(verticalSpeed)) * (1.0f / 3));
+  // Released under the ground, the body would fall through it (touchDown has put it back on top).
   if (Rigidbody* body = rb.get()) {
     body->setVelocity(transform().forward() * speed);
     body->setKinematic(false);

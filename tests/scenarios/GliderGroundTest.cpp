@@ -94,4 +94,30 @@ TEST_F(GroundContact, CrashAtAQuarterSecondAFrameStaysOnTheSurface) {
   }
 }
 
+// At the clock's longest frame (a third of a second) a frame can carry the glider metres into a
+// slope, or wholly through it between two physics steps. Whatever the slope and the height it starts
+// at, the flight ends on the surface, and the glider (landed or crashed) stays on it.
+TEST_F(GroundContact, AtAThirdOfASecondAFrameNoSlopeIsFlownThrough) {
+  struct Case {
+    float rise, start;
+  };
+  const Case cases[] = {{1, 20}, {2, 3}, {3, 5}, {5, 8}, {5, 3}, {0.18f, 4}, {2, 12}};
+  for (const Case& c : cases) {
+    GliderFlight g;
+    const Slope slope{c.rise};
+    slope.addTo(g.world);
+    g.place(Vec3(0, slope.heightAt(0) + c.start, 0));
+    g.set({});
+    for (int i = 0; i < 3 * 20 && !g.glider->onGround; ++i) g.world.frame(1.0 / 3);
+    ASSERT_TRUE(g.glider->onGround) << "rise " << c.rise << " start " << c.start << ": flying "
+                                    << g.position().y - slope.heightAt(g.position().z) << " m over the ground";
+    float lowest = 1e9f;
+    for (int i = 0; i < 3 * 10; ++i) {
+      g.world.frame(1.0 / 3);
+      lowest = std::min(lowest, g.position().y - slope.heightAt(g.position().z));
+    }
+    EXPECT_GT(lowest, -0.1f) << "rise " << c.rise << " start " << c.start << " (" << g.glider->flight_Status << ")";
+  }
+}
+
 }  // namespace
