@@ -29,7 +29,6 @@
 #include "engine/platform/WindowRunner.hpp"
 #include "engine/render/QualitySettings.hpp"
 #include "engine/render/RenderTypes.hpp"
-#include "engine/scene/LoadSceneAfter.hpp"
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/scene/Simulation.hpp"
 #include "engine/scene/World.hpp"
@@ -48,7 +47,6 @@ void registerAllTypes() {
   static bool done = false;
   if (done) return;
   done = true;
-  zl::registerSceneTypes();
   zl::registerPhysicsTypes();
   zl::registerRenderTypes();
   zl::registerUiTypes();
@@ -80,7 +78,14 @@ void writeDump(zl::World& world, const std::string& path) {
 
 int runHeadless(zl::World& world, const RunOptions& opt) {
   zl::Simulation sim(world, opt.frameTime);
-  sim.steps(opt.framesToRun(600));
+  auto* http = world.service<zl::HttpClient>();
+  const uint64_t frames = opt.framesToRun(600);
+  for (uint64_t i = 0; i < frames && !world.quitRequested; ++i) {
+    sim.step();
+    // Simulated time runs far ahead of the network: a reply comes in the frame after its request, so a
+    // headless run through the sign-in goes the same way every time.
+    if (http && http->activeCount()) http->waitForAll(http->settings().totalTimeoutSeconds);
+  }
   return 0;
 }
 

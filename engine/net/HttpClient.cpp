@@ -5,6 +5,7 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -197,6 +198,15 @@ void HttpClient::poll() {
 }
 
 size_t HttpClient::activeCount() const { return impl_->transfers.size(); }
+
+void HttpClient::waitForAll(double maxSeconds) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
+  int running = 1;
+  while (running > 0 && std::chrono::steady_clock::now() < end) {
+    curl_multi_perform(impl_->multi, &running);
+    if (running > 0) curl_multi_poll(impl_->multi, nullptr, 0, 20, nullptr);
+  }
+}
 
 std::unique_ptr<HttpClient> installHttp(World& world, HttpSettings settings) {
   auto c = std::make_unique<HttpClient>(std::move(settings));

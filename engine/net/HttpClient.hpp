@@ -51,6 +51,10 @@ class HttpClient : public WorldSystem {
   // start of each frame; tests without a World may call it themselves.
   void poll();
   size_t activeCount() const;  // transfers still running
+  // Blocks until every running transfer has finished or `maxSeconds` pass; the next poll completes them.
+  // Only for runs that are not real time (headless simulation), where a reply should arrive in the frame
+  // after its request whatever the network's speed; a window run never calls it.
+  void waitForAll(double maxSeconds);
   const HttpSettings& settings() const { return settings_; }
 
   void beginFrame(World&) override { poll(); }

@@ -232,3 +232,19 @@ TEST_F(HttpTest, ReleasedRequestIsAbortedAndLeavesNothingRunning) {
   world.frame(1.0 / 60);
   EXPECT_EQ(http->activeCount(), 0u);
 }
+
+TEST_F(HttpTest, WaitForAllLetsASimulatedRunTakeTheReplyInTheNextFrame) {
+  LoopbackServer srv;
+  srv.server().Get("/slow", [](const httplib::Request&, httplib::Response& res) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    res.set_content("late", "text/plain");
+  });
+  srv.start();
+  auto r = http->get(srv.url("/slow"));
+  world.frame(1.0 / 60);
+  http->waitForAll(5);
+  EXPECT_FALSE(r->isDone);  // completed by the next frame's poll, like any other
+  world.frame(1.0 / 60);
+  ASSERT_TRUE(r->isDone);
+  EXPECT_EQ(r->text, "late");
+}
