@@ -69,7 +69,7 @@ ChartFrame barogramFrame(const std::vector<TrackPoint>& track, int width, int he
   f.top = 8;
   f.right = width - 9;
   f.bottom = height - 9;
-  const FlightSummary s = summarize(track);
+  const FlightFigures s = summarize(track);
   f.minValue = s.minAltitude;
   f.maxValue = std::max(s.maxAltitude, s.minAltitude + 1.0f);
   f.duration = std::max(s.duration, 1.0f);

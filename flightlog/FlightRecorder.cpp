@@ -134,12 +134,16 @@ void FlightRecorder::finish(bool withMap) {
   if (!isRecording) return;
   isRecording = false;
   igc_.close();
-  const FlightSummary s = summarize(track_);
+  const FlightFigures s = summarize(track_);
   const fs::path igc(igcPath);
-  if (writePictures && !track_.empty()) {
-    const std::string stem = (igc.parent_path() / igc.stem()).string();
-    drawBarogram(track_, 640, 240).savePng(stem + "-barogram.png");
-    if (withMap) drawTrackMap(world(), track_, 480).savePng(stem + "-track.png");
+  if (!track_.empty()) {
+    barogram_ = drawBarogram(track_, 640, 240);
+    if (withMap) trackMap_ = drawTrackMap(world(), track_, 480);
+    if (writePictures) {
+      const std::string stem = (igc.parent_path() / igc.stem()).string();
+      barogram_.savePng(stem + "-barogram.png");
+      if (withMap) trackMap_.savePng(stem + "-track.png");
+    }
   }
   if (replaying_) return;
   // What reproduces the flight goes beside its track; saved again with every frame when the run ends.

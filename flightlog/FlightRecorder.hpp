@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Zephlan.hpp"
+#include "engine/platform/Image.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "flightlog/FlightTrack.hpp"
@@ -37,6 +38,8 @@ class FlightRecorder : public Component {
   void onDestroy() override;
 
   const std::vector<TrackPoint>& track() const { return track_; }
+  const Image& barogram() const { return barogram_; }  // drawn when the flight ends
+  const Image& trackMap() const { return trackMap_; }
   static std::string flightsFolder(const std::string& folderName);
 
   static void reflect(TypeBuilder<FlightRecorder>& t);
@@ -47,6 +50,7 @@ class FlightRecorder : public Component {
   void finish(bool withMap = true);
 
   std::ofstream igc_;
+  Image barogram_, trackMap_;
   std::vector<TrackPoint> track_;
   double elapsed_ = 0;     // seconds of flight, paused time excluded
   double nextFix_ = 1;     // a fix at each whole second flown

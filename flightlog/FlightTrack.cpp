@@ -5,8 +5,8 @@
 
 namespace zephlan {
 
-FlightSummary summarize(const std::vector<TrackPoint>& track, float climbWindow) {
-  FlightSummary s;
+FlightFigures summarize(const std::vector<TrackPoint>& track, float climbWindow) {
+  FlightFigures s;
   if (track.empty()) return s;
   s.duration = track.back().time;
   s.maxAltitude = s.minAltitude = track.front().altitude;

@@ -14,7 +14,7 @@ struct TrackPoint {
   float altitude = 0;  // m above sea level
 };
 
-struct FlightSummary {
+struct FlightFigures {
   float duration = 0;        // s
   float distance = 0;        // m along the track, horizontally
   float maxAltitude = 0;     // m above sea level
@@ -23,6 +23,6 @@ struct FlightSummary {
   float bestClimb = 0;       // m/s, the best mean over `climbWindow` seconds (0 for a shorter flight)
 };
 
-FlightSummary summarize(const std::vector<TrackPoint>& track, float climbWindow = 20);
+FlightFigures summarize(const std::vector<TrackPoint>& track, float climbWindow = 20);
 
 }  // namespace zephlan

@@ -20,7 +20,7 @@ std::vector<TrackPoint> climbAndGlide() {
 
 TEST(FlightCharts, BarogramSpansTheRecordedExtremes) {
   const auto track = climbAndGlide();
-  const FlightSummary s = summarize(track);
+  const FlightFigures s = summarize(track);
   EXPECT_NEAR(s.maxAltitude, 2300 - 72 + 200, 0.01);
   EXPECT_NEAR(s.minAltitude, 2300 - 72 + 200 - 300, 0.01);
   EXPECT_NEAR(s.bestClimb, 2.0f, 1e-4);

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "engine/ui/Text.hpp"
+#include "engine/ui/UiPicture.hpp"
 #include "flightlog/FlightRecorder.hpp"
 #include "flightlog/Igc.hpp"
 #include "flightlog/LogBook.hpp"
@@ -58,7 +60,15 @@ TEST(FlightRecorder, GlideFromTheLaunchIsKeptAsAStrictIgcFileWithPicturesAndALog
   f.run(f.hub->timeToActivateMenu + 0.5);
   ASSERT_TRUE(f.hub->isPaused) << "the menu opens after the ground time";
   ASSERT_TRUE(rec->isFinished);
-  EXPECT_NEAR(rec->flightSeconds, f.time() - 0.5, 0.1);  // the menu opened 0.5 s ago
+  // The menu shows the flight's figures and pictures beside it.
+  zl::Object* summary = f.world.find("Menu/Summary");
+  ASSERT_NE(summary, nullptr);
+  f.run(0.1);
+  EXPECT_TRUE(summary->activeInHierarchy());
+  const std::string figures = f.world.find("Menu/Summary/Figures")->getComponent<zl::Text>()->text;
+  EXPECT_EQ(figures.rfind("Flight time 00:07:", 0), 0u) << figures;
+  EXPECT_GT(f.world.find("Menu/Summary/Track")->getComponent<zl::UiPicture>()->pixelWidth(), 0);
+  EXPECT_NEAR(rec->flightSeconds, f.time() - 0.6, 0.1);  // the menu opened 0.6 s ago
 
   const std::string text = readAll(rec->igcPath);
   EXPECT_EQ(fs::path(rec->igcPath).filename(), "2026-07-01-XZL-SIM-01.igc");

@@ -175,8 +175,26 @@ def menu_ui():
                              M + "setPaintScheme", arg=i + 1, width=170, x=-95 if i % 2 == 0 else 95))
     paints.append(button("Back", "Back", -240, M + "openPanel_MainOptions", width=200))
     design = {"name": "GliderDesign", "active": False, "components": panel_bg((440, 310)), "children": paints}
-    return {"name": "Menu", "active": False, "components": [{"type": "Canvas", "sortOrder": 10}],
-            "children": [main, wind, thermal, design]}
+    return {"name": "Menu", "active": False,
+            "components": [{"type": "Canvas", "sortOrder": 10},
+                           {"type": "FlightSummary", "panel_Summary": "./Summary",
+                            "text_Summary": "./Summary/Figures", "picture_Barogram": "./Summary/Barogram",
+                            "picture_Track": "./Summary/Track"}],
+            "children": [main, wind, thermal, design, flight_summary_ui()]}
+
+
+def flight_summary_ui():
+    """After a landing or crash: the flight's figures, its barogram and its track, right of the menu."""
+    return {"name": "Summary", "active": False,
+            "components": [rect((1, 0.5), (-12, 0), (400, 600), (1, 0.5)),
+                           {"type": "Panel", "color": [0.08, 0.1, 0.14, 0.86], "cornerRadius": 12}],
+            "children": [
+                label("Title", (0.5, 1), (0, -12), (380, 36), "Your flight", "UpperCenter", 28),
+                label("Figures", (0.5, 1), (0, -52), (372, 90), "", "UpperLeft", 19),
+                {"name": "Barogram", "components": [rect((0.5, 1), (0, -146), (376, 141), (0.5, 1)),
+                                                    {"type": "Picture"}]},
+                {"name": "Track", "components": [rect((0.5, 1), (0, -296), (292, 292), (0.5, 1)),
+                                                 {"type": "Picture"}]}]}
 
 
 def hub():
