@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/input/Input.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -49,7 +50,9 @@ void AdInterstitial::onUpdate() {
     t->text =
         canSkip ? "Close the ad or wait " + std::to_string(secs) + " s" : "Ad closes in " + std::to_string(secs) + " s";
   }
-  if (elapsed >= duration) {
+  // Escape works like the phone's back button: it closes the ad once it may be skipped.
+  if (auto* in = world().service<Input>(); in && in->getKeyDown(Key::Escape)) close();
+  if (!closed && elapsed >= duration) {
     closed = true;
     world().destroy(&object());
   }

@@ -43,8 +43,10 @@ def title(subtitle):
 def sign_in():
     L = "SignIn:Login."
     ui = {"name": "SignInUI", "components": [{"type": "Canvas"}], "children": title("Paragliding simulator") + [
-        panel("StatusBox", (820, 200), [
-            label("Status", (0.5, 0.5), (0, 0), (780, 180), "", "MiddleCenter", 26)], position=(0, -30)),
+        {"name": "StatusBox", "components": [
+            rect((0.5, 0.5), (0, -30), (820, 200)),
+            {"type": "Panel", "color": [0.12, 0.15, 0.21, 0.95], "cornerRadius": 12}], "children": [
+            label("Status", (0.5, 0.5), (0, 0), (780, 180), "", "MiddleCenter", 26)]},
         # The final messages keep the player here; the window's close box is not the only way out.
         {"name": "Quit", "components": [rect((1, 0), (-24, 24), (140, 46), (1, 0)),
                                         {"type": "Button", "text": "Quit", "fontSize": 22,
@@ -171,10 +173,10 @@ def level_loader():
         camera(),
         ui,
         {"name": "Loader", "components": [
-            {"type": "LoadScene", "waitTime": 2.0, "loadingBar": "LoadingUI/Bar",
+            {"type": "LoadScene", "waitTime": 1.0, "loadingBar": "LoadingUI/Bar",
              "text_LoadingPercent": "LoadingUI/Percent", "showAddScript": "Ad"}]},
-        # Google Play builds show one video ad a second in; the flight waits for it to close.
-        {"name": "Ad", "components": [{"type": "ShowAdd", "timeToShowAdd": 1.0, "testMode": False}]},
+        # Google Play builds show one video ad, requested before the wait is over; the flight waits for it.
+        {"name": "Ad", "components": [{"type": "ShowAdd", "timeToShowAdd": 0.7, "testMode": False}]},
     ]}
 
 
