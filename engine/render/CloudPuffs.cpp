@@ -29,9 +29,6 @@ const std::vector<CloudPuffs::Puff>& CloudPuffs::puffs() {
   return puffs_;
 }
 
-void CloudPuffs::onEnable() { RenderList<CloudPuffs>::add(this); }
-void CloudPuffs::onDisable() { RenderList<CloudPuffs>::remove(this); }
-
 void CloudPuffs::reflect(TypeBuilder<CloudPuffs>& t) {
   t.field("puffCount", &CloudPuffs::puffCount)
       .field("extent", &CloudPuffs::extent)
