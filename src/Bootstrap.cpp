@@ -89,15 +89,17 @@ int runHeadless(zl::World& world, const RunOptions& opt) {
   return 0;
 }
 
-// The build's settings and the phone platform's services, emulated on this machine.
-void installAppServices(zl::World& world, Services& s, const RunOptions& opt) {
+// The build's settings: assets/settings.json, then the command line.
+void loadBuildSettings(zl::Config& config, const RunOptions& opt) {
   std::string file = zl::Paths::assetsPath() + "/settings.json";
-  if (std::ifstream(file)) s.config.loadFile(file);
-  if (!opt.server.empty()) s.config.set("server", opt.server);
-  if (!opt.signIn.empty()) s.config.set("signIn", opt.signIn);
-  for (auto& [k, v] : opt.settings) s.config.set(k, v);
-  world.setService<zl::Config>(&s.config);
+  if (std::ifstream(file)) config.loadFile(file);
+  if (!opt.server.empty()) config.set("server", opt.server);
+  if (!opt.signIn.empty()) config.set("signIn", opt.signIn);
+  for (auto& [k, v] : opt.settings) config.set(k, v);
+}
 
+// The phone platform's services, emulated on this machine.
+void installAppServices(zl::World& world, Services& s) {
   s.games = std::make_unique<zl::EmulatedGameServices>();
   s.games->outcome = zl::EmulatedGameServices::outcomeFromText(s.config.get("signIn", "success"));
   s.games->attach(world);
@@ -123,8 +125,13 @@ std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& op
   s->input = zl::installInput(world, {"", replay ? "" : opt.inputScript, mobile && !replay});
   s->ui = zl::installUi(world);
   if (silentAudio) s->audio = zl::installAudio(world);
+  loadBuildSettings(s->config, opt);
+  world.setService<zl::Config>(&s->config);
   zl::HttpSettings http;
-  http.extraCaFile = opt.caFile;
+  http.connectTimeoutSeconds = s->config.getNumber("httpConnectTimeoutSeconds", http.connectTimeoutSeconds);
+  http.totalTimeoutSeconds = s->config.getNumber("httpTimeoutSeconds", http.totalTimeoutSeconds);
+  http.maxReplyBytes = static_cast<size_t>(s->config.getNumber("httpMaxReplyBytes", double(http.maxReplyBytes)));
+  http.extraCaFile = opt.caFile.empty() ? s->config.get("caFile") : opt.caFile;
   http.offline = replay;  // the flight's records were sent when it was flown
   s->http = zl::installHttp(world, http);
   if (!replay) {
@@ -136,7 +143,7 @@ std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& op
     s->input->addObserver(s->replayRecorder.get());
     world.setService<zl::ReplayRecorder>(s->replayRecorder.get());
   }
-  installAppServices(world, *s, opt);
+  installAppServices(world, *s);
   return s;
 }
 

@@ -63,6 +63,7 @@ TEST(GliderRegistration, FieldsAndOperationsByExactName) {
         "framesToCount",
         "framesToCount_Current",
         "framesToCount_TimeBetween",
+        "framesToCount_MinTime",
         "rotationSpeed_X",
         "rotationSpeed_Y",
         "rotationSpeed_Z",
