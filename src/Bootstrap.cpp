@@ -109,6 +109,8 @@ void installAppServices(zl::World& world, Services& s) {
   s.ads->attach(world);
   s.browser = std::make_unique<zl::RecordingBrowser>();
   world.setService<zl::Browser>(s.browser.get());
+  s.launcher = std::make_unique<zl::RecordingLauncher>();
+  world.setService<zl::ProgramLauncher>(s.launcher.get());
 }
 
 std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& opt, bool silentAudio) {
@@ -268,6 +270,8 @@ int run(const RunOptions& opt) {
       services->audio = zl::installAudio(world, zl::makeSdlAudioDevice());
       services->browser = std::make_unique<zl::SdlBrowser>();
       world.setService<zl::Browser>(services->browser.get());
+      services->launcher = std::make_unique<zl::ProcessLauncher>();
+      world.setService<zl::ProgramLauncher>(services->launcher.get());
       world.loadSceneNow(scene);
       applyBuildOverrides(world, opt);
     });
