@@ -117,6 +117,7 @@ std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& op
   auto s = std::make_unique<Services>();
   bool mobile = opt.platform == "mobile";
   s->quality.setMobile(mobile);
+  s->quality.framesDrawn = !opt.headless;
   world.setService<zl::QualitySettings>(&s->quality);
   s->clock.startUnixSeconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -126,6 +127,11 @@ std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& op
   // A replay is fed its recorded input only: no script, no emulated devices.
   s->input = zl::installInput(world, {"", replay ? "" : opt.inputScript, mobile && !replay});
   s->ui = zl::installUi(world);
+  if (!opt.glider.empty()) {
+    // Read it now, so a wrong name stops the run with a clear message before any scene loads.
+    world.loader().loadTemplate(opt.glider);
+    world.loader().substituteTemplate("glider", opt.glider);
+  }
   if (silentAudio) s->audio = zl::installAudio(world);
   loadBuildSettings(s->config, opt);
   world.setService<zl::Config>(&s->config);
