@@ -644,6 +644,8 @@ def scene():
     rigs, manager = camera_rigs(g)
     objects = [
         hub(),
+        # The flight record: one post to the statistics server each time the glider comes down.
+        {"name": "SessionStats", "components": [{"type": "Upload_SessionStats"}]},
         {"name": "WindArea"},
         flight_ui(), intro_ui(), menu_ui(),
         {"name": "Sun", "euler": [42, 35, 0], "components": [
