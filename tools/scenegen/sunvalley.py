@@ -587,8 +587,8 @@ def early_glider_template():
          "hinge1_Position": "./Hinge1_Position", "hinge1_b": "./Hinge1_Position",
          "hinge2_Position": "./Hinge2_Position", "startHeading": "./Rotation",
          "comment": "Half of one brake swings the rig 0.5 m aside: a 360 in about 10 s; weight shift alone a "
-                    "slow flat turn. Full brakes hold the nose 5 degrees up, the bar 4 down.",
-         "sideways_Brake": 1.0, "sideways_WeightShift": 0.17, "forward_Brakes": 0.25, "back_Accelerator": 0.2,
+                    "slow flat turn. Full brakes hold the nose 2.4 degrees up (slower, and no climb from the pitch), the bar 4 down.",
+         "sideways_Brake": 1.0, "sideways_WeightShift": 0.17, "forward_Brakes": 0.12, "back_Accelerator": 0.2,
          "pitchHold": 0.05, "bank_PerMetre": 40, "responseTime": 0.5}],
         "children": [rig_point("CenterPoint"), rig_point("Hinge1_Position"), rig_point("Hinge2_Position"),
                      rig_point("Hinge1"), {"name": "Rotation"}]}
