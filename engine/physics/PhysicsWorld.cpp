@@ -201,6 +201,9 @@ struct PhysicsWorld::Impl {
     filter.impl = this;
     dispatcher.setNearCallback(nearCallback);
     broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+    // Many colliders moved by hand each step (wind parcels): one tree-against-tree pass per step finds
+    // their overlaps far more cheaply than a query per moved collider.
+    broadphase.m_deferedcollide = true;
     dyn.setGravity(toBt(gravity));
     // Static colliders sleep; their bounds are refreshed by hand when they move.
     dyn.setForceUpdateAllAabbs(false);
