@@ -295,9 +295,9 @@ THERMAL_REGION = 5000.0  # metres along the side of the square one thermal volum
 
 
 def weather(c):
-    # The shipped weather: a light southerly on the usual launch, thermals of 2.5-4.5 m/s with bubbles of
+    # The shipped weather: a light southerly on the usual launch, thermals of 2-4 m/s with bubbles of
     # 50-150 m at full size, the cloud base 2,500 m over the floor.
-    c.update({"windParticles": True, "thermal_VerticalVelocityMin": 2.5, "thermal_VerticalVelocityMax": 4.5,
+    c.update({"windParticles": True, "thermal_VerticalVelocityMin": 2.0, "thermal_VerticalVelocityMax": 4.0,
               "thermal_WindSpeedRatio": 1, "cloudBaseHight": CLOUD_BASE, "thermalScale_Min": 50,
               "thermalScale_Max": 150, "thermalTimeToSpawn_Min": 30, "showThermalSpawners": False,
               "cloudTimeToSpawn_Min": 40, "cloudTimeToSpawn_Max": 120, "cloudSpawnDistance": 6000})
@@ -445,7 +445,7 @@ def atmosphere_objects():
 def glider_atmosphere(para, rig):
     # The lift components on the glider; the control rig reads the wind from the interaction manager.
     para["components"] += [
-        {"type": "WindInteraction", "interactionDistance": 180, "waitTime": 1, "velocity_Multiplier": 0.8,
+        {"type": "WindInteraction", "interactionDistance": 150, "waitTime": 1, "velocity_Multiplier": 0.8,
          "paragliderScript": ".", "framesToCount": 10},
         {"type": "ThermalInteraction", "waitTime": 1, "velocity_Multiplier": 1.2, "paragliderScript": ".",
          "framesToCount": 10},
