@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/MissingReferences.hpp"
 #include "core/Zephlan.hpp"
 #include "engine/loop/Log.hpp"
 #include "engine/math/NumberText.hpp"
@@ -46,10 +47,7 @@ void WindController::onStart() {
 
 // The scene must give every widget and object; a missing one is skipped, so say which once.
 void WindController::warnMissingReferences() const {
-  std::string missing;
-  auto need = [&](bool present, const char* name) {
-    if (!present) missing += (missing.empty() ? "" : ", ") + std::string(name);
-  };
+  MissingReferences need;
   need(bool(windArea), "windArea");
   need(bool(slider_WindValue), "slider_WindValue");
   need(bool(text_WindValue), "text_WindValue");
@@ -63,7 +61,7 @@ void WindController::warnMissingReferences() const {
   need(bool(toggle_RenderParticles), "toggle_RenderParticles");
   need(bool(toggle_ThermalVisualization), "toggle_ThermalVisualization");
   need(bool(compass_WindSock), "compass_WindSock");
-  if (!missing.empty()) Log::warning("WindController on '" + object().path() + "' has no " + missing);
+  need.warn("WindController", *this);
 }
 
 void WindController::onUpdate() {

@@ -49,10 +49,47 @@ std::optional<std::vector<std::string>> readLines(const std::string& path) {
   return lines;
 }
 
-// Writes beside the target and renames over it, so a failed or interrupted write never leaves a
-// half-written settings file behind. Returns an error text, empty on success.
+// The file the settings really live in: links are followed (a relative link from its own folder),
+// so saving updates the link's target and the link stays a link.
+std::filesystem::path followLinks(const std::filesystem::path& path, std::string& err) {
+  namespace fs = std::filesystem;
+  fs::path p = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(fs::symlink_status(p, ec))) return p;
+    fs::path target = fs::read_symlink(p, ec);
+    if (ec) {
+      err = "cannot read the link '" + p.string() + "': " + ec.message();
+      return {};
+    }
+    p = target.is_absolute() ? target : p.parent_path() / target;
+  }
+  err = "too many links from '" + path.string() + "'";
+  return {};
+}
+
+// A file the user made read-only (no write permission for its owner, or one this process may not
+// write) is theirs to keep: it is never replaced.
+bool readOnly(const std::filesystem::path& p) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  auto st = fs::status(p, ec);
+  if (ec || !fs::exists(st)) return false;
+  if ((st.permissions() & fs::perms::owner_write) == fs::perms::none) return true;
+  std::ofstream probe(p, std::ios::binary | std::ios::app);  // opens without changing the file
+  return !probe;
+}
+
+// Writes beside the target (the link's target for a link, in its own folder) and renames over it,
+// so a failed or interrupted write never leaves a half-written settings file behind. The new file
+// keeps the old one's permissions. Returns an error text, empty on success.
 std::string writeLines(const std::string& path, const std::vector<std::string>& lines) {
-  std::string tmp = path + ".tmp";
+  namespace fs = std::filesystem;
+  std::string err;
+  const fs::path target = followLinks(path, err);
+  if (!err.empty()) return err;
+  if (readOnly(target)) return "'" + target.string() + "' is read-only";
+  const std::string tmp = target.string() + ".tmp";
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     if (!out) return "cannot create '" + tmp + "'";
@@ -65,10 +102,12 @@ std::string writeLines(const std::string& path, const std::vector<std::string>& 
     }
   }
   std::error_code ec;
-  std::filesystem::rename(tmp, path, ec);
+  if (auto st = fs::status(target, ec); !ec && fs::exists(st)) fs::permissions(tmp, st.permissions(), ec);
+  ec.clear();
+  fs::rename(tmp, target, ec);
   if (ec) {
     std::remove(tmp.c_str());
-    return "cannot replace '" + path + "': " + ec.message();
+    return "cannot replace '" + target.string() + "': " + ec.message();
   }
   return {};
 }
@@ -78,7 +117,7 @@ std::string writeLines(const std::string& path, const std::vector<std::string>& 
 void GlobalVariables::onCreate() {
   world().keepAcrossLoads(&object());
   // The separator is part of the saved file's name on every platform, so earlier runs' files are found.
-  settingsFilePath = Paths::persistentDataPath() + "\\mainSettings.txt";
+  settingsFilePath = Paths::persistentDataPath() + kSettingsFileSuffix;
   settings_Graphics = "graphics=medium";
   settings_Units = "units=imperial";
   openSettingsFile();

@@ -11,6 +11,9 @@ namespace zephlan {
 
 class GlobalVariables : public Component {
  public:
+  // Appended to the persistent data path as it stands (the file name holds the separator).
+  static constexpr const char* kSettingsFileSuffix = "\\mainSettings.txt";
+
   std::string versionNum;          // the build's version text (scene data)
   bool platform_IsPC = false;      // desktop build (scene data)
   bool platform_IsMobile = false;  // phone and tablet build (scene data)
@@ -25,6 +28,8 @@ class GlobalVariables : public Component {
   void onCreate() override;
   void onUpdate() override;
 
+  // Both writes replace the file atomically; a read-only file is never replaced (the save fails),
+  // and a symbolic link is followed, so its target is updated and the link stays.
   // Creates or truncates the file and writes the two current lines. False (and logged) on failure.
   bool createNewSettingsFile();
   // Rewrites lines 1 and 2 of the existing file, keeping later lines. False (and logged) when the file

@@ -65,7 +65,14 @@ void Paraglider2::onUpdate() {
     flight_Distance = glm::length(transform().position() - position_Start);
     if (RayCastGround* ray = rayCastGroundScript.get())
       heightAboveGround = ray->heightAboveGround - heightOfRayCastObject;
-    if (!onGround && !isCrashed) flightStep(dt);
+    if (!onGround && !isCrashed) {
+      const Vec3 before = transform().position();
+      flightStep(dt);
+      frameTravel_ = glm::length(transform().position() - before);
+      // A long frame can carry the glider through the ground between two physics steps, so its
+      // volume never meets it: that is a touch-down too, made on the surface.
+      if (underSurface(frameReach())) touchDown("Terrain");
+    }
   }
   if (onGround) groundStep(dt);
 
@@ -169,7 +176,17 @@ float Paraglider2::getBank() {
 void Paraglider2::groundStep(float dt) {
   MainMenuController* hub = mainMenuControllerScript.get();
   if (hub && !hub->isPaused) hub->timeToActivateMenu_Current += dt;
-  if (isCrashed) return;
+  if (isCrashed) {
+    // The physics moves a crashed glider; should it ever end up under the ground, it is put back
+    // on it rather than left to fall through the world.
+    Rigidbody* body = rb.get();
+    const float fall = body ? glm::length(body->velocity()) * (1.0f / 3) : 0.0f;
+    if (keepAboveSurface(2 + fall) && body) {
+      Vec3 v = body->velocity();
+      if (v.y < 0) body->setVelocity(Vec3(v.x, 0, v.z));
+    }
+    return;
+  }
   if (speed > 0)
     speed -= landing_Multiplier * dt;
   else
@@ -181,7 +198,36 @@ void Paraglider2::groundStep(float dt) {
     if (std::fabs(r) > 0.2f && r > heightOfRayCastObject)
       tr.setPosition(tr.position() - Vec3(0, 1, 0) * hightAdjustMultiplier * dt);
   }
+  // The step above only ever lowers the glider: sliding uphill it would run into the rising ground.
+  // Six times the slide of the frame covers faces up to 80 degrees.
+  keepAboveSurface(2 + 6 * std::fabs(speed) * dt);
 }
+
+// How far the ray's rest height (heightOfRayCastObject over the ground under the glider) stands above
+// the ray's origin; the surface is looked for from `reach` above that height. NaN without terrain.
+float Paraglider2::belowRestHeight(float reach) {
+  RayCastGround* ray = rayCastGroundScript.get();
+  if (!ray) return NAN;
+  const Vec3 origin = ray->transform().position();
+  float surface = 0;
+  if (!ray->surfaceUnder(origin, heightOfRayCastObject + reach, surface)) return NAN;
+  return surface + heightOfRayCastObject - origin.y;
+}
+
+bool Paraglider2::underSurface(float reach) { return belowRestHeight(reach) > heightOfRayCastObject; }
+
+// Raises the glider onto the ground where the ground stands above the ray's rest height. True if it
+// was raised.
+bool Paraglider2::keepAboveSurface(float reach) {
+  const float lift = belowRestHeight(reach);
+  if (!(lift > 0)) return false;
+  transform().setPosition(transform().position() + Vec3(0, lift, 0));
+  return true;
+}
+
+// How far above the glider the ground may stand after the last frame's flight: six times the
+// distance flown covers faces up to 80 degrees.
+float Paraglider2::frameReach() const { return 2 + 6 * frameTravel_; }
 
 void Paraglider2::setPaint() {
   MainMenuController* hub = mainMenuControllerScript.get();
@@ -197,6 +243,9 @@ void Paraglider2::onTriggerEnter(Collider& other) { touchDown(other.object().tag
 
 void Paraglider2::touchDown(const std::string& tag) {
   if (tag != "Terrain" || onGround) return;
+  // A long frame may have carried the glider into the slope before the contact was seen: the
+  // landing or crash starts on the surface.
+  keepAboveSurface(frameReach());
   altitudeOnCrash = altitude;
   if (heightAboveGround > 2) {
     flight_Status = "Crashed! Hit a tree!";
@@ -211,6 +260,7 @@ void Paraglider2::touchDown(const std::string& tag) {
 }
 
 void Paraglider2::crash() {
+  // Released under the ground, the body would fall through it (touchDown has put it back on top).
   if (Rigidbody* body = rb.get()) {
     body->setVelocity(transform().forward() * speed);
     body->setKinematic(false);

@@ -124,6 +124,11 @@ class Paraglider2 : public Component {
   void sample();
   void groundStep(float dt);
   void crash();
+  float belowRestHeight(float reach);
+  bool underSurface(float reach);
+  bool keepAboveSurface(float reach);
+  float frameReach() const;
+  float frameTravel_ = 0;  // distance flown in the last frame
 };
 
 }  // namespace zephlan

@@ -25,6 +25,15 @@ void RayCastGround::cast() {
   }
 }
 
+bool RayCastGround::surfaceUnder(Vec3 point, float above, float& surfaceY) {
+  RaycastHit h;
+  const Vec3 from = point + Vec3(0, above, 0);
+  if (!Physics::raycast(world(), from, Vec3(0, -1, 0), above + 20000.0f, h, mask, false)) return false;
+  if (!h.object || !h.object->compareTag(terrainString)) return false;
+  surfaceY = h.point.y;
+  return true;
+}
+
 void RayCastGround::reflect(TypeBuilder<RayCastGround>& t) {
   t.field("heightAboveGround", &RayCastGround::heightAboveGround)
       .field("terrainHeight", &RayCastGround::terrainHeight)

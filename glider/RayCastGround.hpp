@@ -18,6 +18,10 @@ class RayCastGround : public Component {
 
   void onFixedUpdate() override;
   void cast();  // one terrain ray (the physics step's work; tests call it directly)
+  // World height of the terrain surface under `point`, looked for from `above` metres over it with
+  // this ray's mask (trigger volumes are passed through); false where no terrain lies below that.
+  // Finds the ground even when `point` itself has ended up under it.
+  bool surfaceUnder(Vec3 point, float above, float& surfaceY);
 
   static void reflect(TypeBuilder<RayCastGround>& t);
 

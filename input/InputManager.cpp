@@ -31,10 +31,11 @@ void InputManager::onUpdate() {
       input_BrakeLeft = m->sliderLeft_Value;
     }
     if (in) acceleration = in->acceleration();
-    // Only the side the device leans to is written; full shift at half a g (30 degrees of tilt).
+    // The side the device leans to shifts, full at half a g (30 degrees of tilt); the other side lets
+    // go, so a glider tilted left and then right (or back to level) stops turning left.
     const float x = acceleration.x;
-    if (x < 0) input_WightShift_Left = std::min(std::fabs(x) * 2, 1.0f);
-    if (x > 0) input_WightShift_Right = std::min(std::fabs(x) * 2, 1.0f);
+    input_WightShift_Left = x < 0 ? std::min(std::fabs(x) * 2, 1.0f) : 0.0f;
+    input_WightShift_Right = x > 0 ? std::min(std::fabs(x) * 2, 1.0f) : 0.0f;
   } else if (platform_IsPC) {
     if (!in) return;
     input_Vertical = in->getAxis("Vertical");

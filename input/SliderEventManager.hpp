@@ -13,7 +13,10 @@ class SliderEventManager : public Component, public PointerHandler {
 
   void onPointerEnter(const PointerEvent&) override { isSelcted = true; }
   void onPointerExit(const PointerEvent&) override { isSelcted = false; }
-  // Down, up and drag change nothing: only being over the slider counts.
+  // A press holds the slider and its release lets go, as a finger put down and lifted does: a mouse
+  // released on the slider stays over it, and the brake would otherwise never spring back.
+  void onPointerDown(const PointerEvent&) override { isSelcted = true; }
+  void onPointerUp(const PointerEvent&) override { isSelcted = false; }
 
   static void reflect(TypeBuilder<SliderEventManager>& t) { t.field("isSelcted", &SliderEventManager::isSelcted); }
 };

@@ -4,19 +4,16 @@
 #include <cmath>
 #include <memory>
 
+#include "core/Zephlan.hpp"
 #include "engine/loop/Log.hpp"
 #include "engine/math/MeshData.hpp"
 #include "engine/physics/MeshCollider.hpp"
 #include "engine/physics/TerrainCollider.hpp"
+#include "engine/render/InstancedMeshRenderer.hpp"
+#include "engine/render/TerrainRenderer.hpp"
 #include "engine/scene/TerrainData.hpp"
 #include "engine/scene/World.hpp"
 #include "scenery/WorldGen.hpp"
-#ifdef ZL_WORLDGEN_RENDER
-#include "engine/render/InstancedMeshRenderer.hpp"
-#include "engine/render/TerrainRenderer.hpp"
-#endif
-
-#include "core/Zephlan.hpp"
 
 namespace zephlan {
 
@@ -135,7 +132,6 @@ void WorldGenerator::build() {
       auto* data = ground->addComponent<TerrainData>();
       data->field = std::make_shared<HeightField>(tileHeights(all, p, tx, tz));
       ground->addComponent<TerrainCollider>();
-#ifdef ZL_WORLDGEN_RENDER
       if (buildRenderers) {
         auto* r = ground->addComponent<TerrainRenderer>();
         // One colour range for the whole valley, so colours and the snow line meet at tile seams.
@@ -145,7 +141,6 @@ void WorldGenerator::build() {
         r->coverMask =
             forestCover(perTile[static_cast<size_t>(tz * p.tilesPerSide + tx)], *data->field, tileCorner(p, tx, tz));
       }
-#endif
 
       const auto& mine = perTile[static_cast<size_t>(tz * p.tilesPerSide + tx)];
       if (mine.empty()) continue;
@@ -160,7 +155,6 @@ void WorldGenerator::build() {
       for (const TreeInstance* t : mine) appendTreeProxy(*proxies, t->position - origin, t->height, t->radius, t->yaw);
       auto* collider = forest->addComponent<MeshCollider>();
       collider->mesh = proxies;
-#ifdef ZL_WORLDGEN_RENDER
       if (buildRenderers) {
         auto* r = forest->addComponent<InstancedMeshRenderer>();
         r->mesh = "tree";
@@ -168,7 +162,6 @@ void WorldGenerator::build() {
         r->drawDistance = treeDrawDistance;
         for (const TreeInstance* t : mine) r->addInstance(t->position - origin, t->yaw, t->height / 10);
       }
-#endif
     }
 
   treeCount = static_cast<int>(trees.size());

@@ -3,7 +3,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-mapfile -t files < <(find engine core session glider input atmosphere scenery cameras app src tools tests bench server \
+mapfile -t files < <(find engine core session glider input atmosphere scenery cameras flightlog app src tools tests bench server \
   \( -name '*.cpp' -o -name '*.hpp' \) -not -path '*/build/*' 2>/dev/null | sort)
 off=()
 for f in "${files[@]}"; do

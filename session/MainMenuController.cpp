@@ -2,6 +2,7 @@
 
 #include "atmosphere/WindController.hpp"
 #include "core/GlobalVariables.hpp"
+#include "core/MissingReferences.hpp"
 #include "core/Zephlan.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/loop/Log.hpp"
@@ -43,10 +44,7 @@ void MainMenuController::onStart() {
 
 // The scene must give every widget and object; a missing one is skipped, so say which once.
 void MainMenuController::warnMissingReferences() const {
-  std::string missing;
-  auto need = [&](bool present, const char* name) {
-    if (!present) missing += (missing.empty() ? "" : ", ") + std::string(name);
-  };
+  MissingReferences need;
   need(bool(canvas_Menu), "canvas_Menu");
   need(bool(canvas_InFlightUI), "canvas_InFlightUI");
   need(bool(canvas_IntroInstructions), "canvas_IntroInstructions");
@@ -66,7 +64,7 @@ void MainMenuController::warnMissingReferences() const {
   need(bool(compass_Needle), "compass_Needle");
   need(bool(inputManagerScript), "inputManagerScript");
   need(bool(UI_MobileComponents), "UI_MobileComponents");
-  if (!missing.empty()) Log::warning("MainMenuController on '" + object().path() + "' has no " + missing);
+  need.warn("MainMenuController", *this);
 }
 
 void MainMenuController::onUpdate() {

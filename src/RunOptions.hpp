@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zephlan {
 
@@ -18,16 +20,25 @@ struct RunOptions {
   std::string inputScript;
   std::string screenshotPath;
   uint64_t screenshotFrame = 60;
-  std::string dataDir;               // persistent data directory override
-  std::string platform = "desktop";  // or "mobile"
-  bool platformGiven = false;        // then the shared state's platform flags are overridden
-  std::string store;                 // store override, e.g. "googleplay"
-  std::string server;                // the maker's server address
+  std::vector<std::pair<uint64_t, std::string>> moreScreenshots;  // --screenshot-at N:PATH, any number
+  std::string dataDir;                                            // persistent data directory override
+  std::string platform = "desktop";                               // or "mobile"
+  bool platformGiven = false;  // then the shared state's platform flags are overridden
+  std::string store;           // store override, e.g. "googleplay"
+  std::string server;          // the maker's server address
+  std::string caFile;          // an extra trusted CA for the server's certificate (a test server's)
+  std::string signIn;          // emulated game-services sign-in: success, failure or error
+  std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE, over assets/settings.json
   int width = 1280, height = 720;
+  std::string replayPath;  // fly a recorded flight again
   bool help = false;
+
+  // Frames the run lasts: --frames, else --seconds at the frame time, else `otherwise`.
+  uint64_t framesToRun(uint64_t otherwise) const;
 };
 
-// Throws std::invalid_argument with a message for the user on a bad option.
+// Throws std::invalid_argument with a message for the user on a bad option: every number is read
+// strictly (the whole text, in its range), and no option takes an empty value.
 RunOptions parseRunOptions(int argc, char** argv);
 const char* runOptionsUsage();
 

@@ -1,7 +1,7 @@
 // Opens a window on the generated test landscape so the renderer can be tried by hand.
 //   render_demo [--quality 0-4] [--mobile] [--trees N] [--frames N] [--screenshot path.png [--screenshot-frame N]]
 // Keys: 0-4 set the quality level, F11 full screen, F12 screenshot, arrows/WASD look and fly, Escape quits.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -8,6 +8,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "engine/input/InputScript.hpp"
 #include "engine/loop/Log.hpp"
 
 namespace zl {
@@ -274,7 +275,7 @@ void Input::loadAxes(const std::string& jsonPath) {
     auto number = [&](const char* f, float& out, float lo, float hi) {
       if (!e.contains(f)) return;
       const json& v = e[f];
-      if (!v.is_number()) fail(where + ": field '" + f + "'", "expected a number, got " + v.dump());
+      if (!v.is_number()) fail(where + ": field '" + f + "'", "expected a number, got " + briefJson(v));
       out = v.get<float>();
       if (!(out >= lo && out <= hi))
         fail(where + ": field '" + f + "'", "must lie in [" + json(lo).dump() + ", " + json(hi).dump() + "]");
@@ -296,7 +297,7 @@ void Input::loadAxes(const std::string& jsonPath) {
       GamepadAxis a = v.is_string() ? gamepadAxisFromName(v.get<std::string>()) : GamepadAxis::Count;
       if (a == GamepadAxis::Count)
         fail(where + ": field 'gamepadAxis'",
-             "expected one of leftx, lefty, rightx, righty, lefttrigger, righttrigger, got " + v.dump());
+             "expected one of leftx, lefty, rightx, righty, lefttrigger, righttrigger, got " + briefJson(v));
       d.gamepadAxis = static_cast<int>(a);
     }
     flag("invertGamepad", d.invertGamepad);
@@ -312,7 +313,7 @@ void Input::loadAxes(const std::string& jsonPath) {
       else if (s == "wheel")
         d.mouseAxis = 2;
       else
-        fail(where + ": field 'mouseAxis'", "expected \"x\", \"y\" or \"wheel\", got " + v.dump());
+        fail(where + ": field 'mouseAxis'", "expected \"x\", \"y\" or \"wheel\", got " + briefJson(v));
     }
     number("mouseSensitivity", d.mouseSensitivity, -1e6f, 1e6f);
     bool bound = d.negative != Key::None || d.positive != Key::None || d.altNegative != Key::None ||
@@ -359,13 +360,18 @@ void Input::setMouseButton(int b, bool down) {
 }
 
 void Input::setMousePosition(Vec2 p) {
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;
   if (havePos_) mouseDelta_ += p - mousePos_;
   mousePos_ = p;
   havePos_ = true;
 }
 
-void Input::addMouseDelta(Vec2 d) { mouseDelta_ += d; }
-void Input::addScroll(float steps) { scroll_ += steps; }
+void Input::addMouseDelta(Vec2 d) {
+  if (std::isfinite(d.x) && std::isfinite(d.y)) mouseDelta_ += d;
+}
+void Input::addScroll(float steps) {
+  if (std::isfinite(steps)) scroll_ += steps;
+}
 
 void Input::setGamepadAxis(GamepadAxis a, float value) {
   int i = static_cast<int>(a);
@@ -375,9 +381,49 @@ void Input::setGamepadAxis(GamepadAxis a, float value) {
 }
 
 void Input::overrideAxis(const std::string& name, float value) {
-  overrides_[name] = std::isfinite(value) ? value : 0.0f;
+  // Axes are in [-1, 1] whoever sets them: a script's 1e30 would otherwise reach the rig's forces.
+  overrides_[name] = std::isfinite(value) ? std::clamp(value, -1.0f, 1.0f) : 0.0f;
 }
 void Input::clearAxisOverride(const std::string& name) { overrides_.erase(name); }
+
+InputSnapshot Input::snapshot() const {
+  InputSnapshot s;
+  for (int i = 1; i < static_cast<int>(Key::Count); ++i)
+    if (held_[i]) s.keysHeld.push_back(i);
+  for (int b = 0; b < kMouseButtons; ++b)
+    if (mHeld_[b]) s.mouseHeld |= 1 << b;
+  s.mousePosition = mousePos_;
+  s.mouseDelta = mouseDelta_;
+  s.scroll = scroll_;
+  for (size_t i = 0; i < s.gamepad.size(); ++i) s.gamepad[i] = pad_[i];
+  s.acceleration = accel_;
+  s.attitude = attitude_;
+  s.gyroEnabled = gyroEnabled;
+  s.screen = screen_;
+  s.overrides = overrides_;
+  for (const AxisState& a : state_) s.axisKeyValues.push_back(a.keyValue);
+  return s;
+}
+
+void Input::restore(const InputSnapshot& s, bool withRamps) {
+  std::array<bool, static_cast<int>(Key::Count)> want{};
+  for (int k : s.keysHeld)
+    if (k > 0 && k < static_cast<int>(Key::Count)) want[k] = true;
+  for (int i = 1; i < static_cast<int>(Key::Count); ++i) setKey(static_cast<Key>(i), want[i]);
+  for (int b = 0; b < kMouseButtons; ++b) setMouseButton(b, (s.mouseHeld >> b) & 1);
+  mousePos_ = s.mousePosition;
+  havePos_ = true;
+  mouseDelta_ = s.mouseDelta;
+  scroll_ = s.scroll;
+  for (size_t i = 0; i < s.gamepad.size(); ++i) pad_[i] = s.gamepad[i];
+  accel_ = s.acceleration;
+  attitude_ = s.attitude;
+  gyroEnabled = s.gyroEnabled;
+  screen_ = s.screen;
+  overrides_ = s.overrides;
+  if (withRamps)
+    for (size_t i = 0; i < state_.size() && i < s.axisKeyValues.size(); ++i) state_[i].keyValue = s.axisKeyValues[i];
+}
 
 void Input::releaseAll() {
   for (int i = 1; i < static_cast<int>(Key::Count); ++i) setKey(static_cast<Key>(i), false);

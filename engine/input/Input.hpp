@@ -3,6 +3,7 @@
 // device tilt and attitude. Backends (SDL window, input scripts, tests) feed it; components only read.
 // Registered as a World service: world().service<Input>().
 #include <array>
+#include <cmath>
 #include <map>
 #include <string>
 #include <vector>
@@ -102,6 +103,23 @@ struct AxisDef {
   float mouseSensitivity = 0.1f;     // axis units per pixel (per wheel step); mouse axes are not clamped
 };
 
+// Everything the devices and scripts set on the Input service in one frame, so a recorded frame can be fed
+// again exactly (replays). Key-axis ramps are kept too: they carry over from earlier frames.
+struct InputSnapshot {
+  std::vector<int> keysHeld;  // Key values
+  int mouseHeld = 0;          // bit b: mouse button b
+  Vec2 mousePosition{0, 0}, mouseDelta{0, 0};
+  float scroll = 0;
+  std::array<float, 6> gamepad{};
+  Vec3 acceleration{0, 0, -1};
+  Quat attitude{1, 0, 0, 0};
+  bool gyroEnabled = false;
+  Vec2 screen{1280, 720};
+  std::map<std::string, float> overrides;
+  std::vector<float> axisKeyValues;  // one per defined axis, in definition order
+  bool operator==(const InputSnapshot&) const = default;
+};
+
 class Input {
  public:
   static constexpr int kMouseButtons = 3;  // 0 left, 1 right, 2 middle
@@ -141,13 +159,22 @@ class Input {
   void addMouseDelta(Vec2 d);
   void addScroll(float steps);
   void setGamepadAxis(GamepadAxis a, float value);  // raw [-1, 1] (triggers [0, 1])
-  void setAcceleration(Vec3 a) { accel_ = a; }
+  void setAcceleration(Vec3 a) {
+    if (std::isfinite(a.x) && std::isfinite(a.y) && std::isfinite(a.z)) accel_ = a;
+  }
   void setGyroAttitude(Quat q) { attitude_ = q; }
   void setPointerOverUi(bool over) { pointerOverUi_ = over; }
   void setScreenSize(Vec2 s) { screen_ = s; }
-  void overrideAxis(const std::string& name, float value);  // scripts: hold an axis at a value
+  void overrideAxis(const std::string& name, float value);  // scripts: hold an axis at a value, clamped to
+                                                            // [-1, 1] (not finite: 0)
   void clearAxisOverride(const std::string& name);
   void update(double dt);  // ramps key axes by sensitivity and gravity; call once per frame
+
+  // ---- replays
+  InputSnapshot snapshot() const;
+  // Sets the snapshot's devices as this frame's (keys and buttons that change report their edges).
+  // With `withRamps`, the key-axis ramps are set too (the start of a replay).
+  void restore(const InputSnapshot& s, bool withRamps = false);
 
   // ---- added for backends and tools
   float gamepadAxis(GamepadAxis a) const { return pad_[static_cast<int>(a)]; }  // raw, as last set

@@ -15,14 +15,21 @@ InputSource* InputInstallation::addDeviceSource(std::unique_ptr<InputSource> s) 
   return devices_.back().get();
 }
 
+void InputInstallation::addObserver(InputSource* s) {
+  observers_.push_back(s);
+  rewire();
+}
+
 void InputInstallation::rewire() {
   // Devices first, then the script (so it can override what a device did), then the emulator (reads keys).
   for (auto& d : devices_) system_->removeSource(d.get());
   system_->removeSource(script_.get());
   system_->removeSource(emulator_.get());
+  for (InputSource* o : observers_) system_->removeSource(o);
   for (auto& d : devices_) system_->addSource(d.get());
   if (script_) system_->addSource(script_.get());
   if (emulator_) system_->addSource(emulator_.get());
+  for (InputSource* o : observers_) system_->addSource(o);
 }
 
 std::unique_ptr<InputInstallation> installInput(World& world, const InputOptions& options) {

@@ -33,6 +33,8 @@ class InputInstallation {
   DeviceEmulator* emulator() { return emulator_.get(); }  // null without mobile emulation
   // Adds a device source (the SDL backend) ahead of the script and the emulator, and keeps it.
   InputSource* addDeviceSource(std::unique_ptr<InputSource> s);
+  // A source that watches what every other source set (a replay recorder): fed last. Not owned.
+  void addObserver(InputSource* s);
 
  private:
   friend std::unique_ptr<InputInstallation> installInput(World&, const InputOptions&);
@@ -44,6 +46,7 @@ class InputInstallation {
   std::vector<std::unique_ptr<InputSource>> devices_;
   std::unique_ptr<InputScriptPlayer> script_;
   std::unique_ptr<DeviceEmulator> emulator_;
+  std::vector<InputSource*> observers_;
 };
 
 // Creates the Input service (registered as world.service<Input>()), loads the axes, and adds the

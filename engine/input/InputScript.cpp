@@ -12,13 +12,31 @@ namespace {
 
 using nlohmann::json;
 
+// Every level writes at least one character, so the recursion stops within `limit` levels.
+void briefInto(const json& v, std::string& out, size_t limit) {
+  if (out.size() >= limit) return;
+  if (!v.is_array() && !v.is_object()) {
+    out += v.dump(-1, ' ', false, json::error_handler_t::replace).substr(0, limit - out.size() + 1);
+    return;
+  }
+  out += v.is_object() ? '{' : '[';
+  bool first = true;
+  for (auto it = v.begin(); it != v.end() && out.size() < limit; ++it) {
+    if (!first) out += ", ";
+    first = false;
+    if (v.is_object()) out += json(it.key()).dump(-1, ' ', false, json::error_handler_t::replace) + ": ";
+    briefInto(*it, out, limit);
+  }
+  if (out.size() < limit) out += v.is_object() ? '}' : ']';
+}
+
 [[noreturn]] void fail(const std::string& where, const std::string& what) {
   throw InputScriptError(where + ": " + what);
 }
 
 float number(const json& e, const char* f, const std::string& where) {
   if (!e.contains(f)) fail(where, std::string("needs \"") + f + "\"");
-  if (!e[f].is_number()) fail(where + ": field '" + f + "'", "expected a number, got " + e[f].dump());
+  if (!e[f].is_number()) fail(where + ": field '" + f + "'", "expected a number, got " + briefJson(e[f]));
   float v = e[f].get<float>();
   if (!std::isfinite(v)) fail(where + ": field '" + f + "'", "expected a finite number");
   return v;
@@ -27,11 +45,12 @@ float number(const json& e, const char* f, const std::string& where) {
 std::vector<float> numbers(const json& v, const std::string& where, size_t a, size_t b) {
   if (!v.is_array() || (v.size() != a && v.size() != b))
     fail(where, "expected an array of " + std::to_string(a) + (a != b ? " or " + std::to_string(b) : "") +
-                    " numbers, got " + v.dump());
+                    " numbers, got " + briefJson(v));
   std::vector<float> out;
   for (auto& x : v) {
-    if (!x.is_number()) fail(where, "expected numbers, got " + v.dump());
+    if (!x.is_number()) fail(where, "expected numbers, got " + briefJson(v));
     out.push_back(x.get<float>());
+    if (!std::isfinite(out.back())) fail(where, "expected finite numbers (as floats), got " + briefJson(v));
   }
   return out;
 }
@@ -65,7 +84,7 @@ InputScriptEvent parseEvent(const json& e, const std::string& where) {
          "\"attitude\"");
 
   auto text = [&](const char* f) {
-    if (!e[f].is_string()) fail(where + ": field '" + f + "'", "expected text, got " + e[f].dump());
+    if (!e[f].is_string()) fail(where + ": field '" + f + "'", "expected text, got " + briefJson(e[f]));
     return e[f].get<std::string>();
   };
   auto positiveSeconds = [&](const char* f) {
@@ -185,6 +204,13 @@ InputScriptEvent parseEvent(const json& e, const std::string& where) {
 }
 
 }  // namespace
+
+std::string briefJson(const json& v) {
+  constexpr size_t kLimit = 40;
+  std::string out;
+  briefInto(v, out, kLimit + 1);
+  return out.size() > kLimit ? out.substr(0, kLimit) + "..." : out;
+}
 
 InputScript InputScript::load(const std::string& path) {
   std::ifstream in(path);

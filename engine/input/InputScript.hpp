@@ -61,6 +61,10 @@ class InputScriptError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A value's start for a message, at most about 40 characters: a whole value written out could be
+// huge, or so deeply nested that writing it would overflow the stack.
+std::string briefJson(const nlohmann::json& v);
+
 class InputScript {
  public:
   static InputScript load(const std::string& path);

@@ -1,31 +1,45 @@
 #include "engine/input/SdlInputBackend.hpp"
 
+#include <SDL.h>
+
 #include <algorithm>
+#include <map>
+#include <vector>
 
 #include "engine/loop/Log.hpp"
 
 namespace zl {
 
-SdlInputBackend::SdlInputBackend() {
+struct SdlInputBackend::Devices {
+  std::vector<SDL_Event> queue;
+  std::map<SDL_JoystickID, SDL_GameController*> pads;
+  bool controllerInit = false;
+
+  void openController(int deviceIndex);
+  void apply(Input& input, const SDL_Event& e);
+  Vec2 toPixels(uint32_t windowId, int x, int y, Input& input);
+};
+
+SdlInputBackend::SdlInputBackend() : sdl_(std::make_unique<Devices>()) {
   if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
-    controllerInit_ = true;
-    for (int i = 0; i < SDL_NumJoysticks(); ++i) openController(i);
+    sdl_->controllerInit = true;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) sdl_->openController(i);
   } else {
     Log::warning(std::string("Input: no game controller support: ") + SDL_GetError());
   }
 }
 
 SdlInputBackend::~SdlInputBackend() {
-  for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
-  if (controllerInit_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+  for (auto& [id, pad] : sdl_->pads) SDL_GameControllerClose(pad);
+  if (sdl_->controllerInit) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }
 
-void SdlInputBackend::openController(int deviceIndex) {
+void SdlInputBackend::Devices::openController(int deviceIndex) {
   if (!SDL_IsGameController(deviceIndex)) return;
   SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
-  if (pads_.count(id)) return;
+  if (pads.count(id)) return;
   if (SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex)) {
-    pads_[id] = pad;
+    pads[id] = pad;
     const char* name = SDL_GameControllerName(pad);
     Log::info(std::string("Input: game controller '") + (name ? name : "?") + "' connected");
   }
@@ -45,7 +59,7 @@ void SdlInputBackend::handleEvent(const SDL_Event& e) {
     case SDL_CONTROLLERDEVICEADDED:
     case SDL_CONTROLLERDEVICEREMOVED:
     case SDL_WINDOWEVENT:
-      queue_.push_back(e);
+      sdl_->queue.push_back(e);
       break;
     default:
       break;
@@ -53,11 +67,11 @@ void SdlInputBackend::handleEvent(const SDL_Event& e) {
 }
 
 void SdlInputBackend::feed(Input& input, const InputFrame&) {
-  for (const SDL_Event& e : queue_) apply(input, e);
-  queue_.clear();
+  for (const SDL_Event& e : sdl_->queue) sdl_->apply(input, e);
+  sdl_->queue.clear();
 }
 
-Vec2 SdlInputBackend::toPixels(uint32_t windowId, int x, int y, Input& input) {
+Vec2 SdlInputBackend::Devices::toPixels(uint32_t windowId, int x, int y, Input& input) {
   // Event coordinates are window points from the top left; Input wants pixels from the bottom left.
   SDL_Window* w = SDL_GetWindowFromID(windowId);
   if (!w) return Vec2(float(x), input.screenSize().y - float(y));
@@ -70,7 +84,7 @@ Vec2 SdlInputBackend::toPixels(uint32_t windowId, int x, int y, Input& input) {
   return Vec2(float(x) * sx, float(dh) - float(y) * sy);
 }
 
-void SdlInputBackend::apply(Input& input, const SDL_Event& e) {
+void SdlInputBackend::Devices::apply(Input& input, const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -107,12 +121,12 @@ void SdlInputBackend::apply(Input& input, const SDL_Event& e) {
       openController(e.cdevice.which);
       break;
     case SDL_CONTROLLERDEVICEREMOVED: {
-      auto it = pads_.find(e.cdevice.which);
-      if (it == pads_.end()) break;
+      auto it = pads.find(e.cdevice.which);
+      if (it == pads.end()) break;
       SDL_GameControllerClose(it->second);
-      pads_.erase(it);
+      pads.erase(it);
       // A pad pulled out mid-turn must not leave its last stick position behind.
-      if (pads_.empty())
+      if (pads.empty())
         for (int a = 0; a < static_cast<int>(GamepadAxis::Count); ++a) input.setGamepadAxis(GamepadAxis(a), 0);
       break;
     }
@@ -178,7 +192,8 @@ void SdlInputBackend::afterFrame(Input& input) {
   }
 }
 
-Key SdlInputBackend::keyFromScancode(SDL_Scancode sc) {
+Key SdlInputBackend::keyFromScancode(int scancode) {
+  auto sc = static_cast<SDL_Scancode>(scancode);
   if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)
     return static_cast<Key>(static_cast<int>(Key::A) + (sc - SDL_SCANCODE_A));
   if (sc >= SDL_SCANCODE_1 && sc <= SDL_SCANCODE_9)

@@ -7,15 +7,13 @@
 //
 // Hook it to the window: window.addEventListener([b](const SDL_Event& e) { b->handleEvent(e); });
 // Controller buttons: Start acts as Escape (pause), Back as T (camera view).
-#include <SDL.h>
-
-#include <cstdint>
-#include <map>
-#include <vector>
+#include <memory>
 
 #include "engine/input/Input.hpp"
 #include "engine/input/InputInstallation.hpp"
 #include "engine/input/InputSource.hpp"
+
+union SDL_Event;
 
 namespace zl {
 
@@ -28,16 +26,11 @@ class SdlInputBackend : public InputSource {
   void feed(Input& input, const InputFrame& frame) override;
   void afterFrame(Input& input) override;
 
-  static Key keyFromScancode(SDL_Scancode sc);
+  static Key keyFromScancode(int scancode);  // an SDL_Scancode
 
  private:
-  void apply(Input& input, const SDL_Event& e);
-  void openController(int deviceIndex);
-  Vec2 toPixels(uint32_t windowId, int x, int y, Input& input);
-
-  std::vector<SDL_Event> queue_;
-  std::map<SDL_JoystickID, SDL_GameController*> pads_;
-  bool controllerInit_ = false;
+  struct Devices;  // SDL's side: the queued events and the open game controllers
+  std::unique_ptr<Devices> sdl_;
   int lockedApplied_ = -1, visibleApplied_ = -1;  // -1: not pushed to SDL yet
 };
 

@@ -26,6 +26,7 @@ class FrameClock {
   }
   double accumulator() const { return accumulator_; }
   void reset() { accumulator_ = 0; }
+  void setAccumulator(double a) { accumulator_ = a; }  // replays
 
  private:
   double accumulator_ = 0;

@@ -1,5 +1,6 @@
 #pragma once
 // Seedable random source; the same seed gives the same sequence on every machine.
+#include <array>
 #include <cstdint>
 
 namespace zl {
@@ -13,6 +14,12 @@ class Random {
   int range(int lo, int hi);      // lo inclusive, hi exclusive; lo when the range is empty
   float value();                  // [0, 1]
   uint64_t next();
+
+  // The generator's whole state, so a replay continues the sequence a recorded run had.
+  std::array<uint64_t, 4> state() const { return {s_[0], s_[1], s_[2], s_[3]}; }
+  void setState(const std::array<uint64_t, 4>& s) {
+    for (int i = 0; i < 4; ++i) s_[i] = s[i];
+  }
 
  private:
   uint64_t s_[4]{};

@@ -1,7 +1,7 @@
 #include "engine/physics/Collider.hpp"
 
-#include "engine/physics/PhysicsInternal.hpp"
 #include "engine/physics/Rigidbody.hpp"
+#include "engine/physics/private/PhysicsInternal.hpp"
 
 namespace zl {
 

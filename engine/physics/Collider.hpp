@@ -8,6 +8,11 @@
 
 namespace zl {
 
+namespace phys {
+class Bodies;
+class Triggers;
+}  // namespace phys
+
 class Rigidbody;
 class PhysicsWorld;
 
@@ -34,6 +39,8 @@ class Collider : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class phys::Bodies;
+  friend class phys::Triggers;
   void* proxy_ = nullptr;  // the physics world's record while registered
 };
 

@@ -1,6 +1,6 @@
 #include "engine/physics/HingeJoint.hpp"
 
-#include "engine/physics/PhysicsInternal.hpp"
+#include "engine/physics/private/PhysicsInternal.hpp"
 
 namespace zl {
 

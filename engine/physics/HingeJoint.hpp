@@ -10,6 +10,10 @@
 
 namespace zl {
 
+namespace phys {
+class Joints;
+}  // namespace phys
+
 class PhysicsWorld;
 
 class HingeJoint : public Component {
@@ -51,6 +55,7 @@ class HingeJoint : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class phys::Joints;
   void* proxy_ = nullptr;
 };
 

@@ -7,9 +7,9 @@
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CapsuleCollider.hpp"
 #include "engine/physics/MeshCollider.hpp"
-#include "engine/physics/PhysicsInternal.hpp"
 #include "engine/physics/SphereCollider.hpp"
 #include "engine/physics/TerrainCollider.hpp"
+#include "engine/physics/private/PhysicsInternal.hpp"
 #include "engine/scene/TerrainData.hpp"
 
 namespace zl::phys {

@@ -98,7 +98,7 @@ class PhysicsWorld : public WorldSystem {
   void remove(HingeJoint& j);
   void sync(HingeJoint& j);  // rebuilds the joint from its fields now (setAxis)
 
-  struct Impl;  // Bullet's side; components reach their records through it
+  struct Impl;  // Bullet's world and the parts behind it (private/PhysicsWorldImpl.hpp)
 
  private:
   explicit PhysicsWorld(World& world);

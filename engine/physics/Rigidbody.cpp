@@ -1,6 +1,6 @@
 #include "engine/physics/Rigidbody.hpp"
 
-#include "engine/physics/PhysicsInternal.hpp"
+#include "engine/physics/private/PhysicsInternal.hpp"
 
 namespace zl {
 

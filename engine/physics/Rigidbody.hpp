@@ -11,6 +11,11 @@
 
 namespace zl {
 
+namespace phys {
+class Bodies;
+class Joints;
+}  // namespace phys
+
 class PhysicsWorld;
 
 enum class ForceMode {
@@ -62,6 +67,8 @@ class Rigidbody : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class phys::Bodies;
+  friend class phys::Joints;
   void* proxy_ = nullptr;   // the physics world's record while registered
   Vec3 velocity_{0, 0, 0};  // stored while kinematic or unregistered
   Vec3 angularVelocity_{0, 0, 0};

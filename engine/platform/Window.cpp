@@ -1,6 +1,6 @@
 #include "engine/platform/Window.hpp"
 
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>

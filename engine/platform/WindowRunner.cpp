@@ -32,6 +32,8 @@ class WindowRunner::Present : public WorldSystem {
       if (w.readPixels().savePng(opt.screenshotPath)) r_.lastScreenshot_ = opt.screenshotPath;
       shotTaken = true;
     }
+    for (const auto& [frame, path] : opt.moreScreenshots)
+      if (frame == frameNumber && w.readPixels().savePng(path)) r_.lastScreenshot_ = path;
     if (w.screenshotRequested()) {
       std::filesystem::path dir = opt.screenshotDir.empty()
                                       ? std::filesystem::path(Paths::persistentDataPath()) / "screenshots"
@@ -91,9 +93,10 @@ int WindowRunner::run(World& world) {
     while (!world.quitRequested) {
       if (!window_->pumpEvents()) break;
       auto now = clock::now();
-      double dt = opt_.fixedFrameTime > 0 ? opt_.fixedFrameTime
-                  : frames == 0           ? 1.0 / 60
-                                          : std::chrono::duration<double>(now - last).count();
+      double dt = opt_.frameTimeSource      ? opt_.frameTimeSource(frames)
+                  : opt_.fixedFrameTime > 0 ? opt_.fixedFrameTime
+                  : frames == 0             ? 1.0 / 60
+                                            : std::chrono::duration<double>(now - last).count();
       last = now;
       renderer_->setTargetSize(window_->drawableWidth(), window_->drawableHeight());
       present.frameNumber = frames + 1;

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/platform/Window.hpp"
 
@@ -24,11 +26,13 @@ class World;
 
 struct RunOptions {
   WindowSettings window;
-  int maxFrames = 0;           // stop after this many frames; 0: until quit or close
-  double fixedFrameTime = 0;   // > 0: every frame advances exactly this (reproducible pictures)
-  std::string screenshotPath;  // PNG written after frame `screenshotFrame`
-  int screenshotFrame = 1;     // 1 = the first frame
+  int maxFrames = 0;                           // stop after this many frames; 0: until quit or close
+  double fixedFrameTime = 0;                   // > 0: every frame advances exactly this (reproducible pictures)
+  std::function<double(int)> frameTimeSource;  // set: frame i (from 0) advances by what it gives (replays)
+  std::string screenshotPath;                  // PNG written after frame `screenshotFrame`
+  int screenshotFrame = 1;                     // 1 = the first frame
   bool quitAfterScreenshot = false;
+  std::vector<std::pair<int, std::string>> moreScreenshots;  // further pictures: after frame N, to PATH
   std::string screenshotDir;  // where F12 pictures go; "" = <persistent data>/screenshots
   int targetFrameRate = 60;   // used when the world has no QualitySettings service
 };

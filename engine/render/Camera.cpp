@@ -15,9 +15,6 @@ uint64_t nextCameraIndex = 0;
 
 Camera::Camera() : creationIndex_(nextCameraIndex++) {}
 
-void Camera::onEnable() { RenderList<Camera>::add(this); }
-void Camera::onDisable() { RenderList<Camera>::remove(this); }
-
 std::vector<Camera*> Camera::allLive(const World& world) {
   auto v = RenderList<Camera>::in(world);
   std::stable_sort(v.begin(), v.end(), [](const Camera* a, const Camera* b) {

@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "engine/math/MathTypes.hpp"
+#include "engine/render/RenderList.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace zl {
 
-class Camera : public Component {
+class Camera : public RenderListed<Camera> {
  public:
   Camera();
 
@@ -32,8 +33,6 @@ class Camera : public Component {
   Vec3 worldToViewportPoint(Vec3 world, float aspect) const;
   uint64_t creationIndex() const { return creationIndex_; }
 
-  void onEnable() override;
-  void onDisable() override;
   static void reflect(TypeBuilder<Camera>& t);
 
  private:

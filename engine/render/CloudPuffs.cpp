@@ -62,9 +62,6 @@ void CloudPuffs::buildCumulus(Random& r, int n) {
   }
 }
 
-void CloudPuffs::onEnable() { RenderList<CloudPuffs>::add(this); }
-void CloudPuffs::onDisable() { RenderList<CloudPuffs>::remove(this); }
-
 void CloudPuffs::reflect(TypeBuilder<CloudPuffs>& t) {
   t.field("puffCount", &CloudPuffs::puffCount)
       .field("extent", &CloudPuffs::extent)

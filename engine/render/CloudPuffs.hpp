@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/math/MathTypes.hpp"
+#include "engine/render/RenderList.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
@@ -11,7 +12,7 @@ namespace zl {
 
 class Random;
 
-class CloudPuffs : public Component {
+class CloudPuffs : public RenderListed<CloudPuffs> {
  public:
   int puffCount = 7;
   Vec3 extent{60, 18, 60};                       // metres: half-sizes of the ellipsoid holding the puff centres
@@ -28,8 +29,6 @@ class CloudPuffs : public Component {
   };
   const std::vector<Puff>& puffs();  // rebuilt when the fields change
 
-  void onEnable() override;
-  void onDisable() override;
   static void reflect(TypeBuilder<CloudPuffs>& t);
 
  private:

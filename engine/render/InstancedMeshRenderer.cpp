@@ -25,9 +25,6 @@ std::shared_ptr<const MeshData> InstancedMeshRenderer::resolvedMesh() {
   return generatedMesh(mesh, size, segments, 0);
 }
 
-void InstancedMeshRenderer::onEnable() { RenderList<InstancedMeshRenderer>::add(this); }
-void InstancedMeshRenderer::onDisable() { RenderList<InstancedMeshRenderer>::remove(this); }
-
 void InstancedMeshRenderer::reflect(TypeBuilder<InstancedMeshRenderer>& t) {
   t.field("mesh", &InstancedMeshRenderer::mesh)
       .field("size", &InstancedMeshRenderer::size)

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "engine/math/MeshData.hpp"
+#include "engine/render/RenderList.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace zl {
 
-class InstancedMeshRenderer : public Component {
+class InstancedMeshRenderer : public RenderListed<InstancedMeshRenderer> {
  public:
   std::string mesh = "tree";  // a generated kind, as for MeshRenderer; ignored while meshData is set
   Vec3 size{5, 10, 5};        // as for MeshRenderer
@@ -36,8 +37,6 @@ class InstancedMeshRenderer : public Component {
   float scaleOf(size_t i) const { return i < scales.size() ? scales[i] : 1.0f; }
   std::shared_ptr<const MeshData> resolvedMesh();
 
-  void onEnable() override;
-  void onDisable() override;
   static void reflect(TypeBuilder<InstancedMeshRenderer>& t);
 };
 

@@ -11,9 +11,6 @@ Light* Light::sun(const World& world) {
   return v.empty() ? nullptr : v.front();
 }
 
-void Light::onEnable() { RenderList<Light>::add(this); }
-void Light::onDisable() { RenderList<Light>::remove(this); }
-
 void Light::reflect(TypeBuilder<Light>& t) {
   t.field("color", &Light::color).field("intensity", &Light::intensity).field("shadows", &Light::shadows);
 }

@@ -1,12 +1,13 @@
 #pragma once
 // The sun: a directional light shining along its object's forward axis.
 #include "engine/math/MathTypes.hpp"
+#include "engine/render/RenderList.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace zl {
 
-class Light : public Component {
+class Light : public RenderListed<Light> {
  public:
   Color color{1.0f, 0.96f, 0.88f, 1};
   float intensity = 1;
@@ -15,8 +16,6 @@ class Light : public Component {
   Vec3 direction() const;                 // the way the light travels (world, unit)
   static Light* sun(const World& world);  // the first live light, or null
 
-  void onEnable() override;
-  void onDisable() override;
   static void reflect(TypeBuilder<Light>& t);
 };
 

@@ -50,9 +50,6 @@ std::shared_ptr<const MeshData> MeshRenderer::resolvedMesh() {
   return cached_;
 }
 
-void MeshRenderer::onEnable() { RenderList<MeshRenderer>::add(this); }
-void MeshRenderer::onDisable() { RenderList<MeshRenderer>::remove(this); }
-
 void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
   t.field("mesh", &MeshRenderer::mesh)
       .field("size", &MeshRenderer::size)

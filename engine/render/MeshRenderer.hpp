@@ -5,12 +5,13 @@
 #include <string>
 
 #include "engine/math/MeshData.hpp"
+#include "engine/render/RenderList.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace zl {
 
-class MeshRenderer : public Component {
+class MeshRenderer : public RenderListed<MeshRenderer> {
  public:
   // "box", "sphere", "cylinder", "cone", "plane", "canopy" or "tree"; ignored while meshData is set.
   std::string mesh = "box";
@@ -32,8 +33,6 @@ class MeshRenderer : public Component {
   // names no known kind; that is logged once).
   std::shared_ptr<const MeshData> resolvedMesh();
 
-  void onEnable() override;
-  void onDisable() override;
   static void reflect(TypeBuilder<MeshRenderer>& t);
 
  private:

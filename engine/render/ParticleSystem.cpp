@@ -73,9 +73,8 @@ void ParticleSystem::simulate(float dt) {
 
 void ParticleSystem::onUpdate() { simulate(world().time.dt()); }
 
-void ParticleSystem::onEnable() { RenderList<ParticleSystem>::add(this); }
 void ParticleSystem::onDisable() {
-  RenderList<ParticleSystem>::remove(this);
+  RenderListed::onDisable();
   clear();
 }
 

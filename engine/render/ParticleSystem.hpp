@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "engine/math/MathTypes.hpp"
+#include "engine/render/RenderList.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace zl {
 
-class ParticleSystem : public Component {
+class ParticleSystem : public RenderListed<ParticleSystem> {
  public:
   bool enableEmission = true;  // off: no new particles; live ones finish their life
   float startSpeed = 5;        // metres per second
@@ -42,8 +43,7 @@ class ParticleSystem : public Component {
   void simulate(float dt);  // one step: age, move, emit by rate
 
   void onUpdate() override;
-  void onEnable() override;
-  void onDisable() override;
+  void onDisable() override;  // also drops the live particles
   static void reflect(TypeBuilder<ParticleSystem>& t);
 
  private:

@@ -36,4 +36,13 @@ class RenderList {
   }
 };
 
+// A render component that is on RenderList<T> while it is live: derive from RenderListed<T> rather than
+// from Component. A component that overrides onEnable or onDisable calls these too.
+template <class T>
+class RenderListed : public Component {
+ public:
+  void onEnable() override { RenderList<T>::add(static_cast<T*>(this)); }
+  void onDisable() override { RenderList<T>::remove(static_cast<T*>(this)); }
+};
+
 }  // namespace zl

@@ -10,9 +10,6 @@ const RenderSettings& RenderSettings::active(const World& world) {
   return v.empty() ? defaults : *v.front();
 }
 
-void RenderSettings::onEnable() { RenderList<RenderSettings>::add(this); }
-void RenderSettings::onDisable() { RenderList<RenderSettings>::remove(this); }
-
 void RenderSettings::reflect(TypeBuilder<RenderSettings>& t) {
   t.field("skyColorTop", &RenderSettings::skyColorTop)
       .field("skyColorHorizon", &RenderSettings::skyColorHorizon)

@@ -1,12 +1,13 @@
 #pragma once
 // Sky, fog and ambient light of a scene. The first live one applies; without one the defaults do.
 #include "engine/math/MathTypes.hpp"
+#include "engine/render/RenderList.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace zl {
 
-class RenderSettings : public Component {
+class RenderSettings : public RenderListed<RenderSettings> {
  public:
   Color skyColorTop{0.22f, 0.42f, 0.78f, 1};      // straight up
   Color skyColorHorizon{0.68f, 0.79f, 0.92f, 1};  // at the horizon
@@ -21,8 +22,6 @@ class RenderSettings : public Component {
 
   static const RenderSettings& active(const World& world);  // the first live one, or the defaults
 
-  void onEnable() override;
-  void onDisable() override;
   static void reflect(TypeBuilder<RenderSettings>& t);
 };
 

@@ -1,10 +1,12 @@
 #pragma once
 // The OpenGL 3.3 renderer: a WorldSystem that draws the main camera's view in the frame's render step.
 // It only reads the scene. Needs a current OpenGL context when created (the window runner makes one);
-// headless runs do not install it. Draw order: terrain, meshes, trees (mesh near, impostors far), the
-// sky where nothing was drawn, then clouds, billboards and particles blended back to front. The active quality asset
-// (the QualitySettings service, or medium) is read every frame: resolution scale, draw distance, anti-aliasing, shadow
-// and particle budget apply at once.
+// headless runs do not install it. Each frame is first gathered without GL into a DrawList
+// (DrawListBuilder), then drawn by the shadow, opaque and blended passes (private/). Draw order: terrain,
+// meshes, trees (mesh near, impostors far), the sky where nothing was drawn, then see-through meshes,
+// clouds, billboards and particles blended back to front. The active quality asset (the QualitySettings
+// service, or medium) is read every frame: resolution scale, draw distance, anti-aliasing, shadow and
+// particle budget apply at once.
 #include <memory>
 
 #include "engine/scene/World.hpp"

@@ -4,9 +4,6 @@
 
 namespace zl {
 
-void TerrainRenderer::onEnable() { RenderList<TerrainRenderer>::add(this); }
-void TerrainRenderer::onDisable() { RenderList<TerrainRenderer>::remove(this); }
-
 void TerrainRenderer::reflect(TypeBuilder<TerrainRenderer>& t) {
   t.field("coverColor", &TerrainRenderer::coverColor)
       .field("coverStrength", &TerrainRenderer::coverStrength)

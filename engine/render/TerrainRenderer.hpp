@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "engine/math/MathTypes.hpp"
+#include "engine/render/RenderList.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
 namespace zl {
 
-class TerrainRenderer : public Component {
+class TerrainRenderer : public RenderListed<TerrainRenderer> {
  public:
   Color lowColor{0.36f, 0.52f, 0.22f, 1};  // valley grass
   Color highColor{0.46f, 0.5f, 0.28f, 1};  // dry alpine grass just below the snow
@@ -38,8 +39,6 @@ class TerrainRenderer : public Component {
   void markChanged() { ++version_; }  // after the height field's values were changed in place
   uint64_t version() const { return version_; }
 
-  void onEnable() override;
-  void onDisable() override;
   static void reflect(TypeBuilder<TerrainRenderer>& t);
 
  private:

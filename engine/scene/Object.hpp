@@ -56,6 +56,7 @@ class Object {
   template <class T>
   std::vector<T*> getComponents() const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+  bool keptAcrossLoads() const { return keptAcrossLoads_; }  // this object's root survives scene loads
 
  private:
   friend class World;

@@ -1,13 +1,16 @@
 #include "engine/scene/SceneLoader.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include "engine/loop/Paths.hpp"
-#include "engine/math/Rotation.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/scene/World.hpp"
+#include "engine/scene/private/FieldCodec.hpp"
+#include "engine/scene/private/ReferenceResolver.hpp"
+#include "engine/scene/private/SceneJson.hpp"
 
 namespace zl {
 
@@ -26,60 +29,6 @@ struct SceneLoader::Scope {
   std::vector<Pending> pending;
 };
 
-namespace {
-
-[[noreturn]] void fail(const std::string& where, const std::string& what) { throw SceneError(where + ": " + what); }
-
-float num(const json& v, const std::string& where) {
-  if (!v.is_number()) fail(where, "expected a number, got " + v.dump());
-  return v.get<float>();
-}
-
-Vec3 vec3(const json& v, const std::string& where) {
-  if (!v.is_array() || v.size() != 3) fail(where, "expected [x, y, z], got " + v.dump());
-  return {num(v[0], where), num(v[1], where), num(v[2], where)};
-}
-
-Color color(const json& v, const std::string& where) {
-  if (v.is_string()) {
-    std::string s = v.get<std::string>();
-    if (s.size() == 7 || s.size() == 9) {
-      if (s[0] == '#') {
-        auto h = [&](size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0f; };
-        return {h(1), h(3), h(5), s.size() == 9 ? h(7) : 1.0f};
-      }
-    }
-    fail(where, "expected a colour \"#RRGGBB\" or [r, g, b, a], got " + v.dump());
-  }
-  if (!v.is_array() || (v.size() != 3 && v.size() != 4))
-    fail(where, "expected [r, g, b] or [r, g, b, a], got " + v.dump());
-  return {num(v[0], where), num(v[1], where), num(v[2], where), v.size() == 4 ? num(v[3], where) : 1.0f};
-}
-
-Curve curve(const json& v, const std::string& where) {
-  const json& keys = v.is_object() && v.contains("keys") ? v["keys"] : v;
-  if (!keys.is_array()) fail(where, "expected a curve [[time, value, inTangent, outTangent], ...], got " + v.dump());
-  std::vector<CurveKey> out;
-  for (auto& k : keys) {
-    if (!k.is_array() || (k.size() != 2 && k.size() != 4)) fail(where, "curve key must be [t, v] or [t, v, in, out]");
-    CurveKey key{num(k[0], where), num(k[1], where), 0, 0};
-    if (k.size() == 4) {
-      key.inTangent = num(k[2], where);
-      key.outTangent = num(k[3], where);
-    }
-    out.push_back(key);
-  }
-  return Curve(std::move(out));
-}
-
-json curveJson(const Curve& c) {
-  json a = json::array();
-  for (auto& k : c.keys()) a.push_back({k.time, k.value, k.inTangent, k.outTangent});
-  return a;
-}
-
-}  // namespace
-
 // ---------------------------------------------------------------- files
 
 std::shared_ptr<const json> SceneLoader::readFile(const std::string& path) {
@@ -89,13 +38,9 @@ std::shared_ptr<const json> SceneLoader::readFile(const std::string& path) {
   if (!in) throw SceneError(path + ": cannot open file");
   std::stringstream ss;
   ss << in.rdbuf();
-  try {
-    auto j = std::make_shared<const json>(json::parse(ss.str()));
-    cache_[path] = j;
-    return j;
-  } catch (const json::parse_error& e) {
-    throw SceneError(path + ": not valid JSON: " + e.what());
-  }
+  auto j = std::make_shared<const json>(parseSceneJson(ss.str(), path));
+  cache_[path] = j;
+  return j;
 }
 
 std::shared_ptr<const json> SceneLoader::readScene(const std::string& name) {
@@ -127,10 +72,29 @@ TemplateRef SceneLoader::loadTemplate(const std::string& name) {
 }
 
 TemplateRef SceneLoader::templateFromJson(const std::string& name, json object) {
+  checkSceneNesting(object, "template '" + name + "'");
   return TemplateRef{name, std::make_shared<const json>(std::move(object))};
 }
 
 // ---------------------------------------------------------------- building
+
+// A template being built, for as long as it is: one that includes itself, directly or through
+// others, would never end.
+SceneLoader::TemplateUse::TemplateUse(SceneLoader& loader, const std::string& name, const std::string& where)
+    : loader_(loader) {
+  auto& chain = loader_.templateChain_;
+  auto first = std::find_if(chain.begin(), chain.end(), [&](const auto& use) { return use.first == name; });
+  if (first != chain.end()) {
+    // Named where the chain began, in the file the author opened.
+    std::string cycle;
+    for (auto it = first; it != chain.end(); ++it) cycle += "'" + it->first + "' -> ";
+    sceneFail(chain.front().second + ": field 'template'",
+              "template '" + name + "' includes itself (" + cycle + "'" + name + "')");
+  }
+  chain.emplace_back(name, where);
+}
+
+SceneLoader::TemplateUse::~TemplateUse() { loader_.templateChain_.pop_back(); }
 
 void SceneLoader::build(const json& scene, const std::string& file) {
   world_.beginBatch();
@@ -145,14 +109,15 @@ void SceneLoader::build(const json& scene, const std::string& file) {
 }
 
 std::vector<Object*> SceneLoader::buildDeferred(const json& scene, const std::string& file) {
-  if (!scene.is_object()) fail(file, "a scene file holds {\"objects\": [...]}");
+  if (!scene.is_object()) sceneFail(file, "a scene file holds {\"objects\": [...]}");
+  checkSceneNesting(scene, file);  // a value built in memory has not been through the parse's check
   for (auto& [k, v] : scene.items())
-    if (k != "objects" && k != "scene" && k != "comment") fail(file, "unknown key '" + k + "'");
+    if (k != "objects" && k != "scene" && k != "comment") sceneFail(file, "unknown key '" + k + "'");
   Scope scope;
   std::vector<Object*> created;
   try {
     if (scene.contains("objects")) {
-      if (!scene["objects"].is_array()) fail(file, "'objects' must be an array");
+      if (!scene["objects"].is_array()) sceneFail(file, "'objects' must be an array");
       for (auto& desc : scene["objects"]) scope.roots.push_back(buildObject(desc, nullptr, scope, file, created));
     }
     resolve(scope);
@@ -172,6 +137,7 @@ Object* SceneLoader::instantiate(const TemplateRef& t, Vec3 position, Quat rotat
   Object* root = nullptr;
   std::string file = "template '" + t.name + "'";
   try {
+    TemplateUse use(*this, t.name, file);
     root = buildObject(*t.data, parent, scope, file, created);
     scope.roots.push_back(root);
     resolve(scope);
@@ -188,20 +154,35 @@ Object* SceneLoader::instantiate(const TemplateRef& t, Vec3 position, Quat rotat
 
 Object* SceneLoader::buildObject(const json& desc, Object* parent, Scope& scope, const std::string& file,
                                  std::vector<Object*>& created) {
-  if (!desc.is_object()) fail(file, "an object must be a JSON object, got " + desc.dump());
+  if (!desc.is_object()) sceneFail(file, "an object must be a JSON object, got " + describeValue(desc));
+  if (desc.contains("name") && !desc["name"].is_string())
+    sceneFail(file + ": object " + (parent ? "in '" + parent->path() + "'" : "(unnamed)") + ": field 'name'",
+              "expected text, got " + describeValue(desc["name"]));
   std::string name = desc.value("name", std::string(desc.contains("template") ? "" : "Object"));
   std::string where = file + ": object '" + (parent ? parent->path() + "/" : "") + name + "'";
+  // Each file's nesting is bounded when it is read; templates placed in templates could still
+  // chain deeper than the stack allows.
+  if (depth_ >= kMaxSceneNesting)
+    sceneFail(where, "objects nested deeper than " + std::to_string(kMaxSceneNesting) + " levels");
+  struct Deeper {
+    size_t& d;
+    explicit Deeper(size_t& depth) : d(++depth) {}
+    ~Deeper() { --d; }
+  } deeper(depth_);
 
   static const std::set<std::string> keys = {"name",  "tag",        "layer",    "active",   "position",  "euler",
                                              "scale", "components", "children", "template", "overrides", "comment"};
   for (auto& [k, v] : desc.items())
-    if (!keys.count(k)) fail(where, "unknown key '" + k + "'");
+    if (!keys.count(k)) sceneFail(where, "unknown key '" + k + "'");
 
   Object* o = nullptr;
   if (desc.contains("template")) {
     // A copy of a template placed in this file; its own references resolve inside the template.
-    if (!desc["template"].is_string()) fail(where, "'template' must be a template name");
+    if (!desc["template"].is_string()) sceneFail(where, "'template' must be a template name");
     TemplateRef t = loadTemplate(desc["template"].get<std::string>());
+    if (name.empty() && t.data->is_object() && t.data->contains("name") && (*t.data)["name"].is_string())
+      where = file + ": object '" + (parent ? parent->path() + "/" : "") + (*t.data)["name"].get<std::string>() + "'";
+    TemplateUse use(*this, t.name, where);
     Scope inner;
     o = buildObject(*t.data, parent, inner, "template '" + t.name + "'", created);
     inner.roots.push_back(o);
@@ -214,324 +195,110 @@ Object* SceneLoader::buildObject(const json& desc, Object* parent, Scope& scope,
   }
 
   if (desc.contains("tag")) {
-    if (!desc["tag"].is_string()) fail(where + ": field 'tag'", "expected text");
+    if (!desc["tag"].is_string())
+      sceneFail(where + ": field 'tag'", "expected text, got " + describeValue(desc["tag"]));
     o->setTag(desc["tag"].get<std::string>());
   }
   if (desc.contains("layer")) {
-    if (!desc["layer"].is_number_integer() || desc["layer"].get<int>() < 0 || desc["layer"].get<int>() > 31)
-      fail(where + ": field 'layer'", "expected a whole number 0-31");
-    o->layer = desc["layer"].get<int>();
+    const json& l = desc["layer"];
+    // Checked as the JSON number it is: a cast to int first would wrap 4294967296 to 0.
+    const bool ok = l.is_number_unsigned() ? l.get<uint64_t>() <= 31
+                                           : l.is_number_integer() && l.get<int64_t>() >= 0 && l.get<int64_t>() <= 31;
+    if (!ok) sceneFail(where + ": field 'layer'", "expected a whole number 0-31, got " + describeValue(l));
+    o->layer = static_cast<int>(l.get<int64_t>());
   }
-  if (desc.contains("position")) o->transform().setLocalPosition(vec3(desc["position"], where + ": field 'position'"));
-  if (desc.contains("euler")) o->transform().setLocalEulerAngles(vec3(desc["euler"], where + ": field 'euler'"));
-  if (desc.contains("scale")) o->transform().setLocalScale(vec3(desc["scale"], where + ": field 'scale'"));
+  if (desc.contains("position"))
+    o->transform().setLocalPosition(readVec3(desc["position"], where + ": field 'position'"));
+  if (desc.contains("euler")) o->transform().setLocalEulerAngles(readVec3(desc["euler"], where + ": field 'euler'"));
+  if (desc.contains("scale")) o->transform().setLocalScale(readVec3(desc["scale"], where + ": field 'scale'"));
 
   auto readComponent = [&](Component& c, const TypeInfo& info, const json& cdesc, const std::string& cwhere) {
     for (auto& [k, v] : cdesc.items()) {
       if (k == "type" || k == "comment") continue;
       if (k == "enabled") {
-        if (!v.is_boolean()) fail(cwhere + ": field 'enabled'", "expected a flag");
+        if (!v.is_boolean()) sceneFail(cwhere + ": field 'enabled'", "expected a flag");
         c.setEnabled(v.get<bool>());
         continue;
       }
       const FieldInfo* f = info.field(k);
-      if (!f) fail(cwhere + ": field '" + k + "'", "unknown field of " + info.name);
+      if (!f) sceneFail(cwhere + ": field '" + k + "'", "unknown field of " + info.name);
       readField(c, *f, v, scope, cwhere + ": field '" + k + "'");
-      if (f->kind == FieldKind::ObjectRef || f->kind == FieldKind::ComponentRef || f->kind == FieldKind::Operation ||
-          f->kind == FieldKind::ObjectRefArray || f->kind == FieldKind::ComponentRefArray ||
-          f->kind == FieldKind::OperationArray)
-        scope.pending.push_back({&c, f, v, cwhere + ": field '" + k + "'", o});
+      if (fieldCodec(f->kind).resolve) scope.pending.push_back({&c, f, v, cwhere + ": field '" + k + "'", o});
     }
   };
 
   if (desc.contains("components")) {
-    if (!desc["components"].is_array()) fail(where, "'components' must be an array");
+    if (!desc["components"].is_array()) sceneFail(where, "'components' must be an array");
     for (auto& cdesc : desc["components"]) {
       if (!cdesc.is_object() || !cdesc.contains("type") || !cdesc["type"].is_string())
-        fail(where, "a component needs \"type\"");
+        sceneFail(where, "a component needs \"type\"");
       std::string type = cdesc["type"].get<std::string>();
       const TypeInfo* info = TypeRegistry::instance().find(type);
-      if (!info) fail(where + ": component '" + type + "'", "unknown component type");
+      if (!info) sceneFail(where + ": component '" + type + "'", "unknown component type");
       Component* c = o->addComponent(TypeRegistry::instance().create(type));
       readComponent(*c, *info, cdesc, where + ": component '" + type + "'");
     }
   }
 
   if (desc.contains("children")) {
-    if (!desc["children"].is_array()) fail(where, "'children' must be an array");
+    if (!desc["children"].is_array()) sceneFail(where, "'children' must be an array");
     for (auto& child : desc["children"]) buildObject(child, o, scope, file, created);
   }
 
   if (desc.contains("overrides")) {
     // {"Child/Path": {"TypeName": {"field": value}}}; "" or "." is the object itself.
-    if (!desc["overrides"].is_object()) fail(where, "'overrides' must be an object");
+    if (!desc["overrides"].is_object()) sceneFail(where, "'overrides' must be an object");
     for (auto& [path, types] : desc["overrides"].items()) {
       Object* target = (path.empty() || path == ".") ? o : o->findChild(path);
-      if (!target) fail(where + ": override '" + path + "'", "no such child");
+      if (!target) sceneFail(where + ": override '" + path + "'", "no such child");
       for (auto& [type, fields] : types.items()) {
         // The object's own transform and flag can be set too: {"euler": [...], "position": [...], "active": b}.
         std::string owhere = where + ": override '" + path + "': field '" + type + "'";
         if (type == "position") {
-          target->transform().setLocalPosition(vec3(fields, owhere));
+          target->transform().setLocalPosition(readVec3(fields, owhere));
           continue;
         }
         if (type == "euler") {
-          target->transform().setLocalEulerAngles(vec3(fields, owhere));
+          target->transform().setLocalEulerAngles(readVec3(fields, owhere));
           continue;
         }
         if (type == "scale") {
-          target->transform().setLocalScale(vec3(fields, owhere));
+          target->transform().setLocalScale(readVec3(fields, owhere));
           continue;
         }
         if (type == "active") {
-          if (!fields.is_boolean()) fail(owhere, "expected a flag");
+          if (!fields.is_boolean()) sceneFail(owhere, "expected a flag");
           target->setActive(fields.get<bool>());
           continue;
         }
         const TypeInfo* info = TypeRegistry::instance().find(type);
-        if (!info) fail(where + ": override '" + path + "': component '" + type + "'", "unknown component type");
+        if (!info) sceneFail(where + ": override '" + path + "': component '" + type + "'", "unknown component type");
         Component* c = nullptr;
         for (auto& comp : target->components())
           if (comp->typeName() == type) c = comp.get();
-        if (!c) fail(where + ": override '" + path + "': component '" + type + "'", "not on that object");
+        if (!c) sceneFail(where + ": override '" + path + "': component '" + type + "'", "not on that object");
         readComponent(*c, *info, fields, where + ": override '" + path + "': component '" + type + "'");
       }
     }
   }
 
   if (desc.contains("active")) {
-    if (!desc["active"].is_boolean()) fail(where + ": field 'active'", "expected a flag");
+    if (!desc["active"].is_boolean()) sceneFail(where + ": field 'active'", "expected a flag");
     o->setActive(desc["active"].get<bool>());
   }
   return o;
 }
 
 void SceneLoader::readField(Component& c, const FieldInfo& f, const json& v, Scope&, const std::string& where) {
-  void* p = f.address(c);
-  auto templ = [&](const json& t) -> TemplateRef {
-    if (t.is_null()) return {};
-    if (!t.is_string()) fail(where, "expected a template name, got " + t.dump());
-    try {
-      return loadTemplate(t.get<std::string>());
-    } catch (const SceneError& e) {
-      fail(where, e.what());
-    }
-  };
-  switch (f.kind) {
-    case FieldKind::Float:
-      *static_cast<float*>(p) = num(v, where);
-      break;
-    case FieldKind::Int:
-      if (!v.is_number_integer()) fail(where, "expected a whole number, got " + v.dump());
-      *static_cast<int*>(p) = v.get<int>();
-      break;
-    case FieldKind::Bool:
-      if (!v.is_boolean()) fail(where, "expected true or false, got " + v.dump());
-      *static_cast<bool*>(p) = v.get<bool>();
-      break;
-    case FieldKind::String:
-      if (!v.is_string()) fail(where, "expected text, got " + v.dump());
-      *static_cast<std::string*>(p) = v.get<std::string>();
-      break;
-    case FieldKind::Vec2:
-      if (!v.is_array() || v.size() != 2) fail(where, "expected [x, y], got " + v.dump());
-      *static_cast<Vec2*>(p) = {num(v[0], where), num(v[1], where)};
-      break;
-    case FieldKind::Vec3:
-      *static_cast<Vec3*>(p) = vec3(v, where);
-      break;
-    case FieldKind::Color:
-      *static_cast<Color*>(p) = color(v, where);
-      break;
-    case FieldKind::Curve:
-      *static_cast<Curve*>(p) = curve(v, where);
-      break;
-    case FieldKind::Mask: {
-      uint32_t m = 0;
-      if (v.is_number_integer()) {
-        m = static_cast<uint32_t>(v.get<int64_t>());
-      } else if (v.is_array()) {
-        for (auto& l : v) {
-          if (!l.is_number_integer() || l.get<int>() < 0 || l.get<int>() > 31) fail(where, "layers are 0-31");
-          m |= 1u << l.get<int>();
-        }
-      } else {
-        fail(where, "expected a layer mask (a number or a list of layers), got " + v.dump());
-      }
-      static_cast<LayerMask*>(p)->value = m;
-      break;
-    }
-    case FieldKind::Template:
-      *static_cast<TemplateRef*>(p) = templ(v);
-      break;
-    case FieldKind::FloatArray: {
-      if (!v.is_array()) fail(where, "expected an array of numbers");
-      auto& out = *static_cast<std::vector<float>*>(p);
-      out.clear();
-      for (auto& e : v) out.push_back(num(e, where));
-      break;
-    }
-    case FieldKind::StringArray: {
-      if (!v.is_array()) fail(where, "expected an array of texts");
-      auto& out = *static_cast<std::vector<std::string>*>(p);
-      out.clear();
-      for (auto& e : v) {
-        if (!e.is_string()) fail(where, "expected text, got " + e.dump());
-        out.push_back(e.get<std::string>());
-      }
-      break;
-    }
-    case FieldKind::Vec3Array: {
-      if (!v.is_array()) fail(where, "expected an array of [x, y, z]");
-      auto& out = *static_cast<std::vector<Vec3>*>(p);
-      out.clear();
-      for (auto& e : v) out.push_back(vec3(e, where));
-      break;
-    }
-    case FieldKind::TemplateArray: {
-      if (!v.is_array()) fail(where, "expected an array of template names");
-      auto& out = *static_cast<std::vector<TemplateRef>*>(p);
-      out.clear();
-      for (auto& e : v) out.push_back(templ(e));
-      break;
-    }
-    case FieldKind::ObjectRef:
-    case FieldKind::ComponentRef:
-    case FieldKind::Operation:
-      if (!v.is_null() && !v.is_string() && !(f.kind == FieldKind::Operation && v.is_object()))
-        fail(where, std::string("expected ") + fieldKindName(f.kind) + ", got " + v.dump());
-      break;  // resolved once every object of the file exists
-    case FieldKind::ObjectRefArray:
-    case FieldKind::ComponentRefArray:
-    case FieldKind::OperationArray:
-      if (!v.is_array()) fail(where, std::string("expected ") + fieldKindName(f.kind));
-      break;
-  }
+  fieldCodec(f.kind).read(
+      f.address(c), f, v, [this](const std::string& name) { return loadTemplate(name); }, where);
 }
 
 void SceneLoader::resolve(Scope& scope) {
-  auto findObject = [&](const std::string& path, Object* self, const std::string& where) -> Object* {
-    Object* o = nullptr;
-    if (path == ".") {
-      o = self;
-    } else if (path.rfind("./", 0) == 0) {
-      o = self->findChild(path.substr(2));
-    } else if (path == "..") {
-      o = self->parent();
-    } else if (path.rfind("../", 0) == 0) {
-      o = self->parent() ? self->parent()->findChild(path.substr(3)) : nullptr;
-    } else {
-      std::string first = path.substr(0, path.find('/'));
-      std::string rest = path.size() > first.size() ? path.substr(first.size() + 1) : "";
-      for (Object* r : scope.roots)
-        if (r->name == first) {
-          o = rest.empty() ? r : r->findChild(rest);
-          if (o) break;
-        }
-    }
-    if (!o) fail(where, "no object '" + path + "' in this file");
-    return o;
-  };
-  auto findComponent = [&](const FieldInfo& f, const std::string& text, Object* self, const std::string& where) {
-    // "path" takes the first component of the field's type; "path:Type" names the type.
-    std::string path = text, type;
-    if (auto colon = text.rfind(':'); colon != std::string::npos) {
-      path = text.substr(0, colon);
-      type = text.substr(colon + 1);
-    }
-    Object* o = findObject(path, self, where);
-    Component* c = nullptr;
-    if (type.empty()) {
-      c = f.findOn(*o);
-    } else {
-      for (auto& comp : o->components())
-        if (comp->typeName() == type) c = comp.get();
-    }
-    if (!c)
-      fail(where, "object '" + path + "' has no component of the field's type" + (type.empty() ? "" : " " + type));
-    return c;
-  };
-  auto binding = [&](const json& v, Object* self, const std::string& where) {
-    // "path:Type.operation" or {"target": "path:Type.operation", "arg": value}
-    OpBinding b;
-    const json& t = v.is_object() ? v.value("target", json()) : v;
-    if (v.is_null()) return b;
-    if (!t.is_string()) fail(where, "expected \"path:Component.operation\", got " + v.dump());
-    std::string text = t.get<std::string>();
-    auto colon = text.rfind(':');
-    auto dot = text.rfind('.');
-    if (colon == std::string::npos || dot == std::string::npos || dot < colon)
-      fail(where, "expected \"path:Component.operation\", got \"" + text + "\"");
-    std::string path = text.substr(0, colon), type = text.substr(colon + 1, dot - colon - 1),
-                opName = text.substr(dot + 1);
-    Object* o = findObject(path, self, where);
-    Component* c = nullptr;
-    for (auto& comp : o->components())
-      if (comp->typeName() == type) c = comp.get();
-    if (!c) fail(where, "object '" + path + "' has no component " + type);
-    const OperationInfo* op = TypeRegistry::instance().find(type)->operation(opName);
-    if (!op) fail(where, type + " has no operation '" + opName + "'");
-    b.target = c->ref();
-    b.op = op;
-    b.text = text;
-    if (v.is_object() && v.contains("arg")) {
-      const json& a = v["arg"];
-      if (a.is_boolean())
-        b.arg = a.get<bool>();
-      else if (a.is_number_integer() && op->arg == OperationInfo::Arg::Int)
-        b.arg = a.get<int>();
-      else if (a.is_number())
-        b.arg = a.get<float>();
-      else if (a.is_string())
-        b.arg = a.get<std::string>();
-    }
-    return b;
-  };
-
-  for (auto& p : scope.pending) {
-    void* field = p.field->address(*p.component);
-    switch (p.field->kind) {
-      case FieldKind::ObjectRef:
-        *static_cast<ObjectRef*>(field) = p.value.is_null() || p.value == ""
-                                              ? ObjectRef()
-                                              : findObject(p.value.get<std::string>(), p.self, p.where)->ref();
-        break;
-      case FieldKind::ComponentRef:
-        p.field->storeRef(field, p.value.is_null() || p.value == ""
-                                     ? nullptr
-                                     : findComponent(*p.field, p.value.get<std::string>(), p.self, p.where));
-        break;
-      case FieldKind::Operation:
-        *static_cast<OpBinding*>(field) = binding(p.value, p.self, p.where);
-        break;
-      case FieldKind::ObjectRefArray: {
-        auto& out = *static_cast<std::vector<ObjectRef>*>(field);
-        out.clear();
-        for (auto& e : p.value) {
-          if (!e.is_null() && !e.is_string()) fail(p.where, "expected object paths");
-          out.push_back(e.is_null() ? ObjectRef() : findObject(e.get<std::string>(), p.self, p.where)->ref());
-        }
-        break;
-      }
-      case FieldKind::ComponentRefArray: {
-        size_t i = 0;
-        for (auto& e : p.value) {
-          if (!e.is_null() && !e.is_string()) fail(p.where, "expected object paths");
-          p.field->storeRefAt(field, i++,
-                              e.is_null() ? nullptr : findComponent(*p.field, e.get<std::string>(), p.self, p.where));
-        }
-        break;
-      }
-      case FieldKind::OperationArray: {
-        auto& out = *static_cast<std::vector<OpBinding>*>(field);
-        out.clear();
-        for (auto& e : p.value) out.push_back(binding(e, p.self, p.where));
-        break;
-      }
-      default:
-        break;
-    }
-  }
+  // Every object of the file exists now, so paths can name objects built after the referring one.
+  ReferenceResolver refs(scope.roots);
+  for (auto& p : scope.pending)
+    fieldCodec(p.field->kind).resolve(p.field->address(*p.component), *p.field, p.value, refs, p.self, p.where);
   scope.pending.clear();
 }
 
@@ -544,94 +311,7 @@ json SceneLoader::dumpComponent(const Component& cc) {
   j["enabled"] = c.enabled();
   const TypeInfo* info = TypeRegistry::instance().typeOf(c);
   if (!info) return j;
-  auto pathOf = [](Component* t) -> json { return t ? json(t->object().path() + ":" + t->typeName()) : json(); };
-  for (auto& f : info->fields) {
-    void* p = f.address(c);
-    json v;
-    switch (f.kind) {
-      case FieldKind::Float:
-        v = *static_cast<float*>(p);
-        break;
-      case FieldKind::Int:
-        v = *static_cast<int*>(p);
-        break;
-      case FieldKind::Bool:
-        v = *static_cast<bool*>(p);
-        break;
-      case FieldKind::String:
-        v = *static_cast<std::string*>(p);
-        break;
-      case FieldKind::Vec2: {
-        auto x = *static_cast<Vec2*>(p);
-        v = {x.x, x.y};
-        break;
-      }
-      case FieldKind::Vec3: {
-        auto x = *static_cast<Vec3*>(p);
-        v = {x.x, x.y, x.z};
-        break;
-      }
-      case FieldKind::Color: {
-        auto x = *static_cast<Color*>(p);
-        v = {x.r, x.g, x.b, x.a};
-        break;
-      }
-      case FieldKind::Curve:
-        v = curveJson(*static_cast<Curve*>(p));
-        break;
-      case FieldKind::Mask:
-        v = static_cast<LayerMask*>(p)->value;
-        break;
-      case FieldKind::Template: {
-        auto& t = *static_cast<TemplateRef*>(p);
-        v = t ? json(t.name) : json();
-        break;
-      }
-      case FieldKind::ObjectRef: {
-        Object* o = static_cast<ObjectRef*>(p)->get();
-        v = o ? json(o->path()) : json();
-        break;
-      }
-      case FieldKind::ComponentRef:
-        v = pathOf(f.readRefs(p).front());
-        break;
-      case FieldKind::Operation:
-        v = static_cast<OpBinding*>(p)->text;
-        break;
-      case FieldKind::FloatArray:
-        v = *static_cast<std::vector<float>*>(p);
-        break;
-      case FieldKind::StringArray:
-        v = *static_cast<std::vector<std::string>*>(p);
-        break;
-      case FieldKind::Vec3Array: {
-        v = json::array();
-        for (auto& x : *static_cast<std::vector<Vec3>*>(p)) v.push_back({x.x, x.y, x.z});
-        break;
-      }
-      case FieldKind::ObjectRefArray: {
-        v = json::array();
-        for (auto& r : *static_cast<std::vector<ObjectRef>*>(p)) v.push_back(r ? json(r->path()) : json());
-        break;
-      }
-      case FieldKind::ComponentRefArray: {
-        v = json::array();
-        for (Component* t : f.readRefs(p)) v.push_back(pathOf(t));
-        break;
-      }
-      case FieldKind::TemplateArray: {
-        v = json::array();
-        for (auto& t : *static_cast<std::vector<TemplateRef>*>(p)) v.push_back(t ? json(t.name) : json());
-        break;
-      }
-      case FieldKind::OperationArray: {
-        v = json::array();
-        for (auto& b : *static_cast<std::vector<OpBinding>*>(p)) v.push_back(b.text);
-        break;
-      }
-    }
-    j[f.name] = v;
-  }
+  for (auto& f : info->fields) j[f.name] = fieldCodec(f.kind).write(f.address(c), f);
   return j;
 }
 

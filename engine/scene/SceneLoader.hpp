@@ -3,11 +3,12 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
-#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/math/MathTypes.hpp"
+#include "engine/scene/SceneError.hpp"
 #include "engine/scene/Template.hpp"
 
 namespace zl {
@@ -16,12 +17,6 @@ class World;
 class Object;
 class Component;
 struct FieldInfo;
-
-// A scene or template file that cannot be loaded; the message names the file, object and field.
-class SceneError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class SceneLoader {
  public:
@@ -53,8 +48,23 @@ class SceneLoader {
   void resolve(Scope& scope);
   std::shared_ptr<const nlohmann::json> readFile(const std::string& path);
 
+  // Guards against templates that include themselves and against nesting the stack cannot hold.
+  class TemplateUse {
+   public:
+    TemplateUse(SceneLoader& loader, const std::string& name, const std::string& where);
+    ~TemplateUse();
+    TemplateUse(const TemplateUse&) = delete;
+    TemplateUse& operator=(const TemplateUse&) = delete;
+
+   private:
+    SceneLoader& loader_;
+  };
+
   World& world_;
   std::map<std::string, std::shared_ptr<const nlohmann::json>> cache_;
+  std::vector<std::pair<std::string, std::string>> templateChain_;  // templates being built and where, outermost
+                                                                    // first
+  size_t depth_ = 0;                                                // objects being built, one inside the next
 };
 
 }  // namespace zl

@@ -95,16 +95,10 @@ void Transform::translate(Vec3 d, Space space) {
   setPosition(position() + (space == Space::Self ? rotation() * d : d));
 }
 
-void Transform::rotate(Vec3 e, Space space) {
-  Quat r = quatFromEuler(e);
-  if (space == Space::Self)
-    localRot_ = glm::normalize(localRot_ * r);
-  else
-    setRotation(r * rotation());
-}
+void Transform::rotate(Vec3 e, Space space) { rotateBy(quatFromEuler(e), space); }
+void Transform::rotate(Vec3 axis, float degrees, Space space) { rotateBy(angleAxis(degrees, axis), space); }
 
-void Transform::rotate(Vec3 axis, float degrees, Space space) {
-  Quat r = angleAxis(degrees, axis);
+void Transform::rotateBy(Quat r, Space space) {
   if (space == Space::Self)
     localRot_ = glm::normalize(localRot_ * r);
   else

@@ -55,6 +55,7 @@ class Transform {
   Vec3 inverseTransformDirection(Vec3 d) const;  // rotation only
 
  private:
+  void rotateBy(Quat r, Space space);  // the one body of both rotate overloads
   friend class Object;
   friend class World;
   Object* owner_;

@@ -2,51 +2,7 @@
 
 namespace zl {
 
-const char* fieldKindName(FieldKind k) {
-  switch (k) {
-    case FieldKind::Float:
-      return "number";
-    case FieldKind::Int:
-      return "whole number";
-    case FieldKind::Bool:
-      return "flag";
-    case FieldKind::String:
-      return "text";
-    case FieldKind::Vec2:
-      return "2-vector";
-    case FieldKind::Vec3:
-      return "3-vector";
-    case FieldKind::Color:
-      return "colour";
-    case FieldKind::Curve:
-      return "curve";
-    case FieldKind::Mask:
-      return "layer mask";
-    case FieldKind::ObjectRef:
-      return "object reference";
-    case FieldKind::ComponentRef:
-      return "component reference";
-    case FieldKind::Template:
-      return "template";
-    case FieldKind::Operation:
-      return "operation binding";
-    case FieldKind::FloatArray:
-      return "array of numbers";
-    case FieldKind::StringArray:
-      return "array of texts";
-    case FieldKind::Vec3Array:
-      return "array of 3-vectors";
-    case FieldKind::ObjectRefArray:
-      return "array of object references";
-    case FieldKind::ComponentRefArray:
-      return "array of component references";
-    case FieldKind::TemplateArray:
-      return "array of templates";
-    case FieldKind::OperationArray:
-      return "array of operation bindings";
-  }
-  return "?";
-}
+// fieldKindName is defined beside each kind's reading and writing, in private/FieldCodec.cpp.
 
 void OpBinding::invoke(const OpArg& callerArg) const {
   Component* c = target.get();

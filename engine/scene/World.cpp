@@ -235,6 +235,7 @@ Object* World::instantiate(const TemplateRef& t, Vec3 position, Quat rotation, O
 void World::loadSceneNow(const std::string& name) {
   // Build the new objects first (their lifecycle held back), so a broken scene leaves the current one in place.
   auto data = loader_->readScene(name);
+  for (WorldSystem* sys : systems_) sys->sceneLoading(*this, name);
   beginBatch();
   std::vector<Object*> created;
   try {

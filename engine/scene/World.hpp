@@ -24,11 +24,12 @@ class SceneLoader;
 class WorldSystem {
  public:
   virtual ~WorldSystem() = default;
-  virtual void beginFrame(World&) {}                  // step 1: events and input
-  virtual void physicsStep(World&, double /*dt*/) {}  // step 4, after the components' physics-step calls
-  virtual void render(World&) {}                      // step 8
-  virtual void endFrame(World&) {}                    // step 9, after destruction
-  virtual void sceneUnloaded(World&) {}               // the old scene is gone, the new one not yet built
+  virtual void beginFrame(World&) {}                                 // step 1: events and input
+  virtual void physicsStep(World&, double /*dt*/) {}                 // step 4, after the components' physics-step calls
+  virtual void render(World&) {}                                     // step 8
+  virtual void endFrame(World&) {}                                   // step 9, after destruction
+  virtual void sceneUnloaded(World&) {}                              // the old scene is gone, the new one not yet built
+  virtual void sceneLoading(World&, const std::string& /*name*/) {}  // a scene is about to be built
 };
 
 struct Time {
@@ -79,6 +80,9 @@ class World {
   void loadSceneNow(const std::string& name);  // replace the scene at once (start-up and tests)
   void loadScene(const std::string& name);     // replace the scene at the end of this frame
   std::shared_ptr<SceneLoadOperation> loadSceneAsync(const std::string& name);
+  // Replays start a scene with the object ids a recorded run had at that point.
+  uint64_t nextObjectId() const { return nextId_; }
+  void setNextObjectId(uint64_t id) { nextId_ = id; }
   const std::string& activeSceneName() const { return sceneName_; }
   SceneLoader& loader() { return *loader_; }
 

@@ -1,6 +1,7 @@
 #include "engine/ui/ImGuiOverlay.hpp"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 #include <imgui.h>
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
@@ -9,6 +10,7 @@
 #include <cfloat>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "engine/input/Input.hpp"
 #include "engine/loop/Log.hpp"
@@ -135,7 +137,10 @@ Vec2 pivotOf(const Widget& w) {
   return r.min() + r.size() * pv;
 }
 
-void paint(const Painter& p, Widget& w) {
+// A picture widget's texture, uploaded again when its pixels change.
+using PictureTexture = std::function<ImTextureID(const UiPicture&)>;
+
+void paint(const Painter& p, Widget& w, const PictureTexture& texture) {
   const ScreenRect& r = w.rect();
   float s = w.scale();
   if (auto* panel = dynamic_cast<Panel*>(&w)) {
@@ -151,6 +156,9 @@ void paint(const Painter& p, Widget& w) {
       p.needle(fr, img->color, w.rotation(), pivotOf(w));
     else
       p.rect(fr, img->color, 0, w.rotation(), pivotOf(w));
+  } else if (auto* pic = dynamic_cast<UiPicture*>(&w)) {
+    if (ImTextureID id = texture(*pic))
+      p.dl->AddImage(id, p.topLeft(r), p.bottomRight(r), ImVec2(0, 0), ImVec2(1, 1), col(pic->color));
   } else if (auto* txt = dynamic_cast<Text*>(&w)) {
     p.text(txt->text, r, txt->fontSize, s, txt->alignmentFactors(), txt->wrap, txt->color, txt->shadow);
   } else if (auto* sl = dynamic_cast<Slider*>(&w)) {
@@ -222,6 +230,8 @@ void ImGuiOverlay::init(SDL_Window* window, void* glContext) {
 
 void ImGuiOverlay::shutdown() {
   if (!initialised_) return;
+  for (auto& [key, t] : pictures_) glDeleteTextures(1, &t.id);
+  pictures_.clear();
   ImGui::SetCurrentContext(context_);
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
@@ -265,7 +275,37 @@ void ImGuiOverlay::draw(World& world, int widthPx, int heightPx) {
       p.sx = io.DisplaySize.x / p.layoutScreen.x;
       p.sy = io.DisplaySize.y / p.layoutScreen.y;
     }
-    for (Widget* w : ui->drawList()) paint(p, *w);
+    for (auto& [key, t] : pictures_) t.used = false;
+    PictureTexture texture = [this](const UiPicture& pic) -> ImTextureID {
+      if (pic.pixelWidth() <= 0) return nullptr;
+      Texture& t = pictures_[&pic];
+      t.used = true;
+      if (!t.id || t.revision != pic.revision()) {
+        GLuint id = t.id;
+        if (!id) glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, pic.pixelWidth(), pic.pixelHeight(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pic.pixels().data());
+        t.id = id;
+        t.revision = pic.revision();
+      }
+      return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(t.id));
+    };
+    for (Widget* w : ui->drawList()) paint(p, *w, texture);
+    // Pictures no longer drawn (gone with their scene) give their textures back.
+    for (auto it = pictures_.begin(); it != pictures_.end();) {
+      if (it->second.used) {
+        ++it;
+        continue;
+      }
+      glDeleteTextures(1, &it->second.id);
+      it = pictures_.erase(it);
+    }
   }
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());

@@ -2,6 +2,8 @@
 // Paints the UI system's widgets over the 3D frame with Dear ImGui's draw lists and the DejaVu font
 // (ImGui's built-in font when DejaVu is not installed). Only a painter: pointer handling stays in
 // UiSystem, driven by the Input service, so handleEvent passes pointer events on to the window.
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "engine/platform/Overlay.hpp"
@@ -33,6 +35,12 @@ class ImGuiOverlay : public Overlay {
   ImFont* font_ = nullptr;
   World* lastWorld_ = nullptr;
   bool dejaVu_ = false;
+  struct Texture {
+    unsigned id = 0;
+    uint64_t revision = 0;
+    bool used = false;
+  };
+  std::map<const void*, Texture> pictures_;  // one GL texture per picture widget, dropped when it goes
   bool initialised_ = false;
 };
 

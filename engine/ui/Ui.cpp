@@ -10,6 +10,7 @@ void registerUiTypes() {
   r.add<Panel>("Panel");
   r.add<Text>("Text");
   r.add<UiImage>("Image");
+  r.add<UiPicture>("Picture");
   r.add<Slider>("Slider");
   r.add<Toggle>("Toggle");
   r.add<Button>("Button");

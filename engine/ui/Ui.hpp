@@ -9,6 +9,7 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
 #include "engine/ui/UiImage.hpp"
+#include "engine/ui/UiPicture.hpp"
 #include "engine/ui/UiRect.hpp"
 #include "engine/ui/UiSystem.hpp"
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,8 +22,10 @@ class SettingsFile : public ::testing::Test {
   void SetUp() override {
     Log::setQuiet(true);
     registerCoreTypes();
-    root = fs::temp_directory_path() / ("zl_settings_" + std::to_string(::getpid()) + "_" +
-                                        std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    // A parameterised test's name holds a "/": one folder per test, not a folder inside another.
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::replace(name.begin(), name.end(), '/', '_');
+    root = fs::temp_directory_path() / ("zl_settings_" + std::to_string(::getpid()) + "_" + name);
     fs::remove_all(root);
     fs::create_directories(root / "data");
     Paths::setPersistentDataPath((root / "data").string());
@@ -161,6 +164,55 @@ TEST_F(SettingsFile, FailedSaveIsLoggedAndTheSettingStaysInMemory) {
   EXPECT_FALSE(gv->updateSettingsFile());
   EXPECT_EQ(readFile(), "graphics=low\n");
   EXPECT_EQ(gv->settings_Graphics, "graphics=high");
+}
+
+// The user's own file: a read-only one is left as it is (the choice stays in memory), and a link is
+// followed so its target is updated in its own folder and the link stays a link.
+TEST_F(SettingsFile, ReadOnlyFileIsNotReplaced) {
+  writeFile("graphics=low\nunits=imperial\n");
+  World w;
+  GlobalVariables* gv = start(w);
+  fs::permissions(filePath(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  gv->settings_Units = "units=metric";
+  EXPECT_FALSE(gv->updateSettingsFile());
+  EXPECT_NE(Log::lastError().find("read-only"), std::string::npos) << Log::lastError();
+  EXPECT_EQ(readFile(), "graphics=low\nunits=imperial\n");
+  EXPECT_EQ(fs::status(filePath()).permissions() & fs::perms::owner_write, fs::perms::none);
+  EXPECT_FALSE(fs::exists(filePath().string() + ".tmp"));
+  EXPECT_FALSE(gv->createNewSettingsFile());
+  EXPECT_EQ(readFile(), "graphics=low\nunits=imperial\n");
+  w.frame(0.02);
+  EXPECT_TRUE(gv->units_IsMetric);
+}
+
+TEST_F(SettingsFile, LinkIsFollowedAndItsTargetUpdatedInItsOwnFolder) {
+  fs::create_directories(root / "elsewhere");
+  const fs::path target = root / "elsewhere" / "settings.txt";
+  std::ofstream(target, std::ios::binary) << "graphics=low\nunits=imperial\nkept\n";
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  fs::create_symlink(fs::path("elsewhere") / "settings.txt", filePath());  // relative to the link's folder
+  World w;
+  GlobalVariables* gv = start(w);
+  EXPECT_EQ(gv->settings_Graphics, "graphics=low");
+  gv->settings_Units = "units=metric";
+  EXPECT_TRUE(gv->updateSettingsFile());
+  EXPECT_TRUE(fs::is_symlink(filePath()));
+  EXPECT_EQ(fs::read_symlink(filePath()), fs::path("elsewhere") / "settings.txt");
+  std::ifstream in(target, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  EXPECT_EQ(ss.str(), "graphics=low\nunits=metric\nkept\n");
+  EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(std::distance(fs::directory_iterator(root / "elsewhere"), fs::directory_iterator()), 1);  // no .tmp left
+
+  // A link to a file not there yet: the first save creates the target, not a plain file over the link.
+  fs::remove(filePath());
+  fs::remove(target);
+  fs::create_symlink(target, filePath());
+  World w2;
+  start(w2);
+  EXPECT_TRUE(fs::is_symlink(filePath()));
+  EXPECT_TRUE(fs::is_regular_file(target));
 }
 
 TEST_F(SettingsFile, FailedCreationIsLoggedAndDefaultsStay) {

@@ -14,6 +14,7 @@
 #include "engine/scene/World.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Ui.hpp"
+#include "engine/ui/UiSystem.hpp"
 #include "input/Accelerometer.hpp"
 #include "input/InputComponentTypes.hpp"
 #include "input/InputManager.hpp"
@@ -92,13 +93,14 @@ TEST_F(InputManagerTest, DesktopCopiesWeightShiftAndVertical) {
   EXPECT_FLOAT_EQ(m->input_WightShift_Right, 0.75f);
 }
 
-// Tilt to weight shift: only the side the device leans to is written, full at half a g.
-TEST_F(InputManagerTest, TiltSetsTheWeightShiftOfTheLeaningSideOnly) {
+// Tilt to weight shift: the side the device leans to shifts, full at half a g, and the other side
+// goes to 0, so tilting left and then right (or back to level) stops the turn to the left.
+TEST_F(InputManagerTest, TiltShiftsTheLeaningSideAndReleasesTheOther) {
   struct Step {
     float x, wantLeft, wantRight;
   };
   const Step steps[] = {
-      {-0.3f, 0.6f, 0}, {-0.7f, 1, 0}, {0.2f, 1, 0.4f}, {0, 1, 0.4f}, {0.6f, 1, 1}, {-0.1f, 0.2f, 1},
+      {-0.3f, 0.6f, 0}, {-0.7f, 1, 0}, {0.2f, 0, 0.4f}, {0, 0, 0}, {0.6f, 0, 1}, {-0.1f, 0.2f, 0}, {0, 0, 0},
   };
   InputManager* m = hub(false, true);
   for (const auto& s : steps) {
@@ -203,15 +205,54 @@ TEST_F(InputMobileTest, SpeedZeroKeepsAReleasedSlider) {
   EXPECT_FLOAT_EQ(s->value(), 0.5f);
 }
 
-TEST_F(InputMobileTest, SliderEventManagerFollowsEnterAndExitOnly) {
+TEST_F(InputMobileTest, SliderEventManagerHoldsFromEnterOrPressToExitOrRelease) {
   SliderEventManager e;
   e.onPointerEnter({});
-  e.onPointerUp({});
+  e.onPointerDrag({});
   EXPECT_TRUE(e.isSelcted);
   e.onPointerExit({});
-  e.onPointerDown({});
-  e.onPointerDrag({});
   EXPECT_FALSE(e.isSelcted);
+  e.onPointerDown({});
+  EXPECT_TRUE(e.isSelcted);
+  e.onPointerUp({});
+  EXPECT_FALSE(e.isSelcted);
+}
+
+// The mouse standing in for a finger through the real UI: pressed on the brake slider, dragged up,
+// released and left resting on it. The slider springs back as it does when a finger is lifted.
+TEST_F(InputMobileTest, MouseReleasedOnASliderLetsItSpringBack) {
+  auto ui = installUi(world);
+  const auto scene = nlohmann::json::parse(R"({"objects": [
+    {"name": "Canvas", "components": [{"type": "Canvas", "scaleWithScreenSize": false}], "children": [
+      {"name": "Brake", "components": [
+        {"type": "UiRect", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0, 0], "position": [100, 100],
+         "size": [40, 200]},
+        {"type": "Slider", "direction": "BottomToTop"},
+        {"type": "SliderEventManager"}]}]},
+    {"name": "Mobile", "components": [{"type": "InputMobile", "slider_Left": "Canvas/Brake",
+                                       "sliderEventManager_Left": "Canvas/Brake", "speed": 2}]}]})");
+  world.loader().buildFromJson(scene, "slider-test");
+  auto* slider = world.find("Canvas/Brake")->getComponent<Slider>();
+  auto* events = world.find("Canvas/Brake")->getComponent<SliderEventManager>();
+  auto at = [&](float x, float y, int button) {  // -1 up, 0 no change, 1 down
+    input.beginFrame();
+    input.setMousePosition(Vec2(x, y));
+    if (button) input.setMouseButton(0, button > 0);
+    world.frame(0.1);
+  };
+  at(120, 150, 1);  // press a quarter of the way up
+  at(120, 290, 0);  // drag near the top
+  EXPECT_TRUE(events->isSelcted);
+  EXPECT_NEAR(slider->value(), 0.95f, 1e-5);
+  at(120, 290, -1);  // released, the pointer still on the slider
+  EXPECT_FALSE(events->isSelcted);
+  for (int i = 0; i < 5; ++i) at(120, 290, 0);
+  EXPECT_FLOAT_EQ(slider->value(), 0);  // 0.95 at 2 per second
+  at(120, 200, 1);                      // pressed again without leaving: held, no spring-back under the finger
+  at(120, 200, 0);
+  EXPECT_TRUE(events->isSelcted);
+  EXPECT_NEAR(slider->value(), 0.5f, 1e-5);
+  ui.reset();
 }
 
 TEST_F(InputMobileTest, AccelerometerReadsTiltOnMobileOnly) {

@@ -9,6 +9,7 @@
 #include "engine/math/Rotation.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/scene/Simulation.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/ui/Ui.hpp"
 #include "glider/AddForce.hpp"
@@ -45,13 +46,14 @@ class GliderFlight {
   World world;
   Input input;
   PhysicsWorld& physics;
+  Simulation sim;  // every frame of the flight goes through it
   MainMenuController* hub = nullptr;
   InputManager* controls = nullptr;
   Paraglider2* glider = nullptr;
   Object* gliderObject = nullptr;
 
   // With `withHub` false the caller builds its own hub (a scene file) before calling place().
-  explicit GliderFlight(bool withHub = true) : physics(PhysicsWorld::install(world)) {
+  explicit GliderFlight(bool withHub = true) : physics(PhysicsWorld::install(world)), sim(world, kFrame) {
     registerFlightTypes();
     world.setService<Input>(&input);
     if (withHub) {
@@ -87,9 +89,13 @@ class GliderFlight {
     input.overrideAxis("Right", c.shiftRight);
   }
 
-  void run(double seconds) {
-    const int n = static_cast<int>(std::lround(seconds / kFrame));
-    for (int i = 0; i < n; ++i) world.frame(kFrame);
+  void frame() { sim.step(); }
+  void run(double seconds) { sim.simulate(seconds); }
+  // Frames until the glider is on the ground, at most `limit` seconds; returns the seconds flown.
+  double flyUntilDown(double limit) {
+    const double start = sim.time();
+    sim.runUntil([this] { return glider->onGround; }, limit);
+    return sim.time() - start;
   }
 
   Vec3 position() const { return gliderObject->transform().position(); }

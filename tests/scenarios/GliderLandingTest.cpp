@@ -48,15 +48,7 @@ struct Landing : ::testing::Test {
     menu = f.world.find("Menu");
     f.set({});
   }
-  // Frames until the glider is on the ground, at most `limit` seconds.
-  double flyUntilDown(double limit) {
-    double t = 0;
-    while (!f.glider->onGround && t < limit) {
-      f.world.frame(GliderFlight::kFrame);
-      t += GliderFlight::kFrame;
-    }
-    return t;
-  }
+  double flyUntilDown(double limit) { return f.flyUntilDown(limit); }
 };
 
 TEST_F(Landing, StraightGlideLandsAndTheMenuOpensAfterTheGroundTime) {
@@ -69,7 +61,7 @@ TEST_F(Landing, StraightGlideLandsAndTheMenuOpensAfterTheGroundTime) {
   EXPECT_GT(f.glider->flight_Distance, 300);
 
   // The hub sees it one frame later; the label is rewritten at the next refresh window.
-  for (int i = 0; i < 12; ++i) f.world.frame(GliderFlight::kFrame);
+  f.sim.steps(12);
   EXPECT_EQ(f.hub->flight_Status, "Landed!");
   EXPECT_TRUE(f.hub->mainPlayer_IsOnGround);
   EXPECT_EQ(status->text, "Landed!");
@@ -80,13 +72,13 @@ TEST_F(Landing, StraightGlideLandsAndTheMenuOpensAfterTheGroundTime) {
   // timeToActivateMenu (3 s) of ground time in all, counted from touch-down.
   double ground = 12 * GliderFlight::kFrame;
   while (!f.hub->isPaused && ground < 10) {
-    f.world.frame(GliderFlight::kFrame);
+    f.frame();
     ground += GliderFlight::kFrame;
   }
   EXPECT_TRUE(f.hub->isPaused);
   EXPECT_NEAR(ground, f.hub->timeToActivateMenu, 3 * GliderFlight::kFrame);
   EXPECT_EQ(f.hub->timeToActivateMenu_Current, 0);
-  f.world.frame(GliderFlight::kFrame);
+  f.frame();
   EXPECT_TRUE(menu->activeSelf());
 
   // Slid to a stop (the ground step runs on under the menu), resting at the ray's rest height.
@@ -107,7 +99,7 @@ TEST_F(Landing, ObstacleAboveTheGroundIsATreeCrash) {
   EXPECT_EQ(f.glider->flight_Status, "Crashed! Hit a tree!");
   EXPECT_TRUE(f.glider->isCrashed);
   EXPECT_FALSE(f.gliderObject->getComponent<Rigidbody>()->isKinematic);
-  for (int i = 0; i < 12; ++i) f.world.frame(GliderFlight::kFrame);
+  f.sim.steps(12);
   EXPECT_EQ(status->text, "Crashed! Hit a tree!");
   EXPECT_EQ(status->color, FlightInstruments::kRed);
 }

@@ -32,11 +32,7 @@ TEST(GliderValley, HandsUpFromTheLaunchLandsOnOpenGround) {
     auto* gen = f.world.find("Valley")->getComponent<WorldGenerator>();
     f.place(gen->launchSitePosition + Vec3(0, 3, 0), gen->launchHeading);
     f.set({});
-    double t = 0;
-    while (!f.glider->onGround && t < 1200) {
-      f.world.frame(GliderFlight::kFrame);
-      t += GliderFlight::kFrame;
-    }
+    f.flyUntilDown(1200);
     ASSERT_TRUE(f.glider->onGround) << "seed " << seed << ": still flying at " << f.position().y;
     EXPECT_EQ(f.glider->flight_Status, "Landed!") << "seed " << seed;
     EXPECT_FALSE(f.glider->isCrashed);

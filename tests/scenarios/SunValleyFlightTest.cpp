@@ -147,7 +147,9 @@ TEST(SunValleyFlight, FullBarTouchDownIsHardOnlyWithTheWindBehind) {
     f.moveGlider(field + Vec3(-f.valley->landingFieldSize.x / 2 + 20, 35, 0), 90);
     wind->thermalSpawnDistance = 0;  // no thermal under the approach
     if (c.tailwind) {
-      wind->settings_WindSpeed_MPH = 10;  // 4.5 m/s toward +x, the way the glider flies
+      // 6.7 m/s toward +x, the way the glider flies; near the ground the wind bubbles give the glider
+      // a good part of it.
+      wind->settings_WindSpeed_MPH = 15;
       wind->windDirection = 90;
       // Held still while the wind fills the air around it (the holders come from upwind).
       f.hub->isPaused = true;
@@ -240,29 +242,53 @@ TEST(SunValleyFlight, HeldSteeringKeyGivesASpiralThatSettles) {
   EXPECT_GT(f.glider->speed, 8);
 }
 
-TEST(SunValleyFlight, SameSeedAndFrameTimeGiveIdenticalDumps) {
+// The dump of a fixed scripted headless flight: seed 7, 600 frames of 1/60 s, a turn with a brake and then
+// the speed bar, so the rig and the flight model both have work to do.
+std::string scriptedFlightDump(const std::string& name) {
   prepareRuntime();
-  // A turn with a brake and the speed bar, so the rig and the flight model both have work to do.
   const std::string script = writeInputScript(tempDir(), "determinism",
                                               {{{"t", 1.0}, {"axis", "Left_Brake"}, {"value", 0.4}, {"duration", 3.0}},
                                                {{"t", 4.0}, {"axis", "Vertical"}, {"value", 1.0}}});
-  auto runOnce = [&](const std::string& name) {
-    zephlan::RunOptions opt;
-    opt.scene = "Map_SunValley";
-    opt.headless = true;
-    opt.seed = 7;
-    opt.frames = 600;
-    opt.frameTime = 1.0 / 60;
-    opt.inputScript = script;
-    opt.dumpPath = tempDir() + "/" + name + ".json";
-    EXPECT_EQ(zephlan::run(opt), 0);
-    std::ifstream in(opt.dumpPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  };
-  const std::string a = runOnce("sunvalley_a"), b = runOnce("sunvalley_b");
+  zephlan::RunOptions opt;
+  opt.scene = "Map_SunValley";
+  opt.headless = true;
+  opt.seed = 7;
+  opt.frames = 600;
+  opt.frameTime = 1.0 / 60;
+  opt.inputScript = script;
+  opt.dumpPath = tempDir() + "/" + name + ".json";
+  EXPECT_EQ(zephlan::run(opt), 0);
+  std::ifstream in(opt.dumpPath, std::ios::binary);
+  std::string dump(std::istreambuf_iterator<char>(in), {});
+  std::remove(opt.dumpPath.c_str());
+  return dump;
+}
+
+// 64-bit FNV-1a: short, stable across runs and machines for the same bytes.
+uint64_t fnv1a(const std::string& s) {
+  uint64_t h = 14695981039346656037ull;
+  for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+  return h;
+}
+
+TEST(SunValleyFlight, SameSeedAndFrameTimeGiveIdenticalDumps) {
+  const std::string a = scriptedFlightDump("sunvalley_a"), b = scriptedFlightDump("sunvalley_b");
   ASSERT_GT(a.size(), 1000u);
   EXPECT_TRUE(a == b) << "the dumps differ (" << a.size() << " and " << b.size() << " bytes)";
   EXPECT_NE(a.find("\"Paraglider2\""), std::string::npos);
+}
+
+// Two runs that agree with each other can still both have changed: the scripted flight's dump is pinned.
+// When a change is meant to alter the flight (a tuning value, a new registered field, a scene edit), run
+// this test, check that the change in behaviour is the intended one (compare dumps of
+// `zephlan --headless --scene Map_SunValley --seed 7 --frames 600 --input <script> --dump out.json` before
+// and after), then set kGolden to the printed value and say so in the commit message.
+TEST(SunValleyFlight, ScriptedFlightMatchesItsGoldenDump) {
+  constexpr uint64_t kGolden = 0xe12c0fb6f6677266ull;
+  const std::string dump = scriptedFlightDump("sunvalley_golden");
+  ASSERT_GT(dump.size(), 1000u);
+  EXPECT_EQ(fnv1a(dump), kGolden) << "the scripted flight changed: its dump hashes to 0x" << std::hex << fnv1a(dump)
+                                  << " (" << std::dec << dump.size() << " bytes)";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/loop/Paths.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"
+#include "engine/scene/Simulation.hpp"
 #include "engine/scene/World.hpp"
 #include "glider/Paraglider2.hpp"
 #include "scenery/WorldGenerator.hpp"
@@ -44,6 +45,7 @@ class SunValleyFlight {
   static constexpr double kFrame = 1.0 / 60;
 
   World world;
+  Simulation sim{world, kFrame};                // every frame of the flight goes through it
   std::unique_ptr<zephlan::Services> services;  // declared after the world: goes first
   MainMenuController* hub = nullptr;
   Paraglider2* glider = nullptr;
@@ -78,26 +80,21 @@ class SunValleyFlight {
 
   Rigidbody* body() const { return gliderObject->getComponent<Rigidbody>(); }
   Vec3 position() const { return gliderObject->transform().position(); }
-  double time() const { return time_; }
+  double time() const { return sim.time(); }
 
-  void frame() {
-    world.frame(kFrame);
-    time_ += kFrame;
-  }
-  void run(double seconds) {
-    for (double end = time_ + seconds - kFrame / 2; time_ < end;) frame();
-  }
+  void frame() { sim.step(); }
+  void run(double seconds) { sim.simulate(seconds); }
   // Frames until the touch-down decision has been taken, at most `limit` seconds; true if it was.
   // Also keeps the highest ground speed sampled on the way down.
   bool flyUntilDown(double limit) {
-    for (double end = time_ + limit; !glider->onGround && time_ < end;) {
-      frame();
-      if (!glider->onGround) {
-        lastFlyingGroundSpeed = glider->speed_Ground;
-        lastFlyingSpeed = glider->speed;
-      }
-    }
-    return glider->onGround;
+    return sim.runUntil(
+        [this] {
+          if (glider->onGround) return true;
+          lastFlyingGroundSpeed = glider->speed_Ground;
+          lastFlyingSpeed = glider->speed;
+          return false;
+        },
+        limit);
   }
   float lastFlyingGroundSpeed = 0;  // speed_Ground and airspeed of the last frame before touch-down
   float lastFlyingSpeed = 0;
@@ -129,9 +126,6 @@ class SunValleyFlight {
       }
     return all ? float(in) / all : 0;
   }
-
- private:
-  double time_ = 0;
 };
 
 }  // namespace zephlan::testing

@@ -5,17 +5,15 @@
 #include <string>
 #include <vector>
 
-#ifdef ZL_WORLDGEN_RENDER
-#include "engine/render/InstancedMeshRenderer.hpp"
-#include "engine/render/RenderList.hpp"
-#include "engine/render/TerrainRenderer.hpp"
-#endif
 #include "engine/physics/MeshCollider.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/physics/SphereCollider.hpp"
 #include "engine/physics/TerrainCollider.hpp"
+#include "engine/render/InstancedMeshRenderer.hpp"
+#include "engine/render/RenderList.hpp"
+#include "engine/render/TerrainRenderer.hpp"
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/scene/TerrainData.hpp"
 #include "engine/scene/World.hpp"
@@ -166,7 +164,6 @@ TEST(WorldGenerator, TreeProxyEnclosesTrunkAndCrown) {
   EXPECT_NEAR(wide, 0.8f * 5 * std::sqrt(2.0f), 1e-4f);
 }
 
-#ifdef ZL_WORLDGEN_RENDER
 TEST(WorldGenerator, DrawsEveryTileAndTree) {
   registerPhysicsTypes();
   registerSceneryTypes();
@@ -192,4 +189,3 @@ TEST(WorldGenerator, DrawsEveryTileAndTree) {
   EXPECT_GT(tilesWithSnow, 0);
   EXPECT_GT(tilesWithout, 0);
 }
-#endif

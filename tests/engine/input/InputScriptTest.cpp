@@ -115,6 +115,21 @@ TEST(InputScript, EventsApplyAtTheirFrames) {
   EXPECT_TRUE(rig.input->script()->finished());
 }
 
+// Axes are in [-1, 1] wherever a value comes from: a script's huge value holds the axis at its end.
+TEST(InputScript, AxisValuesAreClampedWhereTheyEnter) {
+  Rig rig(R"({"events": [{"frame": 1, "axis": "Horizontal", "value": 1e30},
+                         {"frame": 2, "axis": "Horizontal", "value": -1e30},
+                         {"frame": 3, "axis": "Vertical", "value": 1.5},
+                         {"frame": 4, "axis": "Vertical", "value": -0.25}]})");
+  std::vector<float> h, v;
+  rig.run(4, [&](Input& in, uint64_t) {
+    h.push_back(in.getAxis("Horizontal"));
+    v.push_back(in.getAxis("Vertical"));
+  });
+  EXPECT_EQ(h, (std::vector<float>{1, -1, -1, -1}));
+  EXPECT_EQ(v, (std::vector<float>{0, 0, 1, -0.25f}));
+}
+
 TEST(InputScript, TapRepeatedNextFrameGoesDownAgain) {
   Rig rig(R"([{"frame": 2, "key": "t"}, {"frame": 3, "key": "t"}])");
   std::vector<uint64_t> downs;
@@ -142,6 +157,8 @@ TEST(InputScript, BadScriptsFailNamingFileAndEvent) {
       {R"({"events": [{"t": 1, "pointer": "click", "x": 1, "y": 2}]})", "expected \"move\", \"down\" or \"up\""},
       {R"({"events": [{"t": 1, "pointer": "down", "x": 1}]})", "needs \"y\""},
       {R"({"events": [{"t": 1, "tilt": [1, 2]}]})", "field 'tilt': expected an array of 3 numbers"},
+      {R"({"events": [{"t": 1, "tilt": [1e39, 0, -1]}]})", "field 'tilt': expected finite numbers"},
+      {R"({"events": [{"t": 1, "mouse": [0, -1e300]}]})", "field 'mouse': expected finite numbers"},
       {R"({"events": [{"t": 1, "attitude": [0, 0, 0, 0]}]})", "a quaternion must not be zero"},
       {R"({"events": [{"t": 1, "gamepad": "stick", "value": 1}]})", "unknown gamepad axis 'stick'"},
       {R"({"events": [{"t": 1}]})", "needs exactly one of"},
@@ -160,6 +177,22 @@ TEST(InputScript, BadScriptsFailNamingFileAndEvent) {
       EXPECT_EQ(what.rfind(path, 0), 0u) << what;
       EXPECT_NE(what.find(c.expect), std::string::npos) << what;
     }
+  }
+}
+
+// A value nested far too deep for a message to write out: a short error, not a stack overflow.
+TEST(InputScript, DeepValueGivesAShortError) {
+  std::string deep;
+  for (int i = 0; i < 100000; ++i) deep += "[";
+  for (int i = 0; i < 100000; ++i) deep += "]";
+  const std::string path = writeTemp("deep.json", R"({"events": [{"t": 1, "tilt": )" + deep + "}]}");
+  try {
+    InputScript::load(path);
+    ADD_FAILURE() << "no error";
+  } catch (const InputScriptError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("event 0: field 'tilt'"), std::string::npos) << what.substr(0, 300);
+    EXPECT_LT(what.size(), path.size() + 200) << what.substr(0, 300);
   }
 }
 

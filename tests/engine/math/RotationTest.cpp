@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "engine/math/Rotation.hpp"
 
@@ -17,10 +18,11 @@ void expectVec(Vec3 a, Vec3 b, float tol, const std::string& what) {
 void expectAngles(Vec3 a, Vec3 b, float tol, const std::string& what) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(deltaAngle(a[i], b[i]), 0.0f, tol) << what << " axis " << i;
 }
+// The reference vectors are part of the tests' data; a missing file is a failure, never a skip.
 nlohmann::json reference() {
-  // The reference vectors live beside the project; a clone without them still runs the table below.
-  std::ifstream in(std::string(ZL_SHARED_DATA) + "/euler_vectors.json");
-  if (!in) return nullptr;
+  const std::string path = std::string(ZL_TEST_DATA) + "/euler_vectors.json";
+  std::ifstream in(path);
+  if (!in) throw std::runtime_error("reference data missing: " + path);
   return nlohmann::json::parse(in);
 }
 }  // namespace
@@ -34,9 +36,8 @@ TEST(Rotation, SetThenReadMatchesReference) {
                              {{90, 10, 20}, {90, 350, 0}},
                              {{-90, 30, 40}, {270, 70, 0}},
                              {{10, -90, 370}, {10, 270, 10}}};
-  if (auto ref = reference(); !ref.is_null())
-    for (auto& c : ref["set_then_read"])
-      cases.push_back({{c["set"][0], c["set"][1], c["set"][2]}, {c["reads"][0], c["reads"][1], c["reads"][2]}});
+  for (auto& c : reference()["set_then_read"])
+    cases.push_back({{c["set"][0], c["set"][1], c["set"][2]}, {c["reads"][0], c["reads"][1], c["reads"][2]}});
   for (auto& c : cases) {
     Vec3 got = eulerFromQuat(quatFromEuler(c.set));
     std::string what = "set " + std::to_string(c.set.x) + "," + std::to_string(c.set.y) + "," + std::to_string(c.set.z);
@@ -49,8 +50,8 @@ TEST(Rotation, SetThenReadMatchesReference) {
 }
 
 TEST(Rotation, AxesOfKnownRotations) {
-  auto ref = reference();
-  if (ref.is_null()) GTEST_SKIP() << "reference data not found";
+  const auto ref = reference();
+  ASSERT_FALSE(ref["axes"].empty());
   for (auto& c : ref["axes"]) {
     Quat q = quatFromEuler({c["euler"][0], c["euler"][1], c["euler"][2]});
     std::string what = c["euler"].dump();

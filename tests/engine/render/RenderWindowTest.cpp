@@ -1,6 +1,6 @@
 // Renders the generated test landscape in a real window (Xvfb in CI) and checks the pictures.
 // Skips when no display can be opened. Pictures are written to the build's test-output folder.
-#include <SDL2/SDL.h>
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>

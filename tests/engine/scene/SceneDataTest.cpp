@@ -80,6 +80,96 @@ TEST_F(SceneData, BrokenFilesFailWithFileObjectAndField) {
   }
 }
 
+// Hostile files: nesting no stack could hold, templates that include themselves, bad tokens and
+// values out of their field's range. Each ends in a short error naming file, object and field, and
+// the running scene stays.
+std::string nested(const std::string& open, const std::string& inner, const std::string& close, int levels) {
+  std::string s;
+  for (int i = 0; i < levels; ++i) s += open;
+  s += inner;
+  for (int i = 0; i < levels; ++i) s += close;
+  return s;
+}
+
+TEST_F(SceneData, HostileFilesFailWithAShortErrorNamingFileObjectAndField) {
+  std::string deepObjects;
+  for (int i = 0; i < 6000; ++i) deepObjects += R"({"name": "L)" + std::to_string(i) + R"(", "children": [)";
+  for (int i = 0; i < 6000; ++i) deepObjects += "]}";
+  assets.write("templates/self.json", R"({"object": {"name": "Self", "children": [{"template": "self"}]}})");
+  assets.write("templates/ping.json", R"({"object": {"name": "Ping", "children": [{"template": "pong"}]}})");
+  assets.write("templates/pong.json", R"({"object": {"name": "Pong", "children": [{"template": "ping"}]}})");
+  auto hub = [](const std::string& fields) {
+    return R"({"objects": [{"name": "Hub", "components": [{"type": "Recorder", )" + fields + "}]}]}";
+  };
+  struct Case {
+    std::string body;
+    std::vector<std::string> mustSay;
+  };
+  const Case cases[] = {
+      {R"({"objects": [)" + deepObjects + "]}", {"object 'L0/", "nested deeper than"}},
+      {hub(R"("speed": )" + nested("[", "1", "]", 100000)), {"object 'Hub'", "field 'speed'", "nested deeper than"}},
+      {R"({"objects": [{"name": "Hub", "children": [{"template": "self"}]}]})",
+       {"object 'Hub/Self'", "includes itself ('self' -> 'self')"}},
+      {R"({"objects": [{"name": "Hub", "children": [{"template": "ping"}]}]})",
+       {"object 'Hub/Ping'", "field 'template'", "includes itself ('ping' -> 'pong' -> 'ping')"}},
+      {hub(R"("speed": 1e999)"), {"object 'Hub'", "component 'Recorder'", "field 'speed'", "too large", "1e999"}},
+      {R"({"objects": [{"name": 5}]})", {"object (unnamed)", "field 'name'", "expected text, got a number 5"}},
+      {R"({"objects": [{"name": "Hub", "children": [{"name": ["A"]}]}]})", {"object in 'Hub'", "field 'name'"}},
+      {hub(R"("tint": "#zzzzzz")"), {"object 'Hub'", "field 'tint'", "#zzzzzz"}},
+      {hub(R"("tint": "#-1-1-1")"), {"object 'Hub'", "field 'tint'", "#-1-1-1"}},
+      {R"({"objects": [{"name": "Hub", "layer": 4294967296}]})", {"object 'Hub'", "field 'layer'", "4294967296"}},
+      {R"({"objects": [{"name": "Hub", "position": [0, 1e39, 0]}]})", {"object 'Hub'", "field 'position'", "range"}},
+      {hub(R"("curve": [[0, 0], [1e308, 1]])"), {"object 'Hub'", "field 'curve'", "range"}},
+      {hub(R"("offset": [1e308, 0, 0])"), {"object 'Hub'", "field 'offset'", "range"}},  // as a hinge axis reads
+      {hub(R"("count": 4294967296)"), {"object 'Hub'", "field 'count'", "range"}},
+      {hub(R"("mask": [4294967296])"), {"object 'Hub'", "field 'mask'", "range"}},
+      {hub(R"("mask": -1)"), {"object 'Hub'", "field 'mask'", "range"}},
+      {hub(R"("label": )" + nested("[", "", "]", 200)), {"object 'Hub'", "field 'label'", "an array [[[[", "..."}},
+  };
+  for (auto& c : cases) {
+    assets.write("scenes/Bad.json", c.body);
+    World world;
+    world.loadSceneNow("Two");
+    try {
+      world.loadSceneNow("Bad");
+      ADD_FAILURE() << "loaded: " << c.body.substr(0, 200);
+    } catch (const SceneError& e) {
+      std::string m = e.what();
+      EXPECT_EQ(m.rfind(SceneLoader::scenePath("Bad"), 0), 0u) << m;
+      for (auto& say : c.mustSay) EXPECT_NE(m.find(say), std::string::npos) << "wanted: " << say << "\n" << m;
+      EXPECT_LT(m.size(), 400u) << m.substr(0, 400);
+    }
+    EXPECT_EQ(world.activeSceneName(), "Two");
+    EXPECT_NE(world.find("Other"), nullptr);
+  }
+}
+
+// The same checks for values built in memory, which never went through the file parse.
+TEST_F(SceneData, HostileValuesInMemoryFailToo) {
+  nlohmann::json deep = 1;
+  for (int i = 0; i < 20000; ++i) deep = nlohmann::json::array({std::move(deep)});
+  World world;
+  const nlohmann::json scene = {
+      {"objects", {{{"name", "Hub"}, {"components", {{{"type", "Recorder"}, {"speed", deep}}}}}}}};
+  try {
+    world.loader().buildFromJson(scene, "memory");
+    ADD_FAILURE() << "built";
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("nested deeper than"), std::string::npos) << e.what();
+  }
+  EXPECT_THROW(world.loader().templateFromJson("deep", deep), SceneError);
+  // A template that includes itself, made in memory and placed by code.
+  assets.write("templates/loop.json", R"({"object": {"name": "Loop", "children": [{"template": "loop"}]}})");
+  TemplateRef loop = world.loader().loadTemplate("loop");
+  try {
+    world.instantiate(loop, Vec3(0), Quat(1, 0, 0, 0), nullptr);
+    ADD_FAILURE() << "instantiated";
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("includes itself"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(world.find("Loop"), nullptr);  // nothing left behind
+}
+
 TEST_F(SceneData, LoadsReplaceEverythingButTheKeptObject) {
   World world;
   world.loadSceneNow("One");

@@ -30,6 +30,8 @@ class Recorder : public zl::Component {
   zl::Curve curve;
   std::vector<zl::ObjectRef> items;
   zl::TemplateRef spawnTemplate;
+  zl::Color tint{1, 1, 1, 1};
+  zl::LayerMask mask;
 
   static void reflect(zl::TypeBuilder<Recorder>& b) {
     b.field("label", &Recorder::label)
@@ -42,6 +44,8 @@ class Recorder : public zl::Component {
         .field("curve", &Recorder::curve)
         .field("items", &Recorder::items)
         .field("spawnTemplate", &Recorder::spawnTemplate)
+        .field("tint", &Recorder::tint)
+        .field("mask", &Recorder::mask)
         .op("bump", &Recorder::bump);
   }
   void bump() { ++count; }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "TestComponents.hpp"
+#include "tests/engine/scene/TestComponents.hpp"
 
 using namespace zl;
 using namespace zltest;

@@ -1,6 +1,7 @@
 #pragma once
-// Bullet's side of the physics world: the records behind colliders, bodies and joints. Included only by
-// the physics library's own sources; nothing outside engine/physics sees Bullet.
+// Bullet's side of the physics world: the records behind colliders, bodies and joints, and what every
+// part of the world reads of them. Included only by the physics library's own sources; nothing outside
+// engine/physics sees Bullet.
 #include <btBulletCollisionCommon.h>
 #include <btBulletDynamicsCommon.h>
 
@@ -99,6 +100,51 @@ struct JointRec {
   Vec3 anchor{0, 0, 0};
   Vec3 axis{1, 0, 0};
   bool rebuild = false;  // setAxis asked for new frames
+};
+
+// What Bullet's user pointer on a collision object points at.
+inline Proxy* proxyOf(const btCollisionObject* o) { return o ? static_cast<Proxy*>(o->getUserPointer()) : nullptr; }
+
+// The collider a contact or ray hit on `p` belongs to; `index` is the compound child Bullet reports.
+inline ColliderRec* colliderOf(Proxy* p, int index) {
+  if (!p) return nullptr;
+  if (!p->isBody) return static_cast<ColliderRec*>(p);
+  auto* b = static_cast<BodyRec*>(p);
+  if (b->solids.empty()) return nullptr;
+  if (b->solids.size() == 1) return b->solids[0];
+  if (index >= 0 && size_t(index) < b->solids.size() && !b->solids[size_t(index)]->concave)
+    return b->solids[size_t(index)];
+  // A concave child reports its triangle, not its place in the compound.
+  for (ColliderRec* r : b->solids)
+    if (r->concave) return r;
+  return b->solids[0];
+}
+
+// Which layers collide (0-31, symmetric, all true at first).
+struct LayerMatrix {
+  uint32_t rows[32];
+  bool dirty = false;  // changed since the broadphase last saw it
+
+  LayerMatrix() {
+    for (auto& m : rows) m = 0xffffffffu;
+  }
+  bool collide(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return true;
+    return (rows[a] >> b) & 1u;
+  }
+  void set(int a, int b, bool collide) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    bool was = (rows[a] >> b) & 1u;
+    if (was == collide) return;
+    if (collide) {
+      rows[a] |= 1u << b;
+      rows[b] |= 1u << a;
+    } else {
+      rows[a] &= ~(1u << b);
+      rows[b] &= ~(1u << a);
+    }
+    dirty = true;
+  }
 };
 
 // Builds `r.shape` (and its parts) for the collider's present fields; false when there is nothing to build.

@@ -1,0 +1,91 @@
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "engine/physics/private/PhysicsWorldImpl.hpp"
+
+// Queries of the physics world: ray casts against the poses of the last step.
+
+namespace zl {
+
+using namespace phys;
+
+namespace {
+
+constexpr float kUnlimitedRay = 1e7f;  // metres
+
+struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
+  LayerMask mask;
+  bool hitTriggers = true;
+  ColliderRec* hitRec = nullptr;
+  RayCallback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
+
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    Proxy* p = proxyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    if (!p) return false;
+    // The layer as it is now: a layer set since the last step already counts for rays.
+    const Object& o = p->isBody ? static_cast<BodyRec*>(p)->rb->object() : static_cast<ColliderRec*>(p)->c->object();
+    if (!mask.contains(o.layer)) return false;
+    if (!p->isBody && p->trigger && !hitTriggers) return false;
+    if (p->isBody && static_cast<BodyRec*>(p)->solids.empty()) return false;
+    return true;
+  }
+
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    Proxy* p = proxyOf(r.m_collisionObject);
+    int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+    ColliderRec* rec = colliderOf(p, index);
+    if (!rec) return m_closestHitFraction;
+    if (!rec->concave) {
+      btTransform shapeWorld = r.m_collisionObject->getWorldTransform();
+      if (p->isBody && rec->childIndex >= 0)
+        shapeWorld = shapeWorld * static_cast<BodyRec*>(p)->compound->getChildTransform(rec->childIndex);
+      // A ray that starts inside a primitive does not see it.
+      if (pointInsidePrimitive(*rec, shapeWorld, m_rayFromWorld)) return m_closestHitFraction;
+    }
+    hitRec = rec;
+    return ClosestRayResultCallback::addSingleResult(r, normalInWorldSpace);
+  }
+};
+
+}  // namespace
+
+bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& out, LayerMask mask,
+                           bool hitTriggers) {
+  out = RaycastHit{};
+  float len = glm::length(direction);
+  if (!(len > 1e-12f) || !std::isfinite(len) || !(maxDistance > 0)) return false;  // NaN fails too
+  maxDistance = std::min(maxDistance, kUnlimitedRay);  // an infinite length means "as far as there is anything"
+  impl_->bodies.refreshFresh();
+  Vec3 dir = direction / len;
+  btVector3 from = toBt(origin), to = toBt(origin + dir * maxDistance);
+  RayCallback cb(from, to);
+  cb.mask = mask;
+  cb.hitTriggers = hitTriggers;
+  // GJK casting stays exact on long rays; Bullet's default subsimplex cast drifts by metres at 1 km.
+  cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  impl_->dyn.rayTest(from, to, cb);
+  if (!cb.hasHit() || !cb.hitRec) return false;
+  out.hit = true;
+  out.distance = cb.m_closestHitFraction * maxDistance;
+  out.point = toGl(cb.m_hitPointWorld);
+  btVector3 n = cb.m_hitNormalWorld;
+  out.normal = n.length2() > 0 ? toGl(n.normalized()) : Vec3(0, 0, 0);
+  out.collider = cb.hitRec->c;
+  out.object = &cb.hitRec->c->object();
+  out.rigidbody = cb.hitRec->body ? cb.hitRec->body->rb : nullptr;
+  return true;
+}
+
+bool Physics::raycast(World& world, Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& out, LayerMask mask,
+                      bool hitTriggers) {
+  out = RaycastHit{};
+  auto* pw = PhysicsWorld::of(world);
+  return pw && pw->raycast(origin, direction, maxDistance, out, mask, hitTriggers);
+}
+
+}  // namespace zl

@@ -1,0 +1,484 @@
+#include "engine/physics/private/PhysicsBodies.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/loop/Log.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "engine/physics/private/PhysicsTriggers.hpp"
+
+namespace zl::phys {
+
+namespace {
+
+constexpr float kMinMass = 1e-7f;
+
+float massOf(const Rigidbody& rb) { return rb.mass >= kMinMass ? rb.mass : kMinMass; }  // NaN too
+
+int depthOf(const Object& o) {
+  int d = 0;
+  for (const Object* p = o.parent(); p; p = p->parent()) ++d;
+  return d;
+}
+
+}  // namespace
+
+ColliderRec* Bodies::rec(const Collider& c) { return static_cast<ColliderRec*>(c.proxy_); }
+BodyRec* Bodies::rec(const Rigidbody& rb) { return static_cast<BodyRec*>(rb.proxy_); }
+
+void Bodies::setGravity(Vec3 g) {
+  gravity_ = g;
+  for (auto& b : bodies_) applyGravity(*b);
+}
+
+void Bodies::clear() {
+  for (auto& r : colliders_) {
+    if (r->own) dyn_.removeCollisionObject(r->own.get());
+    r->c->proxy_ = nullptr;
+  }
+  for (auto& b : bodies_) {
+    dyn_.removeRigidBody(b->rigid.get());
+    b->rb->proxy_ = nullptr;
+  }
+  colliders_.clear();
+  bodies_.clear();
+}
+
+void Bodies::refresh(Collider& c) {
+  if (auto* r = rec(c)) rebuild(*r);
+}
+
+void Bodies::sync(Rigidbody& rb) {
+  if (auto* b = rec(rb)) switchKinematic(*b, rb.isKinematic);
+}
+
+// ---------------------------------------------------------------------- bodies
+
+BodyRec* Bodies::bodyFor(const Collider& c) const {
+  for (const Object* o = &c.object(); o; o = o->parent())
+    for (auto& comp : o->components())
+      if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->proxy_) return rec(*rb);
+  return nullptr;
+}
+
+btTransform Bodies::objectPose(const Object& o) const {
+  return toBt(o.transform().position(), o.transform().rotation());
+}
+
+void Bodies::applyMass(BodyRec& b) {
+  btRigidBody& body = *b.rigid;
+  if (b.kinematic) {
+    body.setMassProps(0, btVector3(0, 0, 0));
+    body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                           btCollisionObject::CF_KINEMATIC_OBJECT);
+  } else {
+    body.setCollisionFlags(body.getCollisionFlags() &
+                           ~(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_KINEMATIC_OBJECT));
+    body.setMassProps(b.mass, b.unitInertia * b.mass);
+  }
+  body.updateInertiaTensor();
+}
+
+void Bodies::applyGravity(BodyRec& b) {
+  b.rigid->setGravity(b.gravityOn && !b.kinematic ? toBt(gravity_) : btVector3(0, 0, 0));
+}
+
+// Inertia about the object's origin from the solid colliders, the mass split by their bounds' volume.
+void Bodies::computeInertia(BodyRec& b) {
+  if (b.solids.empty()) {
+    b.unitInertia = btVector3(0.1f, 0.1f, 0.1f);
+    return;
+  }
+  std::vector<float> vol(b.solids.size());
+  float total = 0;
+  for (size_t i = 0; i < b.solids.size(); ++i) {
+    btVector3 lo, hi;
+    b.solids[i]->shape->getAabb(btTransform::getIdentity(), lo, hi);
+    btVector3 d = hi - lo;
+    vol[i] = std::max(1e-9f, float(d.x() * d.y() * d.z()));
+    total += vol[i];
+  }
+  btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
+  for (size_t i = 0; i < b.solids.size(); ++i) {
+    float m = vol[i] / total;
+    btVector3 li(0, 0, 0);
+    b.solids[i]->shape->calculateLocalInertia(m, li);
+    const btTransform& t = b.compound->getChildTransform(int(i));
+    btMatrix3x3 r = t.getBasis();
+    btMatrix3x3 local = r.scaled(li) * r.transpose();
+    btVector3 d = t.getOrigin();
+    btMatrix3x3 shift(d.dot(d) - d.x() * d.x(), -d.x() * d.y(), -d.x() * d.z(), -d.y() * d.x(),
+                      d.dot(d) - d.y() * d.y(), -d.y() * d.z(), -d.z() * d.x(), -d.z() * d.y(),
+                      d.dot(d) - d.z() * d.z());
+    for (int row = 0; row < 3; ++row) tensor[row] += local[row] + shift[row] * m;
+  }
+  b.unitInertia =
+      btVector3(std::max(tensor[0][0], 1e-9f), std::max(tensor[1][1], 1e-9f), std::max(tensor[2][2], 1e-9f));
+}
+
+void Bodies::addBodyToWorld(BodyRec& b) {
+  applyMass(b);
+  b.rigid->setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
+  dyn_.addRigidBody(b.rigid.get());
+  b.rigid->forceActivationState(DISABLE_DEACTIVATION);
+  applyGravity(b);
+}
+
+// Remove, change, re-add: Bullet wants a body out of the world while its kind or shape changes.
+template <class Fn>
+void Bodies::withBodyOut(BodyRec& b, Fn fn) {
+  dyn_.removeRigidBody(b.rigid.get());
+  fn();
+  b.compound->recalculateLocalAabb();
+  computeInertia(b);
+  addBodyToWorld(b);
+}
+
+void Bodies::setBodyPose(BodyRec& b, Vec3 p, Quat q) {
+  btTransform t = toBt(p, q);
+  b.rigid->setCenterOfMassTransform(t);
+  b.rigid->setInterpolationWorldTransform(t);
+  b.lastPos = p;
+  b.lastRot = q;
+}
+
+void Bodies::addBody(Rigidbody& rb) {
+  if (rb.proxy_) return;
+  auto owned = std::make_unique<BodyRec>();
+  BodyRec& b = *owned;
+  b.isBody = true;
+  b.body = &b;
+  b.rb = &rb;
+  b.layer = rb.object().layer;
+  b.kinematic = rb.isKinematic;
+  b.mass = massOf(rb);
+  b.freezeRotation = rb.freezeRotation;
+  b.gravityOn = rb.useGravity;
+  b.compound = std::make_unique<btCompoundShape>(true, 0);
+  btRigidBody::btRigidBodyConstructionInfo info(b.mass, nullptr, b.compound.get(), b.unitInertia * b.mass);
+  info.m_friction = 0.6f;
+  b.rigid = std::make_unique<btRigidBody>(info);
+  b.rigid->setUserPointer(static_cast<Proxy*>(&b));
+  b.rigid->setFlags(b.rigid->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+  b.rigid->setSleepingThresholds(0, 0);
+  setBodyPose(b, rb.transform().position(), rb.transform().rotation());
+  if (!b.kinematic) {
+    b.rigid->setLinearVelocity(toBt(rb.velocity_));
+    b.rigid->setAngularVelocity(toBt(rb.angularVelocity_));
+  }
+  rb.proxy_ = &b;
+  bodies_.push_back(std::move(owned));
+  addBodyToWorld(b);
+  adoptColliders(b);
+}
+
+// Colliders in the body's subtree whose nearest body is now this one move onto it.
+void Bodies::adoptColliders(BodyRec& b) {
+  std::vector<Object*> stack{&b.rb->object()};
+  while (!stack.empty()) {
+    Object* o = stack.back();
+    stack.pop_back();
+    bool ownBody = false;
+    for (auto& comp : o->components())
+      if (auto* other = dynamic_cast<Rigidbody*>(comp.get()); other && other != b.rb && other->proxy_) ownBody = true;
+    if (ownBody && o != &b.rb->object()) continue;
+    for (auto& comp : o->components())
+      if (auto* c = dynamic_cast<Collider*>(comp.get()); c && c->proxy_ && rec(*c)->body != bodyFor(*c))
+        reattach(*rec(*c));
+    for (Transform* t : o->transform().children()) stack.push_back(&t->object());
+  }
+}
+
+void Bodies::removeBody(Rigidbody& rb) {
+  BodyRec* b = rec(rb);
+  if (!b) return;
+  // Stored so a later re-enable or switch keeps moving the same way.
+  if (!b->kinematic) {
+    rb.velocity_ = toGl(b->rigid->getLinearVelocity());
+    rb.angularVelocity_ = toGl(b->rigid->getAngularVelocity());
+  }
+  std::vector<ColliderRec*> attached = b->solids;
+  attached.insert(attached.end(), b->triggers.begin(), b->triggers.end());
+  dyn_.removeRigidBody(b->rigid.get());
+  rb.proxy_ = nullptr;
+  for (ColliderRec* r : attached) {
+    unplace(*r, /*bodyGoing=*/true);
+    r->body = bodyFor(*r->c);
+    build(*r);
+    place(*r);
+  }
+  auto it = std::find_if(bodies_.begin(), bodies_.end(), [b](auto& p) { return p.get() == b; });
+  bodies_.erase(it);
+}
+
+void Bodies::switchKinematic(BodyRec& b, bool kinematic) {
+  Rigidbody& rb = *b.rb;
+  if (kinematic == b.kinematic) return;
+  if (kinematic) {
+    rb.velocity_ = toGl(b.rigid->getLinearVelocity());
+    rb.angularVelocity_ = toGl(b.rigid->getAngularVelocity());
+  }
+  withBodyOut(b, [&] {
+    b.kinematic = kinematic;
+    setBodyPose(b, rb.transform().position(), rb.transform().rotation());
+    b.rigid->setLinearVelocity(kinematic ? btVector3(0, 0, 0) : toBt(rb.velocity_));
+    b.rigid->setAngularVelocity(kinematic ? btVector3(0, 0, 0) : toBt(rb.angularVelocity_));
+    b.rigid->clearForces();
+  });
+  // Mesh colliders change between triangles and hull with the body's kind.
+  std::vector<ColliderRec*> solids = b.solids;
+  for (ColliderRec* r : solids)
+    if (r->sig.kind == ShapeKind::Mesh) rebuild(*r);
+}
+
+Vec3 Bodies::scaleOf(const Collider& c) const { return c.transform().lossyScale(); }
+
+// ---------------------------------------------------------------------- colliders
+
+void Bodies::build(ColliderRec& r) {
+  bool hadShape = r.shape != nullptr;
+  bool dynamicBody = r.body && !r.body->kinematic && !r.c->isTrigger;
+  bool ok = buildShape(r, dynamicBody, scaleOf(*r.c));
+  if (!ok) r.shape.reset();
+  if (hadShape && !r.shape) ++unbuilt_;
+  if (!hadShape && r.shape) --unbuilt_;
+}
+
+void Bodies::place(ColliderRec& r) {
+  r.placedTrigger = r.c->isTrigger;
+  r.trigger = r.placedTrigger;
+  r.childIndex = -1;
+  if (!r.shape) return;
+  Object& o = r.c->object();
+  if (r.body && !r.placedTrigger) {
+    BodyRec& b = *r.body;
+    r.layer = b.layer;
+    btTransform local = childLocalPose(r);
+    withBodyOut(b, [&] {
+      b.compound->addChildShape(local * r.offset, r.shape.get());
+      r.childIndex = int(b.solids.size());
+      b.solids.push_back(&r);
+    });
+    return;
+  }
+  r.layer = o.layer;
+  r.own = std::make_unique<btCollisionObject>();
+  btCollisionObject& co = *r.own;
+  co.setCollisionShape(r.shape.get());
+  co.setUserPointer(static_cast<Proxy*>(&r));
+  int flags = 0;
+  if (r.placedTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+  flags |= r.body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+  co.setCollisionFlags(flags);
+  co.setFriction(0.6f);
+  r.lastPos = o.transform().position();
+  r.lastRot = o.transform().rotation();
+  co.setWorldTransform(toBt(r.lastPos, r.lastRot) * r.offset);
+  co.setInterpolationWorldTransform(co.getWorldTransform());
+  dyn_.addCollisionObject(&co, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  if (r.body) {
+    co.forceActivationState(DISABLE_DEACTIVATION);
+    r.body->triggers.push_back(&r);
+  } else {
+    co.forceActivationState(ISLAND_SLEEPING);
+    dyn_.updateSingleAabb(&co);
+  }
+}
+
+void Bodies::unplace(ColliderRec& r, bool bodyGoing) {
+  if (r.own) {
+    dyn_.removeCollisionObject(r.own.get());
+    r.own.reset();
+    if (r.body) {
+      auto& v = r.body->triggers;
+      v.erase(std::remove(v.begin(), v.end(), &r), v.end());
+    }
+  } else if (r.childIndex >= 0 && r.body) {
+    BodyRec& b = *r.body;
+    auto drop = [&] {
+      int i = r.childIndex;
+      b.compound->removeChildShapeByIndex(i);
+      // Bullet moves the last child into the hole; keep our list in the same order.
+      b.solids[size_t(i)] = b.solids.back();
+      b.solids.pop_back();
+      if (size_t(i) < b.solids.size()) b.solids[size_t(i)]->childIndex = i;
+    };
+    if (bodyGoing)
+      drop();
+    else
+      withBodyOut(b, drop);
+  }
+  r.childIndex = -1;
+}
+
+void Bodies::reattach(ColliderRec& r) {
+  unplace(r);
+  r.body = bodyFor(*r.c);
+  build(r);
+  place(r);
+}
+
+void Bodies::rebuild(ColliderRec& r) {
+  unplace(r);
+  build(r);
+  place(r);
+}
+
+btTransform Bodies::childLocalPose(const ColliderRec& r) const {
+  const Object& o = r.c->object();
+  const Object& bo = r.body->rb->object();
+  if (&o == &bo) return btTransform::getIdentity();
+  btTransform bodyT = toBt(bo.transform().position(), bo.transform().rotation());
+  return bodyT.inverse() * objectPose(o);
+}
+
+void Bodies::addCollider(Collider& c) {
+  if (c.proxy_) return;
+  auto owned = std::make_unique<ColliderRec>();
+  ColliderRec& r = *owned;
+  r.c = &c;
+  r.seq = nextSeq_++;
+  r.body = bodyFor(c);
+  c.proxy_ = &r;
+  colliders_.push_back(std::move(owned));
+  fresh_.push_back(&c);
+  ++unbuilt_;  // build() counts it down once it has a shape
+  build(r);
+  place(r);
+}
+
+void Bodies::removeCollider(Collider& c) {
+  ColliderRec* r = rec(c);
+  if (!r) return;
+  Object* bodyObj = r->body ? &r->body->rb->object() : nullptr;
+  // Its pairs end now: one exit each, told after the collider is gone from the world.
+  std::vector<Triggers::Event> exits = triggers_.endPairsOf(c, bodyObj);
+  unplace(*r);
+  if (!r->shape) --unbuilt_;
+  c.proxy_ = nullptr;
+  fresh_.erase(std::remove(fresh_.begin(), fresh_.end(), &c), fresh_.end());
+  auto it = std::find_if(colliders_.begin(), colliders_.end(), [r](auto& p) { return p.get() == r; });
+  colliders_.erase(it);
+  triggers_.tell(exits);
+}
+
+// ---------------------------------------------------------------------- before and after a step
+
+void Bodies::syncBodies() {
+  for (auto& bp : bodies_) {
+    BodyRec& b = *bp;
+    Rigidbody& rb = *b.rb;
+    if (rb.isKinematic != b.kinematic) switchKinematic(b, rb.isKinematic);
+    Object& o = rb.object();
+    if (o.layer != b.layer) {
+      b.layer = o.layer;
+      for (ColliderRec* r : b.solids) r->layer = b.layer;
+      dyn_.refreshBroadphaseProxy(b.rigid.get());
+    }
+    if (!(rb.mass >= kMinMass) && !b.warnedMass) {
+      // A mass at or below zero would turn Bullet's inverse mass over and throw the body away.
+      b.warnedMass = true;
+      Log::warning("physics: '" + o.path() + "' has mass " + std::to_string(rb.mass) + "; using 1e-7 kg");
+    }
+    float m = massOf(rb);
+    if (m != b.mass) {
+      b.mass = m;
+      if (!b.kinematic) applyMass(b);
+    }
+    if (rb.freezeRotation != b.freezeRotation) {
+      b.freezeRotation = rb.freezeRotation;
+      b.rigid->setAngularFactor(b.freezeRotation ? 0.0f : 1.0f);
+      if (b.freezeRotation) b.rigid->setAngularVelocity(btVector3(0, 0, 0));
+    }
+    b.gravityOn = rb.useGravity;
+    applyGravity(b);
+    Vec3 p = o.transform().position();
+    Quat q = o.transform().rotation();
+    if (p != b.lastPos || q != b.lastRot) setBodyPose(b, p, q);  // kinematic follow, or a teleport
+  }
+}
+
+void Bodies::syncColliders() {
+  // Rebuilding a collider keeps its record, so the index walk stays valid.
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    ColliderRec& r = *colliders_[i];
+    Collider& c = *r.c;
+    Object& o = c.object();
+    if (r.body != bodyFor(c)) {
+      reattach(r);
+      continue;
+    }
+    if (stale(r)) {
+      rebuild(r);
+      continue;
+    }
+    if (!r.shape) continue;
+    if (r.own) {
+      if (o.layer != r.layer) {
+        r.layer = o.layer;
+        dyn_.refreshBroadphaseProxy(r.own.get());
+      }
+      Vec3 p = o.transform().position();
+      Quat q = o.transform().rotation();
+      if (p != r.lastPos || q != r.lastRot) {
+        r.lastPos = p;
+        r.lastRot = q;
+        r.own->setWorldTransform(toBt(p, q) * r.offset);
+        r.own->setInterpolationWorldTransform(r.own->getWorldTransform());
+        if (!r.body) dyn_.updateSingleAabb(r.own.get());
+      }
+    } else if (r.childIndex >= 0 && &o != &r.body->rb->object()) {
+      btTransform local = childLocalPose(r) * r.offset;
+      const btTransform& now = r.body->compound->getChildTransform(r.childIndex);
+      if (!(local == now)) r.body->compound->updateChildTransform(r.childIndex, local, true);
+    }
+  }
+}
+
+// Drag after the step's forces, so a fall under drag k settles at g / k.
+void Bodies::applyDrag(float dt) {
+  for (auto& b : bodies_) {
+    if (b->kinematic) continue;
+    float lin = 1.0f / (1.0f + std::max(0.0f, b->rb->drag) * dt);
+    float ang = 1.0f / (1.0f + std::max(0.0f, b->rb->angularDrag) * dt);
+    b->rigid->setLinearVelocity(b->rigid->getLinearVelocity() * lin);
+    b->rigid->setAngularVelocity(b->rigid->getAngularVelocity() * ang);
+  }
+}
+
+void Bodies::writeBack() {
+  order_.clear();
+  for (auto& b : bodies_)
+    if (!b->kinematic) {
+      b->depth = depthOf(b->rb->object());
+      order_.push_back(b.get());
+    }
+  std::stable_sort(order_.begin(), order_.end(), [](BodyRec* a, BodyRec* b) { return a->depth < b->depth; });
+  for (BodyRec* b : order_) {
+    const btTransform& t = b->rigid->getWorldTransform();
+    Transform& tr = b->rb->transform();
+    tr.setPositionAndRotation(toGl(t.getOrigin()), toGl(t.getRotation()));
+    // Read back: under a parent the stored local values round, and the next step compares exactly.
+    b->lastPos = tr.position();
+    b->lastRot = tr.rotation();
+  }
+}
+
+// Fields written just after a collider was added (size, trigger flag, a terrain's field) count for
+// rays at once, not only from the next step.
+bool Bodies::stale(ColliderRec& r) const {
+  Collider& c = *r.c;
+  bool dynamicBody = r.body && !r.body->kinematic && !c.isTrigger;
+  return c.isTrigger != r.placedTrigger || !(shapeSignature(c, dynamicBody, scaleOf(c)) == r.sig);
+}
+
+void Bodies::refreshFresh() {
+  for (size_t i = 0; i < fresh_.size(); ++i)
+    if (ColliderRec* r = rec(*fresh_[i]); r && stale(*r)) rebuild(*r);
+  if (unbuilt_ == 0) return;
+  for (size_t i = 0; i < colliders_.size(); ++i)
+    if (!colliders_[i]->shape && stale(*colliders_[i])) rebuild(*colliders_[i]);
+}
+
+}  // namespace zl::phys

@@ -1,0 +1,161 @@
+#include "engine/physics/private/PhysicsTriggers.hpp"
+
+#include <algorithm>
+
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/Rigidbody.hpp"
+
+namespace zl::phys {
+
+namespace {
+
+// Contact points Bullet keeps a little beyond touching; a trigger counts only real overlap.
+constexpr float kTouch = 0.0f;
+
+bool live(const Collider& c) { return !c.isDestroyed() && !c.object().isDestroyed(); }
+
+}  // namespace
+
+ColliderRec* Triggers::rec(const Collider& c) { return static_cast<ColliderRec*>(c.proxy_); }
+
+Object* Triggers::bodyObjectOf(const Collider& c) {
+  ColliderRec* r = rec(c);
+  return r && r->body ? &r->body->rb->object() : nullptr;
+}
+
+void Triggers::collectPairs() {
+  scratch_.clear();
+  int n = dispatcher_.getNumManifolds();
+  for (int i = 0; i < n; ++i) {
+    btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
+    int contacts = m->getNumContacts();
+    if (!contacts) continue;
+    Proxy* p0 = proxyOf(m->getBody0());
+    Proxy* p1 = proxyOf(m->getBody1());
+    if (!p0 || !p1) continue;
+    bool t0 = !p0->isBody && p0->trigger, t1 = !p1->isBody && p1->trigger;
+    if (!t0 && !t1) continue;
+    for (int k = 0; k < contacts; ++k) {
+      const btManifoldPoint& pt = m->getContactPoint(k);
+      if (pt.getDistance() > kTouch) continue;
+      ColliderRec* a = colliderOf(p0, pt.m_index0);
+      ColliderRec* b = colliderOf(p1, pt.m_index1);
+      if (!a || !b || a == b || (!a->trigger && !b->trigger) || (!a->body && !b->body)) continue;
+      if (!layers_.collide(a->layer, b->layer) || !live(*a->c) || !live(*b->c)) continue;
+      Pair pr;
+      if (a->seq < b->seq)
+        pr = {a->seq, b->seq, a->c, b->c};
+      else
+        pr = {b->seq, a->seq, b->c, a->c};
+      scratch_.push_back(pr);
+      if (!p0->isBody && !p1->isBody) break;  // one pair per manifold unless a compound is involved
+    }
+  }
+  std::sort(scratch_.begin(), scratch_.end());
+  scratch_.erase(std::unique(scratch_.begin(), scratch_.end()), scratch_.end());
+}
+
+void Triggers::update() {
+  collectPairs();
+  std::vector<Event> events;
+  size_t i = 0, k = 0;
+  auto make = [&](TriggerCall call, const Pair& p) {
+    events.push_back({call, p, p.a->ref<Collider>(), p.b->ref<Collider>(), bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
+  };
+  while (i < pairs_.size() || k < scratch_.size()) {
+    if (k == scratch_.size() || (i < pairs_.size() && pairs_[i] < scratch_[k]))
+      make(TriggerCall::Exit, pairs_[i++]);
+    else if (i == pairs_.size() || scratch_[k] < pairs_[i])
+      make(TriggerCall::Enter, scratch_[k++]);
+    else {
+      scratch_[k].told = pairs_[i].told;
+      make(TriggerCall::Stay, scratch_[k]);
+      ++i, ++k;
+    }
+  }
+  pairs_.swap(scratch_);
+  for (Event& e : events) {
+    if (e.call != TriggerCall::Exit && !std::binary_search(pairs_.begin(), pairs_.end(), e.pair)) continue;
+    dispatch(e);
+  }
+}
+
+std::vector<Triggers::Event> Triggers::endPairsOf(const Collider& c, Object* bodyObj) {
+  std::vector<Event> exits;
+  for (auto it = pairs_.begin(); it != pairs_.end();) {
+    if (it->a == &c || it->b == &c) {
+      Event e{TriggerCall::Exit, *it, it->a->ref<Collider>(), it->b->ref<Collider>(), nullptr, nullptr};
+      Collider* other = it->a == &c ? it->b : it->a;
+      Object* otherBody = rec(*other) && rec(*other)->body ? &rec(*other)->body->rb->object() : nullptr;
+      e.bodyObjA = it->a == &c ? bodyObj : otherBody;
+      e.bodyObjB = it->b == &c ? bodyObj : otherBody;
+      exits.push_back(std::move(e));
+      it = pairs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  return exits;
+}
+
+void Triggers::tell(std::vector<Event>& events) {
+  for (Event& e : events) dispatch(e);
+}
+
+void Triggers::dropUnregistered() {
+  pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(), [](const Pair& p) { return !rec(*p.a) || !rec(*p.b); }),
+               pairs_.end());
+}
+
+// The calls go to every component of the collider's object and of its body's object; destroyed
+// objects are left out.
+void Triggers::callObject(Object* o, TriggerCall call, Collider& other) {
+  if (!o || o->isDestroyed()) return;
+  std::vector<Component*> comps;
+  comps.reserve(o->components().size());
+  for (auto& c : o->components()) comps.push_back(c.get());
+  for (Component* c : comps) {
+    if (c->isDestroyed()) continue;
+    switch (call) {
+      case TriggerCall::Enter:
+        c->onTriggerEnter(other);
+        break;
+      case TriggerCall::Stay:
+        c->onTriggerStay(other);
+        break;
+      case TriggerCall::Exit:
+        c->onTriggerExit(other);
+        break;
+    }
+  }
+}
+
+Triggers::Pair* Triggers::livePair(const Pair& p) {
+  auto it = std::lower_bound(pairs_.begin(), pairs_.end(), p);
+  return it != pairs_.end() && *it == p ? &*it : nullptr;
+}
+
+void Triggers::dispatch(Event& e) {
+  Collider* a = e.a.get();
+  Collider* b = e.b.get();
+  if (!a || !b) return;
+  bool enter = e.call == TriggerCall::Enter;
+  if (enter || (e.pair.told & 1)) {
+    if (enter)
+      if (Pair* p = livePair(e.pair)) p->told |= 1;
+    callObject(&a->object(), e.call, *b);
+    if (e.bodyObjA && e.bodyObjA != &a->object()) callObject(e.bodyObjA, e.call, *b);
+  }
+  // A call may have ended the pair (the other collider was switched off); then its side, never told
+  // of the entry, hears nothing.
+  if (e.call != TriggerCall::Exit && !livePair(e.pair)) return;
+  if (!e.b.get() || !e.a.get()) return;
+  if (enter || (e.pair.told & 2)) {
+    if (enter)
+      if (Pair* p = livePair(e.pair)) p->told |= 2;
+    callObject(&b->object(), e.call, *a);
+    if (e.bodyObjB && e.bodyObjB != &b->object()) callObject(e.bodyObjB, e.call, *a);
+  }
+}
+
+}  // namespace zl::phys

@@ -1,0 +1,65 @@
+#pragma once
+// The trigger part of the physics world: which collider pairs are inside each other after a step, and
+// the entry, while-in and exit calls that follow from the change (see PhysicsWorld.hpp for the rules).
+// It reads the collider records and the layer matrix; nothing here changes a body or a collider.
+#include <cstdint>
+#include <vector>
+
+#include "engine/physics/private/PhysicsInternal.hpp"
+#include "engine/scene/Ref.hpp"
+
+namespace zl {
+
+class Collider;
+class Object;
+
+namespace phys {
+
+enum class TriggerCall { Enter, Stay, Exit };
+
+class Triggers {
+ public:
+  struct Pair {
+    uint64_t sa = 0, sb = 0;  // sa < sb
+    Collider* a = nullptr;
+    Collider* b = nullptr;
+    uint8_t told = 0;  // sides that heard the entry (1: a's, 2: b's); only they hear while-in and exit
+    bool operator<(const Pair& o) const { return sa != o.sa ? sa < o.sa : sb < o.sb; }
+    bool operator==(const Pair& o) const { return sa == o.sa && sb == o.sb; }
+  };
+  struct Event {
+    TriggerCall call;
+    Pair pair;
+    Ref<Collider> a, b;
+    Object* bodyObjA = nullptr;
+    Object* bodyObjB = nullptr;
+  };
+
+  Triggers(btCollisionDispatcher& dispatcher, const LayerMatrix& layers) : dispatcher_(dispatcher), layers_(layers) {}
+
+  // After a step: compares the pairs inside each other now with the last step's and makes the calls.
+  void update();
+  // A collider leaving the world: its pairs end now. The exits are returned, to be told once the collider
+  // is gone (`bodyObj` is its body's object, read before the collider was taken off).
+  std::vector<Event> endPairsOf(const Collider& c, Object* bodyObj);
+  void tell(std::vector<Event>& events);
+  // Drops the pairs whose side is no longer registered (after a scene unload).
+  void dropUnregistered();
+  size_t pairCount() const { return pairs_.size(); }
+
+ private:
+  void collectPairs();
+  void dispatch(Event& e);
+  Pair* livePair(const Pair& p);
+  static void callObject(Object* o, TriggerCall call, Collider& other);
+  static ColliderRec* rec(const Collider& c);
+  static Object* bodyObjectOf(const Collider& c);
+
+  btCollisionDispatcher& dispatcher_;
+  const LayerMatrix& layers_;
+  std::vector<Pair> pairs_;  // inside each other after the last step, sorted
+  std::vector<Pair> scratch_;
+};
+
+}  // namespace phys
+}  // namespace zl

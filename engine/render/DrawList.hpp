@@ -1,0 +1,95 @@
+#pragma once
+// What one frame draws, gathered from the scene without OpenGL (DrawListBuilder): the view, lights and
+// fog, the shadow map's placement and casters, terrain chunks at their level of detail, meshes split into
+// opaque and see-through (far to near), tree instances split into meshes and impostors, and the
+// blended quads of clouds, billboards and particles (far to near). The renderer's passes only draw it.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math/Frustum.hpp"
+#include "engine/math/MathTypes.hpp"
+#include "engine/math/MeshData.hpp"
+#include "engine/render/DebugLines.hpp"
+#include "engine/render/TerrainMesher.hpp"
+
+namespace zl {
+
+class MeshRenderer;
+class InstancedMeshRenderer;
+class TerrainRenderer;
+
+// One tree: the layout the instanced shaders read.
+struct TreeInstance {
+  float x, y, z, yaw, scale;
+};
+// One camera-facing quad: centre, size, colour, edge softness and shading.
+struct BillboardInstance {
+  float x, y, z, size, r, g, b, a, softness, shade;
+};
+
+struct DrawList {
+  bool hasCamera = false;  // false: nothing to draw, the frame is cleared to black
+
+  // The view.
+  Mat4 view{1}, proj{1}, viewProj{1};
+  Frustum frustum{};
+  Vec3 cameraPosition{0}, cameraRight{1, 0, 0}, cameraUp{0, 1, 0};
+  float drawDistance = 0;
+  Color background{0, 0, 0, 1};
+  bool sky = false;  // shade the sky where the scene left the background
+
+  // Lights, fog and the sky's colours.
+  bool hasSun = false;
+  Vec3 toSun{0, 1, 0}, sunColor{0}, ambient{0};
+  Vec2 fog{0, 0};  // start and end, metres; end <= start: no fog
+  Color fogColor, skyTop, skyHorizon, skyBelow;
+  float sunSize = 0;  // degrees
+
+  // The sun's shadow map around the camera.
+  bool shadows = false;
+  int shadowSize = 0;  // texels a side
+  Mat4 shadowMatrix{1};
+
+  struct Mesh {
+    MeshRenderer* renderer = nullptr;
+    std::shared_ptr<const MeshData> mesh;
+    uint64_t version = 0;
+    Mat4 model{1};
+    Color color;
+    bool vertexColor = false;
+    bool doubleSided = false;
+  };
+  std::vector<Mesh> shadowMeshes;   // casters inside the shadow map, seen or not
+  std::vector<Mesh> opaqueMeshes;   // in view, in the order their renderers were switched on
+  std::vector<Mesh> blendedMeshes;  // in view with colour alpha below 1, far to near
+
+  struct Trees {
+    InstancedMeshRenderer* renderer = nullptr;
+    std::shared_ptr<const MeshData> mesh;
+    Color color;
+    bool vertexColor = false;
+    std::vector<TreeInstance> near, far, casters;  // drawn as meshes, as impostors, into the shadow map
+  };
+  std::vector<Trees> trees;
+
+  struct Terrain {
+    const TerrainRenderer* renderer = nullptr;
+    uint64_t generation = 0;  // changes when the field, its version, the chunk size or the style change
+    Vec3 origin{0};
+    std::vector<TerrainChunk> chunks;  // in view, each at its level of detail
+    const TerrainMesher* mesher = nullptr;
+    TerrainStyle style;
+
+    MeshData meshChunk(const TerrainChunk& c) const { return mesher->build(c.cx, c.cz, c.lod, style); }
+    static uint64_t key(const TerrainChunk& c) {
+      return (static_cast<uint64_t>(c.cz) << 40) | (static_cast<uint64_t>(c.cx) << 8) | static_cast<uint64_t>(c.lod);
+    }
+  };
+  std::vector<Terrain> terrains;
+
+  std::vector<BillboardInstance> billboards;  // far to near
+  std::vector<DebugLines::Line> lines;        // debug lines over everything, depth-tested
+};
+
+}  // namespace zl

@@ -1,0 +1,275 @@
+#include "engine/render/DrawListBuilder.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/ext/matrix_clip_space.hpp>
+#include <glm/ext/matrix_transform.hpp>
+
+#include "engine/math/ProceduralMesh.hpp"
+#include "engine/render/Billboard.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/CloudPuffs.hpp"
+#include "engine/render/InstancedMeshRenderer.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/ParticleSystem.hpp"
+#include "engine/render/QualitySettings.hpp"
+#include "engine/render/RenderList.hpp"
+#include "engine/render/RenderSettings.hpp"
+#include "engine/render/TerrainRenderer.hpp"
+#include "engine/scene/TerrainData.hpp"
+#include "engine/scene/World.hpp"
+
+namespace zl {
+
+namespace {
+
+Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
+
+float maxScale(const Mat4& m) {
+  return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+}
+
+constexpr uint64_t kKeepFrames = 600;
+
+}  // namespace
+
+const DrawListBuilder::Bounds& DrawListBuilder::boundsOf(const std::shared_ptr<const MeshData>& m, uint64_t version) {
+  Bounds& b = bounds_[m.get()];
+  if (b.source.lock() != m || b.version != version || b.lastUsed == 0) {
+    Vec3 lo(0), hi(0);
+    ProceduralMesh::bounds(*m, lo, hi);
+    b.source = m;
+    b.version = version;
+    b.centre = (lo + hi) * 0.5f;
+    b.radius = glm::length(hi - lo) * 0.5f;
+  }
+  b.lastUsed = frame_;
+  return b;
+}
+
+void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, float aspect, DrawList& out) {
+  ++frame_;
+  out = DrawList{};
+  Camera* cam = Camera::main(world);
+  if (!cam) return;
+  out.hasCamera = true;
+
+  // ---- view
+  const float drawDistance = std::min(asset.drawDistance, cam->farClipPlane);
+  out.drawDistance = drawDistance;
+  out.view = cam->viewMatrix();
+  out.proj = cam->projectionMatrix(aspect, drawDistance);
+  out.viewProj = out.proj * out.view;
+  out.frustum = Frustum::from(out.viewProj);
+  const Frustum& frustum = out.frustum;
+  const Vec3 camPos = cam->transform().position();
+  const Vec3 camFwd = cam->transform().forward();
+  out.cameraPosition = camPos;
+  out.cameraRight = cam->transform().right();
+  out.cameraUp = cam->transform().up();
+  out.background = cam->backgroundColor;
+  out.sky = cam->clearWithSky;
+
+  // ---- lights and fog
+  const RenderSettings& rs = RenderSettings::active(world);
+  Light* sun = Light::sun(world);
+  out.hasSun = sun != nullptr;
+  out.toSun = sun ? -sun->direction() : glm::normalize(Vec3(0.3f, 0.8f, 0.4f));
+  out.sunColor = sun ? rgb(sun->color) * sun->intensity : Vec3(0.9f);
+  out.ambient = rgb(rs.ambientColor) * rs.ambientIntensity;
+  if (rs.fog) {
+    float end = std::min(rs.fogEnd, drawDistance);
+    out.fog = Vec2(std::min(rs.fogStart, end * 0.8f), end);
+  }
+  out.fogColor = rs.fogColor;
+  out.skyTop = rs.skyColorTop;
+  out.skyHorizon = rs.skyColorHorizon;
+  out.skyBelow = rs.skyColorBelow;
+  out.sunSize = rs.sunSize;
+
+  // ---- the shadow map's reach: a disc ahead of the camera
+  out.shadows = asset.shadows && sun && sun->shadows && asset.shadowDistance > 0 && asset.shadowResolution > 0;
+  const float shadowRadius = asset.shadowDistance;
+  Vec3 shadowCentre = camPos + camFwd * (shadowRadius * 0.4f);
+
+  // ---- meshes
+  struct Seen {
+    DrawList::Mesh draw;
+    Vec3 centre;
+    float radius;
+    bool visible, castShadows;
+  };
+  std::vector<Seen> seen;
+  for (MeshRenderer* r : RenderList<MeshRenderer>::in(world)) {
+    std::shared_ptr<const MeshData> mesh = r->resolvedMesh();
+    if (!mesh || mesh->indices.empty()) continue;
+    const Bounds& b = boundsOf(mesh, r->meshVersion());
+    Mat4 model = r->transform().localToWorld();
+    Vec3 c = Vec3(model * Vec4(b.centre, 1));
+    float rad = b.radius * maxScale(model);
+    if (glm::length(c - camPos) - rad > drawDistance) continue;
+    DrawList::Mesh d{
+        r, mesh, r->meshVersion(), model, r->color, r->useVertexColors && !mesh->colors.empty(), r->doubleSided};
+    seen.push_back({std::move(d), c, rad, frustum.sphere(c, rad), r->castShadows});
+  }
+
+  // ---- trees
+  for (InstancedMeshRenderer* r : RenderList<InstancedMeshRenderer>::in(world)) {
+    std::shared_ptr<const MeshData> mesh = r->resolvedMesh();
+    if (!mesh || mesh->indices.empty()) continue;
+    const Bounds& bounds = boundsOf(mesh, 0);
+    DrawList::Trees b;
+    b.renderer = r;
+    b.mesh = mesh;
+    b.color = r->color;
+    b.vertexColor = !mesh->colors.empty();
+    Mat4 model = r->transform().localToWorld();
+    float objScale = maxScale(model);
+    float objYaw = r->transform().eulerAngles().y * kDeg2Rad;
+    float nearDist = r->lodDistance * asset.treeLodBias;
+    float maxDist = std::min(r->drawDistance, drawDistance);
+    for (size_t i = 0; i < r->positions.size(); ++i) {
+      Vec3 p = Vec3(model * Vec4(r->positions[i], 1));
+      float sc = r->scaleOf(i) * objScale;
+      TreeInstance in{p.x, p.y, p.z, objYaw + r->yawOf(i) * kDeg2Rad, sc};
+      float rad = bounds.radius * sc;
+      Vec3 c = p + Vec3(0, bounds.centre.y * sc, 0);
+      float d = glm::length(c - camPos);
+      if (out.shadows && r->castShadows && glm::length(c - shadowCentre) < shadowRadius + rad) b.casters.push_back(in);
+      if (d - rad > maxDist || !frustum.sphere(c, rad)) continue;
+      if (!r->impostors || d < nearDist)
+        b.near.push_back(in);
+      else
+        b.far.push_back(in);
+    }
+    out.trees.push_back(std::move(b));
+  }
+
+  // ---- the shadow map from the sun around the camera
+  if (out.shadows) {
+    int size = std::clamp(asset.shadowResolution, 256, 4096);
+    out.shadowSize = size;
+    const Vec3 toSun = out.toSun;
+    Vec3 up = std::abs(toSun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Mat4 lightView = glm::lookAtLH(shadowCentre + toSun * (shadowRadius * 3), shadowCentre, up);
+    // Move the map in whole texels only, so shadow edges do not shimmer as the camera flies.
+    float texel = 2 * shadowRadius / static_cast<float>(size);
+    Vec4 c = lightView * Vec4(shadowCentre, 1);
+    Vec2 snap = glm::floor(Vec2(c) / texel) * texel - Vec2(c);
+    shadowCentre += Vec3(glm::inverse(lightView) * Vec4(snap, 0, 0));
+    lightView = glm::lookAtLH(shadowCentre + toSun * (shadowRadius * 3), shadowCentre, up);
+    Mat4 lightProj = glm::orthoLH_NO(-shadowRadius, shadowRadius, -shadowRadius, shadowRadius, 0.1f, shadowRadius * 6);
+    out.shadowMatrix = lightProj * lightView;
+    for (const Seen& m : seen) {
+      if (!m.castShadows) continue;
+      if (glm::length(m.centre - shadowCentre) > shadowRadius + m.radius) continue;
+      out.shadowMeshes.push_back(m.draw);
+    }
+  }
+
+  // ---- opaque and see-through meshes; see-through ones are drawn blended, far to near
+  std::vector<std::pair<float, const DrawList::Mesh*>> seeThrough;
+  for (const Seen& m : seen) {
+    if (!m.visible) continue;
+    if (m.draw.color.a < 1)
+      seeThrough.push_back({glm::length(Vec3(m.draw.model[3]) - camPos), &m.draw});
+    else
+      out.opaqueMeshes.push_back(m.draw);
+  }
+  std::sort(seeThrough.begin(), seeThrough.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (auto& [d, m] : seeThrough) out.blendedMeshes.push_back(*m);
+
+  // ---- terrain: each renderer's mesher, rebuilt when its source changes; chunks by distance
+  for (TerrainRenderer* tr : RenderList<TerrainRenderer>::in(world)) {
+    auto* td = tr->object().getComponent<TerrainData>();
+    if (!td || !td->field || td->field->samplesX() < 2 || td->field->samplesZ() < 2) continue;
+    TerrainState& t = terrains_[tr];
+    t.lastUsed = frame_;
+    TerrainStyle style = TerrainStyle::from(*tr);
+    if (!t.mesher || t.field != td->field || t.version != tr->version() || t.chunkCells != tr->chunkCells ||
+        !(style == t.style)) {
+      t.field = td->field;
+      t.version = tr->version();
+      t.chunkCells = tr->chunkCells;
+      t.style = style;
+      t.mesher = std::make_unique<TerrainMesher>(*t.field, tr->chunkCells);
+      t.generation = ++generations_;
+    }
+    DrawList::Terrain d;
+    d.renderer = tr;
+    d.generation = t.generation;
+    d.origin = tr->transform().position();
+    d.mesher = t.mesher.get();
+    d.style = t.style;
+    for (const TerrainChunk& c :
+         t.mesher->select(camPos - d.origin, drawDistance, tr->lodDistance * asset.lodBias, tr->maxLod))
+      if (frustum.box(c.min + d.origin, c.max + d.origin)) d.chunks.push_back(c);
+    out.terrains.push_back(std::move(d));
+  }
+
+  // ---- blended quads: clouds, billboards, particles, far to near
+  std::vector<std::pair<float, BillboardInstance>> quads;
+  auto addQuad = [&](Vec3 p, float size, Color c, float softness, float shade) {
+    float d = glm::length(p - camPos);
+    if (d - size > drawDistance || !frustum.sphere(p, size * 0.71f)) return;
+    quads.push_back({d, BillboardInstance{p.x, p.y, p.z, size, c.r, c.g, c.b, c.a, softness, shade}});
+  };
+  for (CloudPuffs* cp : RenderList<CloudPuffs>::in(world)) {
+    Mat4 model = cp->transform().localToWorld();
+    float sc = maxScale(model);
+    if (sc <= 0) continue;
+    for (const CloudPuffs::Puff& p : cp->puffs()) {
+      Color c{cp->color.r + (cp->shadeColor.r - cp->color.r) * p.shade,
+              cp->color.g + (cp->shadeColor.g - cp->color.g) * p.shade,
+              cp->color.b + (cp->shadeColor.b - cp->color.b) * p.shade,
+              cp->color.a + (cp->shadeColor.a - cp->color.a) * p.shade};
+      addQuad(Vec3(model * Vec4(p.offset, 1)), p.size * sc, c, 0.9f, 1.0f);
+    }
+  }
+  for (Billboard* b : RenderList<Billboard>::in(world)) {
+    Mat4 model = b->transform().localToWorld();
+    addQuad(b->transform().position(), b->size * maxScale(model), b->color, b->softness, 0);
+  }
+  int particleBudget = std::max(asset.particleBudget, 0);
+  for (ParticleSystem* ps : RenderList<ParticleSystem>::in(world)) {
+    bool local = !ps->simulationSpaceWorld;
+    Mat4 model = ps->transform().localToWorld();
+    for (const ParticleSystem::Particle& p : ps->particles()) {
+      if (particleBudget-- <= 0) break;
+      Vec3 w = local ? Vec3(model * Vec4(p.position, 1)) : p.position;
+      Color c = p.color;
+      // Fade in quickly, out over the last half of the life.
+      float t = p.age / p.lifetime;
+      c.a *= std::clamp(t * 10, 0.0f, 1.0f) * std::clamp((1 - t) * 2, 0.0f, 1.0f);
+      addQuad(w, p.size, c, ps->softness, 0);
+    }
+  }
+  std::sort(quads.begin(), quads.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  out.billboards.reserve(quads.size());
+  for (auto& q : quads) out.billboards.push_back(q.second);
+
+  // ---- debug lines: the sources add theirs now, the list starts empty next frame
+  if (DebugLines* dl = world.service<DebugLines>(); dl && dl->enabled) {
+    dl->collect();
+    out.lines = dl->lines();
+    dl->clear();
+  }
+}
+
+void DrawListBuilder::evictUnused() {
+  for (auto it = terrains_.begin(); it != terrains_.end();)
+    if (frame_ - it->second.lastUsed > kKeepFrames)
+      it = terrains_.erase(it);
+    else
+      ++it;
+  for (auto it = bounds_.begin(); it != bounds_.end();)
+    if (frame_ - it->second.lastUsed > kKeepFrames || it->second.source.expired())
+      it = bounds_.erase(it);
+    else
+      ++it;
+}
+
+void DrawListBuilder::clearTerrains() { terrains_.clear(); }
+
+}  // namespace zl

@@ -1,0 +1,135 @@
+#include <glm/ext/matrix_transform.hpp>
+
+#include "engine/render/MeshRenderer.hpp"
+#include "engine/render/TerrainRenderer.hpp"
+#include "engine/render/private/RenderPasses.hpp"
+
+namespace zl {
+
+namespace {
+Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
+Vec4 rgba(Color c) { return {c.r, c.g, c.b, c.a}; }
+}  // namespace
+
+void setFrameUniforms(GlProgram& p, const DrawList& list) {
+  p.use();
+  p.set("uViewProj", list.viewProj);
+  p.set("uToSun", list.toSun);
+  p.set("uSunColor", list.sunColor);
+  p.set("uAmbient", list.ambient);
+  p.set("uCameraPos", list.cameraPosition);
+  p.set("uFogColor", rgb(list.fogColor));
+  p.set("uFogRange", list.fog);
+  p.set("uShadowOn", list.shadows ? 1 : 0);
+  p.set("uShadowMat", list.shadowMatrix);
+  p.set("uShadowMap", 1);
+  p.set("uTex", 0);
+}
+
+void drawLitMesh(RenderResources& res, const DrawList::Mesh& m, RenderStats& stats) {
+  GpuMesh& g = res.meshFor(m.mesh, m.version);
+  res.lit.set("uModel", m.model);
+  res.lit.set("uNormalMat", glm::transpose(glm::inverse(glm::mat3(m.model))));
+  res.lit.set("uColor", rgba(m.color));
+  res.lit.set("uUseVertexColor", m.vertexColor ? 1.0f : 0.0f);
+  if (m.doubleSided) glDisable(GL_CULL_FACE);
+  glBindVertexArray(g.vao);
+  glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+  if (m.doubleSided) glEnable(GL_CULL_FACE);
+  ++stats.drawCalls;
+  ++stats.meshes;
+  stats.triangles += g.triangles();
+}
+
+void drawInstanced(RenderResources& res, GpuMesh& g, const std::vector<TreeInstance>& list, RenderStats& stats) {
+  if (list.empty()) return;
+  glBindBuffer(GL_ARRAY_BUFFER, res.instanceVbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(TreeInstance)), list.data(),
+               GL_STREAM_DRAW);
+  glBindVertexArray(g.vao);
+  glDrawElementsInstanced(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(list.size()));
+  ++stats.drawCalls;
+  stats.triangles += g.triangles() * list.size();
+}
+
+void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& stats) {
+  Color bg = list.background;
+  glClearColor(bg.r, bg.g, bg.b, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LESS);
+  glEnable(GL_CULL_FACE);
+  glCullFace(GL_BACK);
+  glFrontFace(GL_CCW);
+  // Shadow coordinates in [0, 1] come out of the shader's own * 0.5 + 0.5.
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, list.shadows ? res.shadowTex : res.dummyShadowTex);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, res.impostorTex);
+
+  // ---- terrain
+  setFrameUniforms(res.lit, list);
+  for (const DrawList::Terrain& t : list.terrains) {
+    res.lit.set("uModel", glm::translate(Mat4(1), t.origin));
+    res.lit.set("uNormalMat", glm::mat3(1));
+    res.lit.set("uColor", Vec4(1));
+    res.lit.set("uUseVertexColor", 1.0f);
+    for (const TerrainChunk& c : t.chunks) {
+      GpuMesh& g = res.chunkFor(t, c);
+      glBindVertexArray(g.vao);
+      glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+      ++stats.drawCalls;
+      ++stats.terrainChunks;
+      stats.triangles += g.triangles();
+    }
+  }
+
+  // ---- meshes
+  for (const DrawList::Mesh& m : list.opaqueMeshes) drawLitMesh(res, m, stats);
+
+  // ---- trees: meshes near, impostors far
+  setFrameUniforms(res.litInstanced, list);
+  for (const DrawList::Trees& b : list.trees) {
+    res.litInstanced.set("uColor", rgba(b.color));
+    res.litInstanced.set("uUseVertexColor", b.vertexColor ? 1.0f : 0.0f);
+    drawInstanced(res, res.meshFor(b.mesh, 0), b.near, stats);
+    stats.treeMeshes += b.near.size();
+  }
+  setFrameUniforms(res.impostor, list);
+  glDisable(GL_CULL_FACE);
+  for (const DrawList::Trees& b : list.trees) {
+    res.impostor.set("uColor", rgba(b.color));
+    res.impostor.set("uUseVertexColor", 0.0f);
+    if (!b.far.empty()) drawInstanced(res, res.impostorFor(b.mesh, 0), b.far, stats);
+    stats.treeImpostors += b.far.size();
+  }
+
+  // ---- sky, on the far plane: shaded only where the scene left the background
+  if (list.sky) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    Mat4 rotView = list.view;
+    rotView[3] = Vec4(0, 0, 0, 1);
+    res.sky.use();
+    res.sky.set("uInvViewProj", glm::inverse(list.proj * rotView));
+    res.sky.set("uTop", rgb(list.skyTop));
+    res.sky.set("uHorizon", rgb(list.skyHorizon));
+    res.sky.set("uBelow", rgb(list.skyBelow));
+    res.sky.set("uToSun", list.toSun);
+    res.sky.set("uSunColor", list.hasSun ? list.sunColor : Vec3(0));
+    res.sky.set("uSunCos", std::cos(std::max(list.sunSize, 0.05f) * 0.5f * kDeg2Rad));
+    res.sky.set("uFogColor", rgb(list.fogColor));
+    res.sky.set("uFogOn", list.fog.y > list.fog.x ? 1 : 0);
+    glBindVertexArray(res.emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+  }
+}
+
+}  // namespace zl

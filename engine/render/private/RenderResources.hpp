@@ -1,0 +1,64 @@
+#pragma once
+// What the renderer keeps on the GPU between frames: programs, buffers and textures, the scene's own
+// framebuffer and the shadow map, the uploaded meshes and each terrain's uploaded chunks.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/render/DrawList.hpp"
+#include "engine/render/private/GlMesh.hpp"
+#include "engine/render/private/GlProgram.hpp"
+
+namespace zl {
+
+struct RenderResources {
+  GlProgram lit, litInstanced, impostor, sky, billboard, shadow, shadowInstanced, lines;
+  GLuint linesVao = 0, linesVbo = 0;
+  GLuint instanceVbo = 0, billboardVao = 0, billboardQuadVbo = 0, billboardVbo = 0, emptyVao = 0;
+  GLuint impostorTex = 0, dummyShadowTex = 0;
+  // The 3D scene's own framebuffer (multisampled when asked), resolved and scaled to the window.
+  GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, resolveFbo = 0, resolveColor = 0;
+  int sceneW = 0, sceneH = 0, sceneSamples = -1;
+  GLuint shadowFbo = 0, shadowTex = 0;
+  int shadowSize = 0;
+  uint64_t frame = 0;  // the frame being drawn, for eviction
+
+  RenderResources();  // builds the programs and buffers; throws std::runtime_error on a GL error
+  ~RenderResources();
+  RenderResources(const RenderResources&) = delete;
+  RenderResources& operator=(const RenderResources&) = delete;
+
+  GpuMesh& meshFor(const std::shared_ptr<const MeshData>& m, uint64_t version);
+  GpuMesh& impostorFor(const std::shared_ptr<const MeshData>& m, uint64_t version);  // after meshFor
+  GpuMesh& chunkFor(const DrawList::Terrain& t, const TerrainChunk& c);
+
+  void ensureTargets(int w, int h, int samples);
+  void destroyTargets();
+  void ensureShadow(int size);
+  void evictUnused();  // what was not drawn in the last 600 frames
+  void clearTerrains();
+
+ private:
+  struct MeshEntry {
+    std::weak_ptr<const MeshData> source;
+    uint64_t version = 0;
+    GpuMesh gpu, impostor;
+    uint64_t lastUsed = 0;
+  };
+  struct TerrainChunks {
+    uint64_t generation = 0;
+    uint64_t lastUsed = 0;
+    struct Chunk {
+      GpuMesh gpu;
+      uint64_t lastUsed = 0;
+    };
+    std::unordered_map<uint64_t, Chunk> chunks;
+    void clear();
+  };
+  std::unordered_map<const MeshData*, MeshEntry> meshes_;
+  std::unordered_map<const TerrainRenderer*, TerrainChunks> terrains_;
+};
+
+}  // namespace zl
