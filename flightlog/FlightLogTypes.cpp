@@ -2,6 +2,7 @@
 
 #include "flightlog/FlightRecorder.hpp"
 #include "flightlog/FlightSummary.hpp"
+#include "flightlog/LogBookPanel.hpp"
 
 namespace zephlan {
 
@@ -9,6 +10,7 @@ void registerFlightLogTypes() {
   auto& r = TypeRegistry::instance();
   r.add<FlightRecorder>("FlightRecorder");
   r.add<FlightSummary>("FlightSummary");
+  r.add<LogBookPanel>("LogBookPanel");
 }
 
 }  // namespace zephlan

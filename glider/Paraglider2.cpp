@@ -116,7 +116,14 @@ void Paraglider2::flightStep(float dt) {
 
   framesToCount_TimeBetween += dt;
   framesToCount_Current += 1;
-  if (framesToCount_Current == framesToCount) sample();
+  // A window counted in frames alone lasts ten times longer at 15 frames per second than at 150, and the
+  // rates it measures (the climb that feeds the airspeed, the ground speed the touch-down decision
+  // uses) lag by as much: so it also runs until framesToCount_MinTime has passed. The slack absorbs the
+  // rounding of summed frame times.
+  constexpr float kSlack = 1e-4f;
+  if (framesToCount > 0 && framesToCount_Current >= framesToCount &&
+      framesToCount_TimeBetween + kSlack >= framesToCount_MinTime)
+    sample();
 
   Object* base = hinge1_Base.get();
   const Vec3 basePos = base ? base->transform().localPosition() : Vec3(0);
@@ -315,6 +322,7 @@ void Paraglider2::reflect(TypeBuilder<Paraglider2>& t) {
       .field("framesToCount", &P::framesToCount)
       .field("framesToCount_Current", &P::framesToCount_Current)
       .field("framesToCount_TimeBetween", &P::framesToCount_TimeBetween)
+      .field("framesToCount_MinTime", &P::framesToCount_MinTime)
       .field("rotationSpeed_X", &P::rotationSpeed_X)
       .field("rotationSpeed_Y", &P::rotationSpeed_Y)
       .field("rotationSpeed_Z", &P::rotationSpeed_Z)

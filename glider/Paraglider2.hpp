@@ -66,6 +66,9 @@ class Paraglider2 : public Component {
   int framesToCount = 0;
   int framesToCount_Current = 0;
   float framesToCount_TimeBetween = 0;
+  // Tuning: the shortest a sampling window may be, seconds. With a few frames and this floor a window
+  // spans about the same time at every frame rate; 0 leaves it framesToCount frames long.
+  float framesToCount_MinTime = 0;
   float rotationSpeed_X = 0;
   float rotationSpeed_Y = 0;  // turn rate, degrees per second
   float rotationSpeed_Z = 0;

@@ -10,9 +10,12 @@
 #include "engine/physics/MeshCollider.hpp"
 #include "engine/physics/TerrainCollider.hpp"
 #include "engine/render/InstancedMeshRenderer.hpp"
+#include "engine/render/QualitySettings.hpp"
 #include "engine/render/TerrainRenderer.hpp"
 #include "engine/scene/TerrainData.hpp"
 #include "engine/scene/World.hpp"
+#include "scenery/TerrainActivate.hpp"
+#include "scenery/TreeGrower.hpp"
 #include "scenery/WorldGen.hpp"
 
 namespace zephlan {
@@ -71,6 +74,8 @@ void WorldGenerator::clear() {
   for (ObjectRef& t : tiles_)
     if (Object* o = t.get()) world().destroy(o);
   tiles_.clear();
+  if (Object* o = switches_.get()) world().destroy(o);
+  switches_.reset();
   built_ = false;
 }
 
@@ -115,6 +120,16 @@ void WorldGenerator::build() {
     perTile[static_cast<size_t>(tileIndexOf(p, t.position.x, t.position.z))].push_back(&t);
 
   const float half = p.tileSize() / 2;
+  // A run that never draws needs neither renderers nor the growers that only change what is drawn.
+  const QualitySettings* quality = world().service<QualitySettings>();
+  const bool drawn = buildRenderers && (!quality || quality->framesDrawn);
+  Object* switches = nullptr;
+  if (tileSwitches) {
+    // Beside the tiles, not in them: a switch must keep running while its tile is off.
+    switches = world().createObject("TileSwitches");
+    switches->setParent(&object(), false);
+    switches_ = switches->ref();
+  }
   for (int tz = 0; tz < p.tilesPerSide; ++tz)
     for (int tx = 0; tx < p.tilesPerSide; ++tx) {
       // The tile object stands at the tile's centre, so a distance switch measures to the middle of
@@ -123,6 +138,12 @@ void WorldGenerator::build() {
       tile->setParent(&object(), false);
       tile->transform().setLocalPosition(tileCenter(p, tx, tz));
       tiles_.push_back(tile->ref());
+      if (switches) {
+        Object* sw = world().createObject("Switch_" + std::to_string(tx) + "_" + std::to_string(tz));
+        sw->setParent(switches, false);
+        sw->transform().setLocalPosition(tileCenter(p, tx, tz));
+        sw->addComponent<TerrainActivate>()->terrain = tile->ref();
+      }
 
       Object* ground = world().createObject("Ground");
       ground->setParent(tile, false);
@@ -132,7 +153,7 @@ void WorldGenerator::build() {
       auto* data = ground->addComponent<TerrainData>();
       data->field = std::make_shared<HeightField>(tileHeights(all, p, tx, tz));
       ground->addComponent<TerrainCollider>();
-      if (buildRenderers) {
+      if (drawn) {
         auto* r = ground->addComponent<TerrainRenderer>();
         // One colour range for the whole valley, so colours and the snow line meet at tile seams.
         r->colorHeightMin = p.floorHeight;
@@ -155,12 +176,28 @@ void WorldGenerator::build() {
       for (const TreeInstance* t : mine) appendTreeProxy(*proxies, t->position - origin, t->height, t->radius, t->yaw);
       auto* collider = forest->addComponent<MeshCollider>();
       collider->mesh = proxies;
-      if (buildRenderers) {
+      if (drawn) {
         auto* r = forest->addComponent<InstancedMeshRenderer>();
         r->mesh = "tree";
         r->size = Vec3(5, 10, 5);  // the instance scale is height / 10, crown radius a quarter of the height
         r->drawDistance = treeDrawDistance;
         for (const TreeInstance* t : mine) r->addInstance(t->position - origin, t->yaw, t->height / 10);
+        if (treeGrowers) {
+          // One grower per tree, on an object of its own at the tree's foot; the visual below it is what
+          // the grower switches, and the forest's instance follows it, so the forest stays one draw.
+          for (size_t i = 0; i < mine.size(); ++i) {
+            Object* tree = world().createObject("Tree");
+            tree->setParent(forest, false);
+            tree->transform().setLocalPosition(mine[i]->position - origin);
+            Object* visual = world().createObject("Visual");
+            visual->setParent(tree, false);
+            auto* g = tree->addComponent<TreeGrower>();
+            g->distanceToRenderTree = treeDistanceToRender;
+            g->distanceToStopGrowing = treeDistanceToStopGrowing;
+            g->tree = visual->ref();
+            r->links.link(i, visual);
+          }
+        }
       }
     }
 
@@ -198,6 +235,10 @@ void WorldGenerator::reflect(TypeBuilder<WorldGenerator>& t) {
       .field("treeLayer", &WorldGenerator::treeLayer)
       .field("buildTrees", &WorldGenerator::buildTrees)
       .field("buildRenderers", &WorldGenerator::buildRenderers)
+      .field("tileSwitches", &WorldGenerator::tileSwitches)
+      .field("treeGrowers", &WorldGenerator::treeGrowers)
+      .field("treeDistanceToRender", &WorldGenerator::treeDistanceToRender)
+      .field("treeDistanceToStopGrowing", &WorldGenerator::treeDistanceToStopGrowing)
       .field("launchSitePosition", &WorldGenerator::launchSitePosition)
       .field("landingFieldCenter", &WorldGenerator::landingFieldCenter)
       .field("treeCount", &WorldGenerator::treeCount);

@@ -43,6 +43,12 @@ class WorldGenerator : public Component {
   int treeLayer = 9;              // ...and not this one, or a tree top would read as the ground
   bool buildTrees = true;
   bool buildRenderers = true;  // false for headless runs that never draw
+  // Each tile switched by distance from an object of its own (TerrainActivate, reading the hub's
+  // TerrainSettings), and each drawn tree grown by a TreeGrower of its own between these distances.
+  bool tileSwitches = false;
+  bool treeGrowers = false;
+  float treeDistanceToRender = 2800;
+  float treeDistanceToStopGrowing = 1800;
 
   // State, written when the valley is built (world coordinates).
   Vec3 launchSitePosition{0, 0, 0};  // on the ground
@@ -52,6 +58,7 @@ class WorldGenerator : public Component {
   WorldParams params() const;
   bool built() const { return built_; }
   const std::vector<ObjectRef>& tiles() const { return tiles_; }  // the tile objects, row by row from -z
+  Object* switches() const { return switches_.get(); }            // parent of the tiles' switches, if any
 
   void onCreate() override;
   void build();  // (re)builds the valley from the fields; on-creation calls it
@@ -64,6 +71,7 @@ class WorldGenerator : public Component {
  private:
   void clear();
   std::vector<ObjectRef> tiles_;
+  ObjectRef switches_;
   bool built_ = false;
 };
 

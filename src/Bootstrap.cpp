@@ -89,15 +89,17 @@ int runHeadless(zl::World& world, const RunOptions& opt) {
   return 0;
 }
 
-// The build's settings and the phone platform's services, emulated on this machine.
-void installAppServices(zl::World& world, Services& s, const RunOptions& opt) {
+// The build's settings: assets/settings.json, then the command line.
+void loadBuildSettings(zl::Config& config, const RunOptions& opt) {
   std::string file = zl::Paths::assetsPath() + "/settings.json";
-  if (std::ifstream(file)) s.config.loadFile(file);
-  if (!opt.server.empty()) s.config.set("server", opt.server);
-  if (!opt.signIn.empty()) s.config.set("signIn", opt.signIn);
-  for (auto& [k, v] : opt.settings) s.config.set(k, v);
-  world.setService<zl::Config>(&s.config);
+  if (std::ifstream(file)) config.loadFile(file);
+  if (!opt.server.empty()) config.set("server", opt.server);
+  if (!opt.signIn.empty()) config.set("signIn", opt.signIn);
+  for (auto& [k, v] : opt.settings) config.set(k, v);
+}
 
+// The phone platform's services, emulated on this machine.
+void installAppServices(zl::World& world, Services& s) {
   s.games = std::make_unique<zl::EmulatedGameServices>();
   s.games->outcome = zl::EmulatedGameServices::outcomeFromText(s.config.get("signIn", "success"));
   s.games->attach(world);
@@ -107,12 +109,15 @@ void installAppServices(zl::World& world, Services& s, const RunOptions& opt) {
   s.ads->attach(world);
   s.browser = std::make_unique<zl::RecordingBrowser>();
   world.setService<zl::Browser>(s.browser.get());
+  s.launcher = std::make_unique<zl::RecordingLauncher>();
+  world.setService<zl::ProgramLauncher>(s.launcher.get());
 }
 
 std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& opt, bool silentAudio) {
   auto s = std::make_unique<Services>();
   bool mobile = opt.platform == "mobile";
   s->quality.setMobile(mobile);
+  s->quality.framesDrawn = !opt.headless;
   world.setService<zl::QualitySettings>(&s->quality);
   s->clock.startUnixSeconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -122,9 +127,19 @@ std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& op
   // A replay is fed its recorded input only: no script, no emulated devices.
   s->input = zl::installInput(world, {"", replay ? "" : opt.inputScript, mobile && !replay});
   s->ui = zl::installUi(world);
+  if (!opt.glider.empty()) {
+    // Read it now, so a wrong name stops the run with a clear message before any scene loads.
+    world.loader().loadTemplate(opt.glider);
+    world.loader().substituteTemplate("glider", opt.glider);
+  }
   if (silentAudio) s->audio = zl::installAudio(world);
+  loadBuildSettings(s->config, opt);
+  world.setService<zl::Config>(&s->config);
   zl::HttpSettings http;
-  http.extraCaFile = opt.caFile;
+  http.connectTimeoutSeconds = s->config.getNumber("httpConnectTimeoutSeconds", http.connectTimeoutSeconds);
+  http.totalTimeoutSeconds = s->config.getNumber("httpTimeoutSeconds", http.totalTimeoutSeconds);
+  http.maxReplyBytes = static_cast<size_t>(s->config.getNumber("httpMaxReplyBytes", double(http.maxReplyBytes)));
+  http.extraCaFile = opt.caFile.empty() ? s->config.get("caFile") : opt.caFile;
   http.offline = replay;  // the flight's records were sent when it was flown
   s->http = zl::installHttp(world, http);
   if (!replay) {
@@ -136,7 +151,7 @@ std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& op
     s->input->addObserver(s->replayRecorder.get());
     world.setService<zl::ReplayRecorder>(s->replayRecorder.get());
   }
-  installAppServices(world, *s, opt);
+  installAppServices(world, *s);
   return s;
 }
 
@@ -261,6 +276,8 @@ int run(const RunOptions& opt) {
       services->audio = zl::installAudio(world, zl::makeSdlAudioDevice());
       services->browser = std::make_unique<zl::SdlBrowser>();
       world.setService<zl::Browser>(services->browser.get());
+      services->launcher = std::make_unique<zl::ProcessLauncher>();
+      world.setService<zl::ProgramLauncher>(services->launcher.get());
       world.loadSceneNow(scene);
       applyBuildOverrides(world, opt);
     });

@@ -12,6 +12,7 @@
 #include "engine/services/Browser.hpp"
 #include "engine/services/EmulatedAdService.hpp"
 #include "engine/services/EmulatedGameServices.hpp"
+#include "engine/services/ProgramLauncher.hpp"
 #include "engine/ui/UiSystem.hpp"
 #include "src/RunOptions.hpp"
 
@@ -38,6 +39,7 @@ struct Services {
   std::unique_ptr<zl::EmulatedGameServices> games;
   std::unique_ptr<zl::EmulatedAdService> ads;
   std::unique_ptr<zl::Browser> browser;                // records in headless runs; a window run opens the real one
+  std::unique_ptr<zl::ProgramLauncher> launcher;       // replays from the log book; records in headless runs
   std::unique_ptr<zl::ReplayRecorder> replayRecorder;  // every flight scene's frames, unless replaying
   std::unique_ptr<zl::ReplayPlayer> replayPlayer;      // a replay's only input
 };

@@ -1,5 +1,6 @@
 #include "src/RunOptions.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -32,7 +33,8 @@ const char* runOptionsUsage() {
          "  --signin RESULT       the emulated Google Play sign-in: success (default), failure or error\n"
          "  --set KEY=VALUE       a build setting over assets/settings.json (server, adGameId, adSeconds, ...)\n"
          "  --size WxH            window size, 64 to 16384 each way (default 1280x720)\n"
-         "  --replay PATH         fly a recorded flight (.replay beside its IGC file) again, headless or in a window\n";
+         "  --replay PATH         fly a recorded flight (.replay beside its IGC file) again, headless or in a window\n"
+         "  --glider NAME         fly this glider template: glider (default) or glider_early (the earlier model)\n";
 }
 
 namespace {
@@ -147,6 +149,13 @@ RunOptions parseRunOptions(int argc, char** argv) {
       if (x == std::string::npos) throw std::invalid_argument("--size is WIDTHxHEIGHT");
       o.width = static_cast<int>(wholeNumber("--size (width)", v.substr(0, x), 64, 16384));
       o.height = static_cast<int>(wholeNumber("--size (height)", v.substr(x + 1), 64, 16384));
+    } else if (a == "--glider") {
+      o.glider = need(i);
+      // A template name only: it becomes part of a file path.
+      for (char ch : o.glider)
+        if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-'))
+          throw std::invalid_argument("--glider: '" + o.glider +
+                                      "' is not a template name (letters, digits, '_', '-')");
     } else
       throw std::invalid_argument("unknown option '" + a + "'");
   }

@@ -30,6 +30,7 @@ struct RunOptions {
   std::string signIn;          // emulated game-services sign-in: success, failure or error
   std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE, over assets/settings.json
   int width = 1280, height = 720;
+  std::string glider;      // the glider template flown in place of "glider" (e.g. "glider_early"); empty: "glider"
   std::string replayPath;  // fly a recorded flight again
   bool help = false;
 

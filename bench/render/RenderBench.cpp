@@ -18,10 +18,10 @@
 #include "engine/render/InstancedMeshRenderer.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/QualitySettings.hpp"
-#include "engine/render/RenderDemoScene.hpp"
 #include "engine/render/RenderTypes.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/scene/World.hpp"
+#include "tools/renderdemo/RenderDemoScene.hpp"
 
 namespace {
 

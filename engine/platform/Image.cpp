@@ -1,5 +1,6 @@
 #include "engine/platform/Image.hpp"
 
+#include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -32,10 +33,21 @@ Color Image::average(int x0, int y0, int x1, int y1) const {
 
 bool Image::savePng(const std::string& path) const {
   if (width <= 0 || height <= 0 || !stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-    Log::error("screenshot: could not write " + path);
+    Log::error("picture: could not write " + path);
     return false;
   }
-  Log::info("screenshot: " + path);
+  Log::info("picture written: " + path);
+  return true;
+}
+
+bool Image::loadPng(const std::string& path, Image& out) {
+  int w = 0, h = 0, n = 0;
+  unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 4);
+  if (!data) return false;
+  out.width = w;
+  out.height = h;
+  out.rgba.assign(data, data + static_cast<size_t>(w) * h * 4);
+  stbi_image_free(data);
   return true;
 }
 

@@ -131,7 +131,8 @@ void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, flo
     float maxDist = std::min(r->drawDistance, drawDistance);
     for (size_t i = 0; i < r->positions.size(); ++i) {
       Vec3 p = Vec3(model * Vec4(r->positions[i], 1));
-      float sc = r->scaleOf(i) * objScale;
+      float sc = r->instanceScale(i) * objScale;
+      if (!(sc > 0)) continue;  // switched off or grown to nothing
       TreeInstance in{p.x, p.y, p.z, objYaw + r->yawOf(i) * kDeg2Rad, sc};
       float rad = bounds.radius * sc;
       Vec3 c = p + Vec3(0, bounds.centre.y * sc, 0);

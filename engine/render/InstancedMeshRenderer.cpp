@@ -18,6 +18,7 @@ void InstancedMeshRenderer::clearInstances() {
   positions.clear();
   yaws.clear();
   scales.clear();
+  links.clear();
 }
 
 std::shared_ptr<const MeshData> InstancedMeshRenderer::resolvedMesh() {

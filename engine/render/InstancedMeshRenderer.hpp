@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/math/MeshData.hpp"
+#include "engine/render/InstanceLinks.hpp"
 #include "engine/render/RenderList.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
@@ -29,12 +30,15 @@ class InstancedMeshRenderer : public RenderListed<InstancedMeshRenderer> {
   bool castShadows = true;
 
   std::shared_ptr<MeshData> meshData;  // set from code
+  InstanceLinks links;                 // set from code: instances switched and scaled by scene objects
 
   void addInstance(Vec3 localPosition, float yawDegrees = 0, float scale = 1);
   void clearInstances();
   size_t instanceCount() const { return positions.size(); }
   float yawOf(size_t i) const { return i < yaws.size() ? yaws[i] : 0.0f; }
   float scaleOf(size_t i) const { return i < scales.size() ? scales[i] : 1.0f; }
+  // What is drawn: the list scale times the linked object's (0: not drawn).
+  float instanceScale(size_t i) const { return links.empty() ? scaleOf(i) : scaleOf(i) * links.factor(i, transform()); }
   std::shared_ptr<const MeshData> resolvedMesh();
 
   static void reflect(TypeBuilder<InstancedMeshRenderer>& t);

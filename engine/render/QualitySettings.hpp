@@ -44,6 +44,9 @@ class QualitySettings {
   bool mobile() const { return mobile_; }
 
   int targetFrameRate = 60;  // frames per second the window aims at; 0 or below: as fast as possible
+  // False in runs that never draw a frame (headless): content built only to be looked at (renderers,
+  // growing trees) may then be left out.
+  bool framesDrawn = true;
 
  private:
   int level_ = 2;

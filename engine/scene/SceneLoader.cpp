@@ -60,7 +60,16 @@ void SceneLoader::prefetch(const std::string& sceneName) {
   (void)scene;
 }
 
-TemplateRef SceneLoader::loadTemplate(const std::string& name) {
+void SceneLoader::substituteTemplate(const std::string& name, const std::string& with) {
+  if (with == name)
+    substitutes_.erase(name);
+  else
+    substitutes_[name] = with;
+}
+
+TemplateRef SceneLoader::loadTemplate(const std::string& asked) {
+  auto sub = substitutes_.find(asked);
+  const std::string& name = sub == substitutes_.end() ? asked : sub->second;
   for (char ch : name)
     if (!(std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-' || ch == '/'))
       throw SceneError("template name '" + name + "': only letters, digits, '_', '-' and '/' are allowed");

@@ -32,6 +32,9 @@ class SceneLoader {
   void buildFromJson(const nlohmann::json& scene, const std::string& file = "<memory>");
 
   TemplateRef loadTemplate(const std::string& name);
+  // From now on every use of template `name` (scenes, template fields, instantiate) reads `with`
+  // instead, e.g. a run option choosing another glider; `with` equal to `name` undoes it.
+  void substituteTemplate(const std::string& name, const std::string& with);
   TemplateRef templateFromJson(const std::string& name, nlohmann::json object);
   Object* instantiate(const TemplateRef& t, Vec3 position, Quat rotation, Object* parent);
 
@@ -62,6 +65,7 @@ class SceneLoader {
 
   World& world_;
   std::map<std::string, std::shared_ptr<const nlohmann::json>> cache_;
+  std::map<std::string, std::string> substitutes_;
   std::vector<std::pair<std::string, std::string>> templateChain_;  // templates being built and where, outermost
                                                                     // first
   size_t depth_ = 0;                                                // objects being built, one inside the next

@@ -96,6 +96,7 @@ TEST(AppScenes, UnreachableServerLeavesTheOfflineMessageAndAWayOut) {
 
 TEST(AppScenes, LoadingLeadsToTheFlightAndRestartAndHomeComeBackThroughTheirScenes) {
   RunOptions opt;
+  opt.server = "http://127.0.0.1:" + std::to_string(zltest::RawServer::refusedPort());  // records go nowhere
   AppRun app(opt);
   app.world.loadSceneNow("SignIn");  // the shared state, as every run has it
   app.world.loadSceneNow("LevelLoader");

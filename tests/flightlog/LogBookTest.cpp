@@ -6,7 +6,15 @@
 #include <fstream>
 
 #include "engine/loop/Log.hpp"
+#include "engine/loop/Paths.hpp"
+#include "engine/platform/Image.hpp"
+#include "engine/scene/Object.hpp"
+#include "engine/scene/World.hpp"
+#include "engine/services/ProgramLauncher.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/UiPicture.hpp"
 #include "flightlog/LogBook.hpp"
+#include "flightlog/LogBookPanel.hpp"
 
 using namespace zephlan;
 namespace fs = std::filesystem;
@@ -48,6 +56,76 @@ TEST(LogBook, MissingFileIsAnEmptyBookAndAnUnwritableOneSaysSo) {
   Log::setQuiet(true);
   EXPECT_TRUE(LogBook((dir.path / "none.txt").string()).read().empty());
   EXPECT_FALSE(LogBook((dir.path / "no" / "such" / "folder.txt").string()).append({}));
+}
+
+}  // namespace
+
+// The home screen's log book panel, in a small world of its own widgets.
+namespace {
+
+struct PanelWorld {
+  zl::World world;
+  zl::RecordingLauncher launcher;
+  zl::Object* home = world.createObject("Home");
+  zl::Object* panel = world.createObject("LogBook");
+  zl::Text* entries = world.createObject("Entries", panel)->addComponent<zl::Text>();
+  zl::Text* selected = world.createObject("Selected", panel)->addComponent<zl::Text>();
+  zl::UiPicture* barogram = world.createObject("Barogram", panel)->addComponent<zl::UiPicture>();
+  LogBookPanel* book = world.createObject("Book")->addComponent<LogBookPanel>();
+  PanelWorld() {
+    world.setService<zl::ProgramLauncher>(&launcher);
+    book->panel_LogBook = panel->ref();
+    book->panel_HomeScreen = home->ref();
+    book->text_Entries = entries->ref<zl::Text>();
+    book->text_Selected = selected->ref<zl::Text>();
+    book->picture_Barogram = barogram->ref<zl::UiPicture>();
+    world.frame(0.02);
+  }
+};
+
+TEST(LogBookPanel, ListsNewestFirstShowsTheChosenFlightAndReplaysIt) {
+  TempFolder dir;
+  zl::Log::setQuiet(true);
+  zl::Paths::setPersistentDataPath(dir.path.string());
+  const fs::path flights = dir.path / "flights";
+  fs::create_directories(flights);
+  LogBook book((flights / "logbook.txt").string());
+  book.append({"2026-12-20", "2026-12-20-XZL-SIM-01.igc", 2710, 21400, 3950, 1650, 3.1f});
+  book.append({"2026-12-22", "2026-12-22-XZL-SIM-01.igc", 1244, 9800, 3120, 820, 2.2f});
+  std::ofstream(flights / "2026-12-20-XZL-SIM-01.replay") << "{}";
+  Image tiny;
+  tiny.width = tiny.height = 2;
+  tiny.rgba.assign(16, 200);
+  ASSERT_TRUE(tiny.savePng((flights / "2026-12-22-XZL-SIM-01-barogram.png").string()));
+
+  PanelWorld w;
+  EXPECT_FALSE(w.panel->activeSelf());
+  w.book->open();
+  EXPECT_TRUE(w.panel->activeSelf());
+  EXPECT_FALSE(w.home->activeSelf());
+  EXPECT_EQ(w.book->entryCount, 2);
+  const std::string& list = w.entries->text;
+  EXPECT_EQ(list.rfind("> 2026-12-22", 0), 0u) << list;
+  EXPECT_LT(list.find("2026-12-22"), list.find("2026-12-20"));
+  EXPECT_EQ(w.barogram->pixelWidth(), 2);
+
+  // The newest has no replay: said so, nothing started.
+  w.book->replaySelected();
+  EXPECT_EQ(w.selected->text, "This flight has no replay.");
+  EXPECT_TRUE(w.launcher.launched.empty());
+
+  w.book->selectPrevious();
+  w.book->selectPrevious();  // stays on the oldest
+  EXPECT_EQ(w.book->selectedIndex, 1);
+  EXPECT_EQ(w.barogram->pixelWidth(), 0) << "the older flight has no picture";
+  w.book->replaySelected();
+  ASSERT_EQ(w.launcher.launched.size(), 1u);
+  EXPECT_EQ(w.launcher.launched[0][0], "--replay");
+  EXPECT_EQ(w.launcher.launched[0][1], (flights / "2026-12-20-XZL-SIM-01.replay").string());
+
+  w.book->close();
+  EXPECT_TRUE(w.home->activeSelf());
+  zl::Paths::setPersistentDataPath("");
 }
 
 }  // namespace

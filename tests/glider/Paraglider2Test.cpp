@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "engine/loop/Log.hpp"
 #include "engine/math/Rotation.hpp"
@@ -136,6 +137,38 @@ TEST_F(FlightModel, SamplingWindowLength) {
       EXPECT_EQ(f.p->altitude_Last, 0);
       EXPECT_EQ(f.p->framesToCount_Current, c.frames);
     }
+  }
+}
+
+// framesToCount_MinTime keeps a window open until that much time has passed, so with a few frames and a
+// floor the window spans the same time at every frame rate; 0 is the plain count of frames.
+TEST_F(FlightModel, SamplingWindowLastsAtLeastItsMinimumTime) {
+  struct Case {
+    int framesToCount;
+    float minTime;
+    double fps;
+    int framesPerWindow;  // 0: never samples
+  };
+  const Case cases[] = {{10, 0, 60, 10},    {1, 0.2f, 15, 3},  {1, 0.2f, 30, 6}, {1, 0.2f, 60, 12},
+                        {1, 0.2f, 144, 29}, {5, 0.05f, 60, 5}, {0, 0.2f, 60, 0}};
+  for (const auto& c : cases) {
+    GliderScene f;
+    f.p->gravity = -1;
+    f.p->framesToCount = c.framesToCount;
+    f.p->framesToCount_MinTime = c.minTime;
+    std::vector<int> sampledAt;
+    for (int i = 1; i <= 100; ++i) {
+      f.frame(1.0 / c.fps);
+      if (f.p->framesToCount_Current == 0) sampledAt.push_back(i);
+    }
+    SCOPED_TRACE(::testing::Message() << c.framesToCount << " frames, " << c.minTime << " s, " << c.fps << " fps");
+    if (c.framesPerWindow == 0) {
+      EXPECT_TRUE(sampledAt.empty());
+      continue;
+    }
+    ASSERT_GE(sampledAt.size(), 3u);
+    for (size_t k = 0; k < sampledAt.size(); ++k) EXPECT_EQ(sampledAt[k], int(k + 1) * c.framesPerWindow);
+    EXPECT_NEAR(f.p->verticalSpeed, -1, 1e-3);  // the rate is over the window's own duration
   }
 }
 

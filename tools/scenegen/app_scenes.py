@@ -91,12 +91,13 @@ def main_menu():
     G = "Settings:GraphicSettings."
     U = "Settings:GeneralSettings."
     S = "Home:OpenSocialMedia."
-    home = panel("HomeScreen", (420, 330), [
+    home = panel("HomeScreen", (420, 365), [
         button("Fly", "Fly in Sun Valley", -24, H + "startGame", width=320),
         button("Graphics", "Graphics", -84, H + "openPanel_Graphics", width=320),
         button("General", "Units", -144, H + "openPanel_GeneralSettings", width=320),
-        button("Exit", "Exit", -204, H + "exit", width=320),
-        label("Hint", (0.5, 1), (0, -268), (400, 30), "Hold Escape to quit", "UpperCenter", 18, (0.7, 0.75, 0.8, 1)),
+        button("LogBook", "Log book", -204, "LogBook:LogBookPanel.open", width=320),
+        button("Exit", "Exit", -264, H + "exit", width=320),
+        label("Hint", (0.5, 1), (0, -328), (400, 30), "Hold Escape to quit", "UpperCenter", 18, (0.7, 0.75, 0.8, 1)),
     ])
     graphics_children = [label("Heading", (0.5, 1), (0, -16), (440, 40), "Graphics quality", "UpperCenter", 30)]
     for i, (n, text, _, op, _, _) in enumerate(QUALITY):
@@ -120,8 +121,20 @@ def main_menu():
         social.append({"name": n, "components": [rect((0.5, 0), (-255 + 170 * i, 24), (150, 40), (0.5, 0)),
                                                  {"type": "Button", "text": n, "fontSize": 18,
                                                   "onClick": S + op}]})
+    L = "LogBook:LogBookPanel."
+    log_book = panel("LogBook", (900, 500), [
+        label("Heading", (0.5, 1), (0, -16), (860, 40), "Log book", "UpperCenter", 30),
+        label("Entries", (0, 1), (24, -66), (470, 250), "", "UpperLeft", 18),
+        label("Selected", (0, 1), (24, -320), (470, 60), "", "UpperLeft", 17, (0.75, 0.8, 0.85, 1)),
+        {"name": "Barogram", "components": [rect((1, 1), (-24, -66), (352, 132), (1, 1)), {"type": "Picture"}]},
+        {"name": "Track", "components": [rect((1, 1), (-104, -210), (272, 272), (1, 1)), {"type": "Picture"}]},
+        button("Older", "Older", -400, L + "selectPrevious", width=150, x=-330),
+        button("Newer", "Newer", -400, L + "selectNext", width=150, x=-170),
+        button("Replay", "Replay", -400, L + "replaySelected", width=150, x=-10),
+        button("Back", "Back", -452, L + "close", width=200, x=-250),
+    ], active=False, position=(0, -50))
     ui = {"name": "HomeUI", "components": [{"type": "Canvas"}], "children": title("Paragliding simulator") + [
-        home, graphics, general,
+        home, graphics, general, log_book,
         label("VersionNum", (0, 0), (20, 20), (300, 30), "", "LowerLeft", 18, (0.8, 0.85, 0.9, 1)),
         {"name": "Social", "children": social}]}
     graphic_settings = {"type": "GraphicSettings"}
@@ -147,6 +160,10 @@ def main_menu():
              "panel_GraphicSettings": "HomeUI/GraphicSettings", "panel_GeneralSettings": "HomeUI/GeneralSettings",
              "text_VersionNum": "HomeUI/VersionNum"},
             {"type": "OpenSocialMedia"}]},
+        {"name": "LogBook", "components": [
+            {"type": "LogBookPanel", "panel_LogBook": "HomeUI/LogBook", "panel_HomeScreen": "HomeUI/HomeScreen",
+             "text_Entries": "HomeUI/LogBook/Entries", "text_Selected": "HomeUI/LogBook/Selected",
+             "picture_Barogram": "HomeUI/LogBook/Barogram", "picture_Track": "HomeUI/LogBook/Track"}]},
         # Always active, so the saved quality applies as the home screen starts, not when the panel opens.
         {"name": "Settings", "components": [
             graphic_settings,

@@ -210,6 +210,9 @@ def hub():
             # its own (--scene), the flight reads the keyboard and pads.
             c.setdefault("platform_IsPC", True)
             c["inputMobileScript"] = "Hub"
+    # Tiles whose centre is within this distance stay on: beyond the medium quality's draw distance, so
+    # only tiles that would not be drawn anyway go off.
+    h["components"].append({"type": "TerrainSettings", "terrainDistanceToRender": 7500})
     # Touch brakes: the two sliders of the mobile controls, sprung back when let go.
     h["components"].append({"type": "InputMobile", "speed": 1.5,
                             "slider_Left": "FlightUI/MobileControls/BrakeLeft",
@@ -217,6 +220,137 @@ def hub():
                             "sliderEventManager_Left": "FlightUI/MobileControls/BrakeLeft",
                             "sliderEventManager_Right": "FlightUI/MobileControls/BrakeRight"})
     return h
+
+
+
+# ---------------------------------------------------------------- the pilot
+
+JACKET = [0.85, 0.25, 0.15, 1]
+TROUSERS = [0.18, 0.2, 0.26, 1]
+SKIN = [0.93, 0.75, 0.62, 1]
+HARNESS = [0.15, 0.17, 0.2, 1]
+
+
+def mesh(name, kind, size, colour, position=(0, 0, 0), euler=(0, 0, 0), **extra):
+    c = {"type": "MeshRenderer", "mesh": kind, "size": list(size), "color": list(colour)}
+    c.update(extra)
+    return {"name": name, "position": list(position), "euler": list(euler), "components": [c]}
+
+
+def limb(name, position, euler, length, width, colour, child=None):
+    # A bone at the joint; its mesh hangs along its -y, so rotating the bone swings the limb.
+    children = [mesh(name + "Mesh", "cylinder", (width, length, width), colour, (0, -length / 2, 0), segments=6)]
+    if child:
+        children.append(child)
+    return {"name": name, "position": list(position), "euler": list(euler), "children": children}
+
+
+def arm(side):
+    x = -0.25 if side == "L" else 0.25
+    hand = mesh("Hand" + side, "sphere", (0.1, 0.1, 0.1), SKIN, (0, -0.3, 0), segments=6)
+    forearm = limb("Elbow" + side, (0, -0.3, 0), (-25, 0, 0), 0.3, 0.08, JACKET)
+    forearm["children"].append(hand)
+    # At rest the hands are up by the risers, holding the brake handles.
+    return limb("Shoulder" + side, (x, 0.55, 0.02), (-150, 0, 0), 0.3, 0.1, JACKET, forearm)
+
+
+def leg(side):
+    x = -0.11 if side == "L" else 0.11
+    foot = mesh("Foot" + side, "box", (0.1, 0.08, 0.24), HARNESS, (0, -0.44, 0.06))
+    shin = limb("Knee" + side, (0, 0, 0.42), (-20, 0, 0), 0.44, 0.1, TROUSERS)
+    shin["children"].append(foot)
+    # Seated: the thigh lies forward along +z (the bone turned so its -y points ahead).
+    thigh = {"name": "Hip" + side, "position": [x, 0.02, 0.05], "euler": [0, 0, 0], "children": [
+        mesh("Hip" + side + "Mesh", "cylinder", (0.13, 0.42, 0.13), TROUSERS, (0, 0, 0.21), (90, 0, 0), segments=6),
+        shin]}
+    return thigh
+
+
+# The pose driver's entries: (bone under the pilot, parameter, euler offset at full weight, position offset).
+# Float parameters weigh 0..1 (brakes, weight shift, stall); "state:Name" is 1 while the animator is in it.
+POSE = [
+    # Hands follow the brakes down to the hips.
+    ("Body/ShoulderL", "HandLeft", (125, 0, 0), (0, 0, 0)),
+    ("Body/ShoulderL/ElbowL", "HandLeft", (-45, 0, 0), (0, 0, 0)),
+    ("Body/ShoulderR", "HandRight", (125, 0, 0), (0, 0, 0)),
+    ("Body/ShoulderR/ElbowR", "HandRight", (-45, 0, 0), (0, 0, 0)),
+    # Weight shift: the pilot and harness tilt about the carabiners, the body a little more.
+    (".", "LeanLeft", (0, 0, 12), (0, 0, 0)),
+    (".", "LeanRight", (0, 0, -12), (0, 0, 0)),
+    ("Body", "LeanLeft", (0, 0, 10), (0, 0, 0)),
+    ("Body", "LeanRight", (0, 0, -10), (0, 0, 0)),
+    # Stall: hands deep behind the seat, body thrown back, legs kicked up, head back.
+    ("Body/ShoulderL", "StallRatio", (50, 0, 0), (0, 0, 0)),
+    ("Body/ShoulderR", "StallRatio", (50, 0, 0), (0, 0, 0)),
+    ("Body", "StallRatio", (-25, 0, 0), (0, 0, 0)),
+    ("HipL", "StallRatio", (-35, 0, 0), (0, 0, 0)),
+    ("HipR", "StallRatio", (-35, 0, 0), (0, 0, 0)),
+    ("Body/neck", "StallRatio", (-20, 0, 0), (0, 0, 0)),
+    # On the speed bar: legs pushed out straight.
+    ("HipL/KneeL", "state:Accelerated", (-55, 0, 0), (0, 0, 0)),
+    ("HipR/KneeR", "state:Accelerated", (-55, 0, 0), (0, 0, 0)),
+    # Landed: standing up out of the harness, feet on the ground.
+    (".", "state:Landed", (0, 0, 0), (0, -0.55, 0)),
+    ("Body", "state:Landed", (18, 0, 0), (0, 0, 0)),
+    ("HipL", "state:Landed", (82, 0, 0), (0, 0, 0)),
+    ("HipR", "state:Landed", (82, 0, 0), (0, 0, 0)),
+    ("HipL/KneeL", "state:Landed", (-70, 0, 0), (0, 0, 0)),
+    ("HipR/KneeR", "state:Landed", (-70, 0, 0), (0, 0, 0)),
+    # Crashed: slumped forward and to one side in the harness, head and arms hanging.
+    (".", "state:Crashed", (0, 0, 18), (0, -0.35, 0)),
+    ("Body", "state:Crashed", (50, 0, 0), (0, 0, 0)),
+    ("Body/neck", "state:Crashed", (40, 0, 0), (0, 0, 0)),
+    ("Body/ShoulderL", "state:Crashed", (150, 0, 0), (0, 0, 0)),
+    ("Body/ShoulderR", "state:Crashed", (150, 0, 0), (0, 0, 0)),
+    ("HipL", "state:Crashed", (45, 0, 0), (0, 0, 0)),
+    ("HipR", "state:Crashed", (40, 0, 0), (0, 0, 0)),
+]
+
+PILOT_PARAMETERS = ["HandLeft", "HandRight", "LeanLeft", "LeanRight", "StallRatio", "Speed"]
+PILOT_STATES = ["Flying", "Accelerated", "Landed", "Crashed"]
+PILOT_TRANSITIONS = [
+    "Any -> Crashed: Crashed",
+    "Any -> Landed: OnGround && !Crashed",
+    "Flying -> Accelerated: Speed > 12.5 && !OnGround",
+    "Accelerated -> Flying: Speed < 12",
+    "Landed -> Flying: !OnGround",
+]
+
+
+def pilot_rig():
+    # The pilot hangs from the carabiners (this object's origin), seated in the harness; the body bone
+    # sits at the hips and carries the neck (the first-person camera scales "neck"), arms and head.
+    body = {"name": "Body", "position": [0, -0.75, -0.05], "euler": [-15, 0, 0], "children": [
+        mesh("Torso", "box", (0.42, 0.58, 0.26), JACKET, (0, 0.3, 0)),
+        {"name": "neck", "position": [0, 0.62, 0.02], "children": [
+            mesh("Head", "sphere", (0.26, 0.28, 0.26), (0.95, 0.95, 0.95, 1), (0, 0.14, 0), segments=10),
+            mesh("Visor", "box", (0.2, 0.07, 0.04), (0.1, 0.1, 0.12, 1), (0, 0.14, 0.13))]},
+        arm("L"), arm("R")]}
+    harness = {"name": "Harness", "position": [0, -0.78, -0.05], "children": [
+        mesh("Seat", "box", (0.5, 0.14, 0.5), HARNESS, (0, -0.05, 0.05)),
+        mesh("Back", "box", (0.5, 0.62, 0.14), HARNESS, (0, 0.25, -0.2), (-18, 0, 0)),
+        mesh("Reserve", "box", (0.34, 0.16, 0.3), (0.25, 0.3, 0.45, 1), (0, -0.16, 0.12))]}
+    legs = [leg("L"), leg("R")]
+    for l in legs:  # legs hang from the seat's front edge
+        l["position"] = [l["position"][0], -0.8, 0.0]
+    return {"name": "Pilot", "position": [0, 1.0, 0.1], "children": [harness, body] + legs, "components": [
+        {"type": "Animator", "floatParameters": PILOT_PARAMETERS, "boolParameters": ["OnGround", "Crashed"],
+         "states": PILOT_STATES, "transitions": PILOT_TRANSITIONS},
+        {"type": "PoseDriver", "bones": ["." if b == "." else "./" + b for b, _, _, _ in POSE],
+         "parameters": [p for _, p, _, _ in POSE], "eulerOffsets": [list(e) for _, _, e, _ in POSE],
+         "positionOffsets": [list(o) for _, _, _, o in POSE], "blendTime": 0.25}]}
+
+
+PILOT_PATH = "./Visuals/Pilot"
+
+
+def sounds():
+    # Synthesised loops (the engine makes "wind", "lift" and "vario" at start); silent until the glider
+    # flies, the audio controller sets their volume and pitch each frame.
+    def src(name, clip, volume=0.0, pitch=1.0):
+        return {"name": name, "components": [{"type": "AudioSource", "clip": clip, "loop": True,
+                                              "volume": volume, "pitch": pitch, "playOnAwake": True}]}
+    return {"name": "Sounds", "children": [src("Wind", "wind"), src("Lift", "lift"), src("Vario", "vario", 0.7, 0.0)]}
 
 
 # ---------------------------------------------------------------- the glider template
@@ -266,16 +400,7 @@ def glider_visuals():
                       "euler": [0, 0, -math.degrees(math.atan2(dx, dy))],
                       "components": [{"type": "MeshRenderer", "mesh": "cylinder", "size": [0.025, length, 0.025],
                                       "segments": 3, "color": [0.92, 0.92, 0.92, 1], "castShadows": False}]})
-    pilot = {"name": "Pilot", "children": [
-        {"name": "Harness", "position": [0, 0, -0.1], "components": [
-            {"type": "MeshRenderer", "mesh": "box", "size": [0.5, 0.45, 1.1], "color": [0.15, 0.17, 0.2, 1]}]},
-        {"name": "Body", "position": [0, 0.45, 0.05], "euler": [-20, 0, 0], "components": [
-            {"type": "MeshRenderer", "mesh": "box", "size": [0.42, 0.6, 0.28], "color": [0.85, 0.25, 0.15, 1]}]},
-        {"name": "neck", "position": [0, 0.8, 0.12], "children": [
-            {"name": "Head", "position": [0, 0.14, 0], "components": [
-                {"type": "MeshRenderer", "mesh": "sphere", "size": [0.26, 0.28, 0.26], "segments": 10,
-                 "color": [0.95, 0.95, 0.95, 1]}]}]},
-    ]}
+    pilot = pilot_rig()
     wing = {"name": "Wing", "position": [0, WING_HEIGHT, 0.4],
             "children": [canopy_variant(i) for i in range(6)]}
     return {"name": "Visuals", "children": [wing, {"name": "Lines", "children": lines}, pilot]}
@@ -298,6 +423,14 @@ def glider_template():
     glider_atmosphere(para, next(c for c in obj["children"] if c["name"] == "HingeHolder"))
     para["children"].append({"name": "ThermalTrigger", "tag": "MainPlayer", "layer": PILOT_TRIGGER_LAYER,
                              "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 1.0}]})
+    para["children"].append(sounds())
+    para["components"].append({"type": "AnimationController", "anim": PILOT_PATH, "addForceScript": "../HingeHolder",
+                               "paragliderScript": "."})
+    # maxLiftSpeed: a strong thermal core gives the full lift sound; maxVerticalSpeed: the vario reaches
+    # four times its base pitch and beep rate at this climb.
+    para["components"].append({"type": "AudioController", "audio_Wind": "./Sounds/Wind",
+                               "audio_Thermal": "./Sounds/Lift", "audio_Verometer": "./Sounds/Vario",
+                               "paragliderScript": ".", "maxLiftSpeed": 3, "maxVerticalSpeed": 4})
     return {"comment": "Generated by tools/scenegen/sunvalley.py from test_glider.json; edit those, not this.",
             "object": obj}
 
@@ -474,6 +607,119 @@ def glider_atmosphere(para, rig):
     add_force = next(c for c in rig["components"] if c["type"] == "AddForce")
     add_force["windInteractionScript"] = "../Paraglider:InteractionManager"
     add_force["windInteractionStrength"] = 2
+# ---------------------------------------------------------------- the earlier glider
+
+# A classic two-tone design, so the earlier model is told apart at a glance.
+EARLY_PAINT = ([0.98, 0.8, 0.1], [0.1, 0.1, 0.12], [0.1, 0.1, 0.12])
+
+
+def early_canopy():
+    main, accent, tips = EARLY_PAINT
+    radius = WING_SPAN / math.radians(WING_ARC)
+    cells = []
+    for k in range(CELLS):
+        centre = -WING_ARC / 2 + WING_ARC * (k + 0.5) / CELLS
+        colour = accent if k % 3 == 1 else main
+        if k in (0, CELLS - 1):
+            colour = tips
+        cells.append({"name": "Cell%d" % k, "euler": [0, 0, -centre], "children": [
+            {"name": "Panel", "position": [0, radius, 0], "components": [
+                {"type": "MeshRenderer", "mesh": "canopy", "size": [WING_SPAN / CELLS, 0.3, WING_CHORD],
+                 "segments": 2, "arcDegrees": WING_ARC / CELLS, "color": colour + [1]}]}]})
+    return {"name": "Canopy", "position": [0, -radius, 0], "children": cells}
+
+
+def early_glider_template():
+    """The earlier flight model (Paraglider) on its own glider: a rig of plain objects moved by ParagliderRig
+    and read as offsets, the wing a rig body that a crash hands to the physics engine, two status texts.
+    Object names match the main glider where the flight scene refers to them (Paraglider, CameraTarget,
+    HingeHolder/Hinge1, HingeHolder/Rotation), so the scene takes either template."""
+    visuals = glider_visuals()
+    wing = next(c for c in visuals["children"] if c["name"] == "Wing")
+    wing["children"] = [early_canopy()]
+    # hing1: kinematic in flight; a crash turns its hinge about x and lets it fall over the pilot.
+    wing["components"] = [
+        {"type": "Rigidbody", "isKinematic": True, "mass": 6, "useGravity": True, "angularDrag": 0.5},
+        {"type": "BoxCollider", "size": [8, 1.5, 2.6], "center": [0, -1, 0]},
+        {"type": "HingeJoint", "connectedBody": "../..", "anchor": [0, -WING_HEIGHT, -0.4], "axis": [0, 0, 1]}]
+    pilot = next(c for c in visuals["children"] if c["name"] == "Pilot")
+    pilot.pop("components")  # a still pilot: the animation feeds on the main flight model
+    visuals["components"] = [{"type": "HingeRotator", "hingJoint": "../../HingeHolder/Hinge1_Position"}]
+
+    glider = {"name": "Paraglider", "tag": "mainPlayer", "layer": 11, "components": [
+        {"type": "Rigidbody", "isKinematic": True, "mass": 90, "useGravity": False},
+        {"type": "SphereCollider", "isTrigger": True, "radius": 1.2},
+        {"type": "Paraglider",
+         "comment": "Trim: the constant thrust (4) and the descent gain balance the linear drag near 10.7 m/s; "
+                    "sink is the constant gravity with little from the slow-flight term above 8.5 m/s.",
+         "speed": 10.6, "speed_Constant": 4, "speed_Constant_Current": 4,
+         "speed_Constant_MultiplierIncrease": 1.5, "speed_Constant_MultiplierDecrease": 0.6,
+         "speed_GlideSlope": 8.5, "maxSpeed": 20, "drag_Base": 0, "drag_Multiplier": -10,
+         "speedBrake_Multiplier": 8, "gravity": -1.2, "gravity_Slow": -4,
+         "yaw_Strength": 72, "pitch_Strength": 20, "pitch_BasedOnBank_Multiplier": 2,
+         "verticalSpeed_BasedOnBank_Multiplier": 0.03, "speed_BasedOnAltChange_Multiplier": -2.5,
+         "landing_Multiplier": 3, "hightAdjustMultiplier": 1, "heightOfRayCastObject": 1.2, "framesToCount": 10,
+         "hing1": "./Visuals/Wing", "Hinge1_Position": "../HingeHolder/Hinge1_Position",
+         "hinge1_b": "../HingeHolder/Hinge1_Position", "Hinge2_Position": "../HingeHolder/Hinge2_Position",
+         "centerPoint": "../HingeHolder/CenterPoint", "rayCastGroundScript": "./RayCast",
+         "text_Crashed": "../StatusTexts/TextCrashed", "text_landed": "../StatusTexts/TextLanded"}],
+        "children": [
+            {"name": "RayCast", "components": [{"type": "RayCastGround", "mask": [0, 8]}]},
+            visuals,
+            {"name": "CameraTarget", "position": [0, 3.5, 0]},
+            {"name": "ThermalTrigger", "tag": "MainPlayer", "layer": 11,
+             "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 1.0}]}]}
+    rig_point = lambda name: {"name": name, "position": [0, -1, 0]}
+    rig = {"name": "HingeHolder", "components": [
+        {"type": "HingeHolder_Position", "paraglider": "../Paraglider"},
+        {"type": "ParagliderRig", "paragliderScript": "../Paraglider:Paraglider", "centerPoint": "./CenterPoint",
+         "hinge1_Position": "./Hinge1_Position", "hinge1_b": "./Hinge1_Position",
+         "hinge2_Position": "./Hinge2_Position", "startHeading": "./Rotation",
+         "comment": "Half of one brake swings the rig 0.5 m aside: a 360 in about 10 s; weight shift alone a "
+                    "slow flat turn. Full brakes hold the nose 5 degrees up, the bar 4 down.",
+         "sideways_Brake": 1.0, "sideways_WeightShift": 0.17, "forward_Brakes": 0.25, "back_Accelerator": 0.2,
+         "pitchHold": 0.05, "bank_PerMetre": 40, "responseTime": 0.5}],
+        "children": [rig_point("CenterPoint"), rig_point("Hinge1_Position"), rig_point("Hinge2_Position"),
+                     rig_point("Hinge1"), {"name": "Rotation"}]}
+    texts = {"name": "StatusTexts", "components": [{"type": "Canvas", "sortOrder": 4}], "children": [
+        label("TextCrashed", (0.5, 0.5), (0, 120), (600, 60), "Crashed!", "MiddleCenter", 44, (1, 0.25, 0.2, 1)),
+        label("TextLanded", (0.5, 0.5), (0, 120), (600, 60), "Landed!", "MiddleCenter", 44, (0.3, 1, 0.35, 1))]}
+    obj = {"name": "ParagliderHolder", "tag": "mainPlayerHolder", "children": [glider, rig, texts]}
+    return {"comment": "Generated by tools/scenegen/sunvalley.py (the earlier flight model); edit that, not this.",
+            "object": obj}
+
+
+# ---------------------------------------------------------------- points of interest
+
+# Ground heights from `zephlan-worldgen --at X Z` (seed 1); each marker floats above its point.
+MARKERS = [  # (name, ground point, height above it, colour)
+    ("Launch", (600.0, 508.8, 2150.0), 28, [0.2, 0.85, 0.3, 1]),
+    ("LandingField", (600.0, 0.0, -1200.0), 35, [1.0, 0.6, 0.1, 1]),
+    ("Summit", (-1406.0, 1042.3, 3531.0), 45, [0.95, 0.95, 1.0, 1]),
+    ("EastPeak", (3600.0, 799.4, 3300.0), 40, [0.7, 0.35, 0.95, 1]),
+    ("WestSpur", (-2900.0, 295.1, -900.0), 35, [0.25, 0.6, 1.0, 1]),
+]
+
+
+def marker(name, ground, above, colour):
+    # A map pin of about one metre, turned to the glider and scaled with distance by the marker logic:
+    # scale_Max 22 at 1 km keeps it about 2.5% of the screen height at any distance.
+    x, y, z = ground
+    return {"name": name, "position": [x, y + above, z], "components": [
+        {"type": "POI", "scale_Min": 1, "scale_Max": 22, "distance_Max": 1000}], "children": [
+        {"name": "Head", "position": [0, 0.35, 0], "components": [
+            {"type": "MeshRenderer", "mesh": "sphere", "size": [0.7, 0.7, 0.7], "segments": 10, "color": colour,
+             "castShadows": False}]},
+        {"name": "Point", "position": [0, -0.2, 0], "euler": [180, 0, 0], "components": [
+            {"type": "MeshRenderer", "mesh": "cone", "size": [0.45, 0.6, 0.45], "segments": 8, "color": colour,
+             "castShadows": False}]},
+        {"name": "Ring", "position": [0, 0.35, -0.05], "euler": [90, 0, 0], "components": [
+            {"type": "MeshRenderer", "mesh": "cylinder", "size": [0.95, 0.05, 0.95], "segments": 14,
+             "color": [1, 1, 1, 0.9], "castShadows": False}]}]}
+
+
+def markers():
+    return {"name": "Markers", "children": [marker(*m) for m in MARKERS]}
 
 
 # ---------------------------------------------------------------- the scene
@@ -492,7 +738,10 @@ def scene():
             {"type": "RenderSettings", "skyColorTop": [0.22, 0.45, 0.85], "skyColorHorizon": [0.72, 0.82, 0.95],
              "fog": True, "fogColor": [0.72, 0.8, 0.9], "fogStart": 2500, "fogEnd": 12000,
              "ambientColor": [0.55, 0.6, 0.7], "ambientIntensity": 0.55}]},
-        {"name": "Valley", "components": [{"type": "WorldGenerator", "seed": 1}]},
+        {"name": "Valley", "components": [{"type": "WorldGenerator", "seed": 1, "tileSwitches": True,
+                                           "treeGrowers": True, "treeDistanceToRender": 2800,
+                                           "treeDistanceToStopGrowing": 1800}]},
+        markers(),
     ] + atmosphere_objects() + [
         # The flight model flies along the rig's heading; the holder itself stays unrotated.
         {"template": "glider", "name": "Glider", "position": start,
@@ -527,5 +776,7 @@ if __name__ == "__main__":
     write("assets/templates/thermalSpawner.json", thermal_spawner_template())
     write("assets/templates/thermalVolume.json", thermal_volume_template())
     write("assets/templates/cloud.json", cloud_template())
+    write("assets/templates/glider_early.json", early_glider_template())
     write("assets/scenes/Map_SunValley.json", scene())
-    print("wrote assets/templates/glider.json and assets/scenes/Map_SunValley.json")
+    print("wrote assets/templates/{glider,glider_early,windHolder,thermalHolder,thermalSpawner,thermalVolume,cloud}.json"
+          " and assets/scenes/Map_SunValley.json")

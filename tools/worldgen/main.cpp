@@ -34,8 +34,9 @@ Rgb heightColour(float above, float slope, float summit) {
 
 void usage() {
   std::fprintf(stderr,
-               "usage: zephlan-worldgen [--seed N] [--tiles N] [--samples N] [--png FILE] [--pixels N]\n"
-               "  prints the valley's summary; --png writes a preview (north up)\n");
+               "usage: zephlan-worldgen [--seed N] [--tiles N] [--samples N] [--png FILE] [--pixels N] [--at X Z]...\n"
+               "  prints the valley's summary; --png writes a preview (north up); --at prints the ground height\n"
+               "  at a point (for placing scene objects on the generated ground)\n");
 }
 
 }  // namespace
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   WorldParams p;
   std::string png;
   int pixels = 1024;
+  std::vector<std::pair<float, float>> points;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> const char* {
@@ -63,7 +65,10 @@ int main(int argc, char** argv) {
       png = next();
     else if (a == "--pixels")
       pixels = std::clamp(std::atoi(next()), 64, 8192);
-    else {
+    else if (a == "--at") {
+      float x = static_cast<float>(std::atof(next()));
+      points.emplace_back(x, static_cast<float>(std::atof(next())));
+    } else {
       usage();
       return 2;
     }
@@ -94,6 +99,9 @@ int main(int argc, char** argv) {
               static_cast<double>(trees.size()) / (p.tilesPerSide * p.tilesPerSide));
   std::printf("triangles: %d per tile, %d for the whole terrain\n", 2 * (p.samplesPerTile - 1) * (p.samplesPerTile - 1),
               2 * (p.samplesPerTile - 1) * (p.samplesPerTile - 1) * p.tilesPerSide * p.tilesPerSide);
+
+  for (auto [x, z] : points)
+    std::printf("ground at x %.1f z %.1f: y %.1f\n", x, z, grid.heightAt(x + p.size / 2, z + p.size / 2));
 
   if (png.empty()) return 0;
 

@@ -14,10 +14,15 @@ Object* ReferenceResolver::object(const std::string& path, Object* self, const s
     o = self;
   } else if (path.rfind("./", 0) == 0) {
     o = self->findChild(path.substr(2));
-  } else if (path == "..") {
-    o = self->parent();
-  } else if (path.rfind("../", 0) == 0) {
-    o = self->parent() ? self->parent()->findChild(path.substr(3)) : nullptr;
+  } else if (path == ".." || path.rfind("../", 0) == 0) {
+    // Each leading "../" goes up one level: "../../Rig/Bob" is a sibling of the parent.
+    std::string rest = path;
+    o = self;
+    while (o && (rest == ".." || rest.rfind("../", 0) == 0)) {
+      o = o->parent();
+      rest = rest.size() > 3 ? rest.substr(3) : "";
+    }
+    if (o && !rest.empty()) o = o->findChild(rest);
   } else {
     std::string first = path.substr(0, path.find('/'));
     std::string rest = path.size() > first.size() ? path.substr(first.size() + 1) : "";

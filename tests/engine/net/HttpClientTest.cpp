@@ -210,6 +210,8 @@ TEST_F(HttpTest, TlsChecksTheCertificateAndTheHostName) {
   auto wrongHost = http->get(srv.url("/v", "127.0.0.1"));
   runUntilDone(world, wrongHost);
   EXPECT_TRUE(wrongHost->isNetworkError) << "host name not checked";
+  EXPECT_NE(wrongHost->error.find("name"), std::string::npos) << wrongHost->error;
+  EXPECT_NE(untrusted->error.find("certificate"), std::string::npos) << untrusted->error;
 }
 
 TEST_F(HttpTest, OnlyWebAddressesAreFetched) {

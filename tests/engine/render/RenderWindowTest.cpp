@@ -15,10 +15,10 @@
 #include "engine/render/DebugLines.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/QualitySettings.hpp"
-#include "engine/render/RenderDemoScene.hpp"
 #include "engine/render/RenderTypes.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/scene/World.hpp"
+#include "tools/renderdemo/RenderDemoScene.hpp"
 
 namespace zl {
 namespace {

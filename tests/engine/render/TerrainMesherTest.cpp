@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/render/RenderDemoScene.hpp"
 #include "engine/render/TerrainMesher.hpp"
 #include "engine/render/TerrainRenderer.hpp"
+#include "tools/renderdemo/RenderDemoScene.hpp"
 
 namespace zl {
 namespace {

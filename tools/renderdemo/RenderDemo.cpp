@@ -13,10 +13,10 @@
 #include "engine/platform/WindowRunner.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/QualitySettings.hpp"
-#include "engine/render/RenderDemoScene.hpp"
 #include "engine/render/RenderTypes.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/scene/World.hpp"
+#include "tools/renderdemo/RenderDemoScene.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "engine/render/RenderDemoScene.hpp"
+#include "tools/renderdemo/RenderDemoScene.hpp"
 
 #include <stb/stb_perlin.h>
 

@@ -1,0 +1,62 @@
+#include "glider/AnimationController.hpp"
+
+#include "core/Zephlan.hpp"
+#include "engine/anim/Animator.hpp"
+#include "engine/scene/World.hpp"
+#include "glider/AddForce.hpp"
+#include "glider/Paraglider2.hpp"
+
+namespace zephlan {
+
+void AnimationController::onUpdate() {
+  Paraglider2* p = paragliderScript.get();
+  if (p) {
+    onGround = p->onGround;
+    crashed = p->isCrashed;
+  }
+  if (onGround) {
+    // On the ground the stall pose fades out at one unit per second; hands, lean and speed hold.
+    if (stallRatio > 0)
+      stallRatio -= world().time.dt();
+    else
+      stallRatio = 0;
+  } else {
+    if (AddForce* a = addForceScript.get()) {
+      leftArm = a->input_BrakeLeft;
+      rightArm = a->input_BrakeRight;
+      leanLeft = a->input_WightShift_Left;
+      leanRight = a->input_WightShift_Right;
+    }
+    if (p) {
+      stallRatio = p->stallRatio;
+      speed = p->speed;
+    }
+  }
+  Animator* a = anim.get();
+  if (!a) return;
+  a->setFloat("HandLeft", leftArm);
+  a->setFloat("HandRight", rightArm);
+  a->setFloat("LeanLeft", leanLeft);
+  a->setFloat("LeanRight", leanRight);
+  a->setFloat("StallRatio", stallRatio);
+  a->setFloat("Speed", speed);
+  a->setBool("OnGround", onGround);
+  a->setBool("Crashed", crashed);
+}
+
+void AnimationController::reflect(TypeBuilder<AnimationController>& t) {
+  using A = AnimationController;
+  t.field("anim", &A::anim)
+      .field("leftArm", &A::leftArm)
+      .field("rightArm", &A::rightArm)
+      .field("leanLeft", &A::leanLeft)
+      .field("leanRight", &A::leanRight)
+      .field("stallRatio", &A::stallRatio)
+      .field("speed", &A::speed)
+      .field("onGround", &A::onGround)
+      .field("crashed", &A::crashed)
+      .field("addForceScript", &A::addForceScript)
+      .field("paragliderScript", &A::paragliderScript);
+}
+
+}  // namespace zephlan

@@ -1,0 +1,37 @@
+#include "scenery/TerrainActivate.hpp"
+
+#include "core/Zephlan.hpp"
+#include "engine/scene/World.hpp"
+#include "scenery/TerrainSettings.hpp"
+
+namespace zephlan {
+
+void TerrainActivate::onStart() {
+  if (Object* hub = world().findWithTag("mainMenu")) {
+    mainMenu = hub->ref();
+    if (auto* s = hub->getComponent<TerrainSettings>()) terrainSettingsScript = s->ref<TerrainSettings>();
+  }
+}
+
+void TerrainActivate::onFixedUpdate() { step(); }
+
+void TerrainActivate::step() {
+  if (!mainPlayer) {
+    if (Object* g = world().findWithTag("mainPlayer")) mainPlayer = g->ref();
+    return;
+  }
+  if (TerrainSettings* s = terrainSettingsScript.get()) terrainDistanceToRender = s->terrainDistanceToRender;
+  Object* tile = terrain.get();
+  if (!tile) return;
+  currentDistance = glm::length(mainPlayer->transform().position() - tile->transform().position());
+  const bool on = currentDistance <= terrainDistanceToRender;
+  if (tile->activeSelf() != on) tile->setActive(on);
+}
+
+void TerrainActivate::reflect(TypeBuilder<TerrainActivate>& t) {
+  t.field("terrain", &TerrainActivate::terrain)
+      .field("currentDistance", &TerrainActivate::currentDistance)
+      .field("terrainDistanceToRender", &TerrainActivate::terrainDistanceToRender);
+}
+
+}  // namespace zephlan
