@@ -731,6 +731,8 @@ def scene():
     g = "Glider/Paraglider"
     objects = [
         hub(),
+        # The flight record: one post to the statistics server each time the glider comes down.
+        {"name": "SessionStats", "components": [{"type": "Upload_SessionStats"}]},
         flight_ui(), intro_ui(), menu_ui(),
         {"name": "Sun", "euler": [42, 35, 0], "components": [
             {"type": "Light", "color": [1, 0.96, 0.88], "intensity": 1.1, "shadows": True}]},
