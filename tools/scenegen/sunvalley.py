@@ -57,6 +57,7 @@ def value_row(prefix, y, text_name, slider_name, up_op, down_op, up_name, down_n
 INSTRUCTIONS = ("Welcome to Sun Valley.\n\n"
                 "Left / Right or A / D: pull that side's brake to turn.   K: both brakes (flare).\n"
                 "Up or W: speed bar.   Z / C: shift your weight.   J / L: left / right brake.\n"
+                "T: camera view.   Right mouse button: look around.   Y: slew camera (W A S D Q E, Shift, wheel).\n"
                 "Escape: menu.   F11: full screen.   F12: screenshot.\n\n"
                 "Find rising air over the sunny slopes, and land in the big field in the valley.")
 
@@ -418,6 +419,7 @@ def glider_template():
     # ground is always met by the contact sphere first.
     # What the chase camera looks at: between the pilot and the wing, so both stay in view.
     para["children"].append({"name": "CameraTarget", "position": [0, 3.5, 0]})
+    add_glider_cameras(para)
     # Every flight is kept as an IGC track with its pictures and a log book line.
     para["components"].append({"type": "FlightRecorder", "gliderType": "Zephlan intermediate wing (EN-B)"})
     glider_atmosphere(para, next(c for c in obj["children"] if c["name"] == "HingeHolder"))
@@ -607,6 +609,90 @@ def glider_atmosphere(para, rig):
     add_force = next(c for c in rig["components"] if c["type"] == "AddForce")
     add_force["windInteractionScript"] = "../Paraglider:InteractionManager"
     add_force["windInteractionStrength"] = 2
+def child_path(obj, name, prefix="."):
+    # Path from `obj` to its first descendant called `name`, so the camera manager finds the pilot's neck
+    # wherever the pilot's body puts it.
+    for c in obj.get("children", []):
+        here = prefix + "/" + c["name"]
+        if c["name"] == name:
+            return here
+        found = child_path(c, name, here)
+        if found:
+            return found
+    return None
+
+
+# The pilot's eyes in the glider's frame: just in front of the neck, so the hands and the risers are in
+# the lower half of the first-person view and the canopy above it.
+EYES = [0, 1.0, -0.06]
+
+
+def add_glider_cameras(para, flight_model="."):
+    """The first-person camera rides with the pilot (free look on the desktop, the gyroscope on phones);
+    the camera manager sits on the glider. The scene gives the manager its other cameras (overrides).
+    `flight_model` is the Paraglider2 whose crash brings the crash view (None: the earlier model has none)."""
+    para["children"].append({"name": "FirstPerson", "position": EYES, "euler": [6, 0, 0], "components": [
+        {"type": "Camera", "enabled": False, "fieldOfView": 80, "nearClipPlane": 0.05, "farClipPlane": 15000,
+         "depth": 1},
+        {"type": "LookAround", "rotationLerpTime": 0.05},
+        {"type": "GyroController"}]})
+    neck = child_path(para, "neck")
+    assert neck, "the pilot has no neck"
+    manager = {"type": "CameraManager", "camera_1stPerson": "./FirstPerson", "neck": neck}
+    if flight_model:
+        manager["paragliderScript"] = flight_model
+    para["components"].append(manager)
+
+
+# ---------------------------------------------------------------- the camera rigs
+
+CHASE_OFFSET = [0, 9.5, -20]  # behind and above the pilot, in the chase rig's frame
+
+
+def camera_rigs(g):
+    """The chase, perspective, crash and slew cameras, and what the glider's camera manager is told of them.
+    References into the earlier glider's template, which has no AddForce and no Paraglider2, are optional
+    ("?"): there the chase view only recentres and the perspective viewpoints stand on the ground."""
+    chase_view = "ChaseRig/Swing/Pan/ChaseCamera/View"
+    target = g + "/CameraTarget"
+    cam = {"type": "Camera", "enabled": False, "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 15000,
+           "depth": 1}
+    rigs = [
+        # Follows the glider's position and heading; the swing turns it toward uneven brakes, the pan
+        # buttons orbit it, and the camera looks at the point between pilot and wing.
+        {"name": "ChaseRig", "components": [
+            {"type": "CopyRotation", "positionToCopy": g, "hinge1": "Glider/HingeHolder/Hinge1"}],
+         "children": [
+             {"name": "Swing", "components": [
+                 {"type": "CameraSmooth", "speedCamera": 30, "max_yRotation": 35, "time": 2,
+                  "addForceScript": "Glider/HingeHolder?", "paraglider": g}],
+              "children": [{"name": "Pan", "components": [
+                  {"type": "CameraRotator", "rotationSpeed": 60, "cameraToRotate": chase_view}],
+                  "children": [{"name": "ChaseCamera", "position": CHASE_OFFSET, "components": [
+                      {"type": "LookAt", "targetObject": target}],
+                      "children": [{"name": "View", "components": [dict(cam), {"type": "LookAround"}]}]}]}]},
+             # The perspective viewpoints: the ground below a point ahead and to the side of the glider,
+             # raised to the glider's own height above the ground, so it flies past the camera.
+             {"name": "PerspectiveProbe", "position": [45, 400, 150], "components": [
+                 {"type": "PerspectiveCamController", "perspectiveCam": "PerspectiveCamera",
+                  "timeToSwitch_Min": 8, "timeToSwitch_Max": 14, "mask": [8], "camPositionDistance": 4000,
+                  "paragliderScript": g + "?", "camPosition": "ChaseRig/PerspectiveFallback"}]},
+             {"name": "PerspectiveFallback", "position": [30, 3, 90]}]},
+        {"name": "PerspectiveCamera", "components": [dict(cam, fieldOfView=50),
+                                                     {"type": "LookAt", "targetObject": target}]},
+        # Put where the chase camera was at the moment of the crash, watching the glider come down.
+        {"name": "CrashCamHolder", "children": [{"name": "CrashCamera", "components": [
+            dict(cam), {"type": "LookAt", "targetObject": target}]}]},
+        # Slew mode (Y): shown over whatever view is chosen, starting from it.
+        {"name": "SlewCamera", "components": [
+            dict(cam, depth=5), {"type": "SimpleCameraController"},
+            {"type": "SlewCameraView", "slewCamera": "SlewCamera"}]},
+    ]
+    manager = {"camera_3rdPerson": chase_view, "camera_Perspective": "PerspectiveCamera",
+               "camera_Crashed": "CrashCamHolder/CrashCamera", "camera_Intro": "IntroCamera",
+               "introCam_Script": "IntroCamera", "crashCamHolder": "CrashCamHolder"}
+    return rigs, manager
+
 # ---------------------------------------------------------------- the earlier glider
 
 # A classic two-tone design, so the earlier model is told apart at a glance.
@@ -681,6 +767,7 @@ def early_glider_template():
          "pitchHold": 0.05, "bank_PerMetre": 40, "responseTime": 0.5}],
         "children": [rig_point("CenterPoint"), rig_point("Hinge1_Position"), rig_point("Hinge2_Position"),
                      rig_point("Hinge1"), {"name": "Rotation"}]}
+    add_glider_cameras(glider, flight_model=None)
     texts = {"name": "StatusTexts", "components": [{"type": "Canvas", "sortOrder": 4}], "children": [
         label("TextCrashed", (0.5, 0.5), (0, 120), (600, 60), "Crashed!", "MiddleCenter", 44, (1, 0.25, 0.2, 1)),
         label("TextLanded", (0.5, 0.5), (0, 120), (600, 60), "Landed!", "MiddleCenter", 44, (0.3, 1, 0.35, 1))]}
@@ -729,6 +816,7 @@ def scene():
     lx, ly, lz = LAUNCH
     start = [lx, ly + START_HEIGHT, lz]
     g = "Glider/Paraglider"
+    rigs, manager = camera_rigs(g)
     objects = [
         hub(),
         # The flight record: one post to the statistics server each time the glider comes down.
@@ -747,19 +835,12 @@ def scene():
     ] + atmosphere_objects() + [
         # The flight model flies along the rig's heading; the holder itself stays unrotated.
         {"template": "glider", "name": "Glider", "position": start,
-         "overrides": {"HingeHolder/Rotation": {"euler": [0, LAUNCH_HEADING, 0]}}},
-        {"name": "ChaseRig", "active": False, "position": start, "components": [
-            {"type": "CopyRotation", "positionToCopy": g, "hinge1": "Glider/HingeHolder/Hinge1"}],
-         "children": [{"name": "ChaseCamera", "position": [0, 9.5, -20], "components": [
-             {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 15000, "depth": 1},
-             {"type": "LookAt", "targetObject": g + "/CameraTarget"}]}]},
+         "overrides": {"HingeHolder/Rotation": {"euler": [0, LAUNCH_HEADING, 0]},
+                       "Paraglider": {"CameraManager": manager}}},
         {"name": "IntroCamera", "position": [lx + 260, ly + 160, lz - 420], "euler": [10, -30, 0], "components": [
             {"type": "Camera", "fieldOfView": 60, "nearClipPlane": 0.3, "farClipPlane": 15000, "depth": 2},
             {"type": "IntroCam", "targetObject": g, "camSpeed": 90, "distanceToDeactivate": 14}]},
-        {"name": "Views", "components": [
-            {"type": "ChaseViewSwitch", "introCam": "IntroCamera", "introCamera": "IntroCamera",
-             "chaseCamera": "ChaseRig"}]},
-    ]
+    ] + rigs
     return {"scene": "Map_SunValley",
             "comment": "Generated by tools/scenegen/sunvalley.py; edit that, not this.",
             "objects": objects}
