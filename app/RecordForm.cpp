@@ -70,6 +70,7 @@ RecordForm& RecordForm::add(std::string_view name, std::string_view value) {
 
 namespace {
 std::string printable(std::string_view text, size_t limit) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.remove_suffix(1);
   std::string out;
   for (size_t i = 0; i < text.size() && i < limit; ++i) {
     auto c = static_cast<unsigned char>(text[i]);

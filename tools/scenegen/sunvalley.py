@@ -204,6 +204,8 @@ def hub():
     for c in h["components"]:
         if c["type"] == "MainMenuController":
             c.update({"framesToCount": 20, "timeToActivateMenu": 4, "targetFramerate": 60})
+        if c["type"] == "WindController":
+            weather(c)
         if c["type"] == "InputManager":
             # The shared state sets both flags when the flight comes through the first scene; started on
             # its own (--scene), the flight reads the keyboard and pads.
@@ -420,7 +422,8 @@ def glider_template():
     add_glider_cameras(para)
     # Every flight is kept as an IGC track with its pictures and a log book line.
     para["components"].append({"type": "FlightRecorder", "gliderType": "Zephlan intermediate wing (EN-B)"})
-    para["children"].append({"name": "ThermalTrigger", "tag": "MainPlayer", "layer": para.get("layer", 0),
+    glider_atmosphere(para, next(c for c in obj["children"] if c["name"] == "HingeHolder"))
+    para["children"].append({"name": "ThermalTrigger", "tag": "MainPlayer", "layer": PILOT_TRIGGER_LAYER,
                              "components": [{"type": "SphereCollider", "isTrigger": True, "radius": 1.0}]})
     para["children"].append(sounds())
     para["components"].append({"type": "AnimationController", "anim": PILOT_PATH, "addForceScript": "../HingeHolder",
@@ -434,6 +437,178 @@ def glider_template():
             "object": obj}
 
 
+# ---------------------------------------------------------------- the atmosphere: wind, thermals, clouds
+
+WIND_LAYER = 13     # wind area, holders and bubbles
+THERMAL_LAYER = 14  # thermal spawner volumes
+PILOT_TRIGGER_LAYER = 15  # the pilot's thermal trigger ("MainPlayer"), the one thing the volumes meet
+GROUND_ONLY = [8]   # the generator's ground layer: rays for the atmosphere see the ground, never a tree top
+WIND_AREA_HALF = 260.0   # metres from the glider to the spawners (upwind) and the killers (downwind)
+WIND_LANES = 3           # spawners across the wind
+CLOUD_BASE = 2500.0
+THERMAL_REGION = 5000.0  # metres along the side of the square one thermal volume serves
+
+
+def weather(c):
+    # The shipped weather: a light southerly on the usual launch, thermals of 2-4 m/s with bubbles of
+    # 50-150 m at full size, the cloud base 2,500 m over the floor.
+    c.update({"windParticles": True, "thermal_VerticalVelocityMin": 2.0, "thermal_VerticalVelocityMax": 4.0,
+              "thermal_WindSpeedRatio": 1, "cloudBaseHight": CLOUD_BASE, "thermalScale_Min": 50,
+              "thermalScale_Max": 150, "thermalTimeToSpawn_Min": 30, "showThermalSpawners": False,
+              "cloudTimeToSpawn_Min": 40, "cloudTimeToSpawn_Max": 120, "cloudSpawnDistance": 6000})
+
+
+def wind_area():
+    # The area follows the glider and turns with the wind. Its kinematic body carries the spawner and
+    # killer volumes, so holders need no body of their own; the killers close the area on all four sides,
+    # so a holder left behind whichever way the glider flies is removed when an edge passes over it.
+    half = WIND_AREA_HALF
+    children = []
+    for i in range(WIND_LANES):
+        x = -half * 0.6 + 2 * half * 0.6 * i / (WIND_LANES - 1)  # bubbles clear of the side killers
+        children.append({"name": "Lane%d" % i, "position": [round(x, 1), 0, -half + 60], "children": [
+            {"name": "Spawner", "layer": WIND_LAYER, "components": [
+                {"type": "SphereCollider", "isTrigger": True, "radius": 45},
+                {"type": "WindBubbleSpawner", "windHolderTemplate": "windHolder", "rayCastGround_Script": "../Ray",
+                 "hightOffSet": 25, "framesToCount": 10}]},
+            # Above every summit, so its downward ray always finds the ground under the lane.
+            {"name": "Ray", "position": [0, 4000, 0], "components": [{"type": "RayCastGround", "mask": GROUND_ONLY}]},
+        ]})
+    walls = [("KillerDownwind", [0, 1000, half], [2 * half + 400, 4000, 200]),
+             ("KillerUpwind", [0, 1000, -half - 100], [2 * half + 400, 4000, 100]),
+             ("KillerLeft", [-half - 100, 1000, 0], [200, 4000, 2 * half + 400]),
+             ("KillerRight", [half + 100, 1000, 0], [200, 4000, 2 * half + 400])]
+    for name, pos, size in walls:
+        children.append({"name": name, "position": pos, "layer": WIND_LAYER, "components": [
+            {"type": "BoxCollider", "isTrigger": True, "size": size}, {"type": "WindBubbleKiller"}]})
+    return {"name": "WindArea", "layer": WIND_LAYER, "components": [
+        {"type": "Rigidbody", "isKinematic": True, "useGravity": False}, {"type": "WindArea"}],
+        "children": children}
+
+
+def wind_holder_template():
+    # Terrain-following: it skims the ground, climbing the windward slopes and dropping behind the crests.
+    # Its bubbles sit side by side on its pitch axis, where pitching moves none of them to and fro.
+    bubbles = []
+    for i, x in enumerate([-45, 45]):
+        bubbles.append({"name": "Bubble%d" % i, "tag": "windBubble", "layer": WIND_LAYER, "position": [x, 0, 0],
+                        "components": [
+                            {"type": "SphereCollider", "isTrigger": True, "radius": 12},
+                            {"type": "WindBubble", "windHolder": "..", "particles": "./Particles", "waitTime": 0.5,
+                             "framesToCount": 8}],
+                        "children": [{"name": "Particles", "active": False, "components": [
+                            {"type": "ParticleSystem", "startSpeed": 5, "startColor": [1, 0.92, 0.02, 0.75],
+                             "startLifetime": 2.5, "startSize": 1.4, "emissionRate": 2.5, "maxParticles": 12,
+                             "shapeAngle": 4, "shapeRadius": 10, "softness": 0.5}]}]})
+    return {"comment": "Generated by tools/scenegen/sunvalley.py; edit that, not this.",
+            "object": {"name": "WindHolder", "tag": "windHolder", "layer": WIND_LAYER, "components": [
+                {"type": "SphereCollider", "isTrigger": True, "radius": 12},
+                {"type": "BelowGroundTest", "mask": GROUND_ONLY},
+                {"type": "WindHolder2", "belowGroundTestScript": ".", "rotationSpeedUp": 1.2,
+                 "rotationSpeedDown": 1.6}],
+                "children": bubbles}}
+
+
+def cloud_visual(puffs, extent, size):
+    # A cumulus: a level grey base and a sunlit cauliflower top, a few soft billboards each.
+    return [{"name": "Visual", "components": [
+        {"type": "CloudPuffs", "puffCount": puffs, "extent": extent, "puffSize": size, "flatBase": True,
+         "color": [1, 1, 1, 0.9], "shadeColor": [0.62, 0.66, 0.74, 0.9]}]},
+        # Turns toward the pilot; the puffs face the camera themselves, so the shape keeps its level base.
+        {"name": "Facing", "components": [{"type": "Cloud_FaceUser"}]}]
+
+
+def thermal_holder_template():
+    bubbles = []
+    for i in range(1, 6):
+        bubbles.append({"name": "Bubble%d" % i, "tag": "thermalBubble", "layer": THERMAL_LAYER, "components": [
+            {"type": "thermalBubble", "thermalHolderScript": "..", "verticalVelocityMultiplier_Increase": 0.6,
+             "verticalVelocityMultiplier_Decrease": 0.35, "particles": "./Particles", "sphereVisual": "./Sphere",
+             "framesToCount": 10}],
+            "children": [
+                # In the bubble's own space, so the haze rises with it and spreads with its size.
+                {"name": "Particles", "active": False, "euler": [-90, 0, 0], "components": [
+                    {"type": "ParticleSystem", "simulationSpaceWorld": False, "startSpeed": 0.03,
+                     "startColor": [0.95, 0.97, 1, 0.22], "startLifetime": 7, "startSize": 14, "emissionRate": 4,
+                     "maxParticles": 30, "shapeAngle": 20, "shapeRadius": 0.7, "softness": 0.9}]},
+                {"name": "Sphere", "active": False, "components": [
+                    {"type": "MeshRenderer", "mesh": "sphere", "size": [2, 2, 2], "segments": 12,
+                     "color": [1, 0.55, 0.15, 0.25], "castShadows": False}]}]})
+    cloud = {"name": "CloudGrower", "components": [
+        {"type": "CloudGrower", "thermalBubble": "../Bubble1", "cloud": "./Cloud", "growTimeMultiplier": 0.012,
+         "shrinkTimeMultiplier": 0.004, "growSizeMin": 0.8, "growSizeMax": 1.5}],
+        "children": [{"name": "Cloud", "children": cloud_visual(14, [260, 170, 260], 230)}]}
+    return {"comment": "Generated by tools/scenegen/sunvalley.py; edit that, not this.",
+            "object": {"name": "Thermal", "layer": THERMAL_LAYER, "components": [
+                {"type": "ThermalHolder", "rayCastGround_Script": "./Ray", "cloudBaseObject": "./CloudBase",
+                 "thermalBubble1": "./Bubble1", "thermalBubble2": "./Bubble2", "thermalBubble3": "./Bubble3",
+                 "thermalBubble4": "./Bubble4", "thermalBubble5": "./Bubble5", "radiusOfThermal": 1}],
+                "children": [{"name": "Ray", "position": [0, 1600, 0],
+                              "components": [{"type": "RayCastGround", "mask": GROUND_ONLY}]},
+                             {"name": "CloudBase"}] + bubbles + [cloud]}}
+
+
+def thermal_volume_template():
+    # One volume per region of the valley switches that region's spawners on while the pilot is within
+    # a few kilometres of it; each spawner's own distance test (thermalSpawnDistance) then decides. A
+    # sphere, as the pilot's trigger is one: sphere against sphere is the cheapest test there is.
+    return {"comment": "Generated by tools/scenegen/sunvalley.py; edit that, not this.",
+            "object": {"name": "ThermalVolume", "layer": THERMAL_LAYER, "components": [
+                {"type": "SphereCollider", "isTrigger": True, "radius": THERMAL_REGION * 0.71 + 2500},
+                {"type": "ThermalSpawnerController", "thermalSpawner": "./Spawners"}],
+                "children": [{"name": "Spawners"}]}}
+
+
+def thermal_spawner_template():
+    return {"comment": "Generated by tools/scenegen/sunvalley.py; edit that, not this.",
+            "object": {"name": "Spawner", "components": [
+                {"type": "ThermalSpawner", "thermalHolderTemplate": "thermalHolder", "spawnerSphere": "./Marker"}],
+                "children": [{"name": "Marker", "active": False, "position": [0, 15, 0], "components": [
+                    {"type": "MeshRenderer", "mesh": "sphere", "size": [20, 20, 20], "segments": 10,
+                     "color": [1, 0.3, 0.1, 0.6], "castShadows": False}]}]}}
+
+
+def cloud_template():
+    return {"comment": "Generated by tools/scenegen/sunvalley.py; edit that, not this.",
+            "object": {"name": "FreeCloud", "components": [
+                {"type": "Cloud", "cloud": "./Visual", "growTimeMultiplier": 0.008, "shrinkTimeMultiplier": 0.004,
+                 "growSizeMin": 0.7, "growSizeMax": 1.4, "growSizeCurrent": 0.05}],
+                "children": cloud_visual(12, [240, 150, 240], 220)}}
+
+
+def atmosphere_objects():
+    spawners = [{"name": "CloudSpawner_%d_%d" % (i, j), "position": [x, 0, z],
+                 "components": [{"type": "CloudSpawner", "cloudTemplate": "cloud"}]}
+                for i, x in enumerate([-3500, 0, 3500]) for j, z in enumerate([-3500, 0, 3500])]
+    return [
+        # The wind's volumes meet only each other, and the thermal volumes only the pilot's thermal
+        # trigger: no pair of big trigger volumes with the ground, the trees, the glider or its rig.
+        {"name": "PhysicsLayers", "components": [{"type": "PhysicsLayerSettings", "ignoreCollisions":
+            ["%d-%d" % (WIND_LAYER, o) for o in (0, 8, 9, 11, 12, THERMAL_LAYER, PILOT_TRIGGER_LAYER)] +
+            ["%d-%d" % (THERMAL_LAYER, o) for o in (0, 8, 9, 11, 12, THERMAL_LAYER)] +
+            ["%d-%d" % (PILOT_TRIGGER_LAYER, o) for o in (0, 8, 9, 11, 12, PILOT_TRIGGER_LAYER)]}]},
+        wind_area(),
+        # Thermal spawners where the rules on the generated terrain put them (scenery/ThermalSites).
+        {"name": "ThermalSpawners", "components": [
+            {"type": "ThermalSitePlacer", "worldGenerator": "Valley", "thermalVolumeTemplate": "thermalVolume",
+             "thermalSpawnerTemplate": "thermalSpawner", "regionSize": THERMAL_REGION, "minDistance": 800,
+             "maxSites": 40}]},
+        {"name": "CloudSpawners", "children": spawners},
+    ]
+
+
+def glider_atmosphere(para, rig):
+    # The lift components on the glider; the control rig reads the wind from the interaction manager.
+    para["components"] += [
+        {"type": "WindInteraction", "interactionDistance": 150, "waitTime": 1, "velocity_Multiplier": 0.8,
+         "paragliderScript": ".", "framesToCount": 10},
+        {"type": "ThermalInteraction", "waitTime": 1, "velocity_Multiplier": 1.2, "paragliderScript": ".",
+         "framesToCount": 10},
+        {"type": "InteractionManager", "interactionStrength": 1, "velocity_Multiplier": 1.0,
+         "windInteractionScript": ".", "thermalInteractionScript": ".", "paragliderScript": "."}]
+    add_force = next(c for c in rig["components"] if c["type"] == "AddForce")
+    add_force["windInteractionScript"] = "../Paraglider:InteractionManager"
+    add_force["windInteractionStrength"] = 2
 def child_path(obj, name, prefix="."):
     # Path from `obj` to its first descendant called `name`, so the camera manager finds the pilot's neck
     # wherever the pilot's body puts it.
@@ -646,7 +821,6 @@ def scene():
         hub(),
         # The flight record: one post to the statistics server each time the glider comes down.
         {"name": "SessionStats", "components": [{"type": "Upload_SessionStats"}]},
-        {"name": "WindArea"},
         flight_ui(), intro_ui(), menu_ui(),
         {"name": "Sun", "euler": [42, 35, 0], "components": [
             {"type": "Light", "color": [1, 0.96, 0.88], "intensity": 1.1, "shadows": True}]},
@@ -658,6 +832,7 @@ def scene():
                                            "treeGrowers": True, "treeDistanceToRender": 2800,
                                            "treeDistanceToStopGrowing": 1800}]},
         markers(),
+    ] + atmosphere_objects() + [
         # The flight model flies along the rig's heading; the holder itself stays unrotated.
         {"template": "glider", "name": "Glider", "position": start,
          "overrides": {"HingeHolder/Rotation": {"euler": [0, LAUNCH_HEADING, 0]},
@@ -679,6 +854,12 @@ def write(path, data):
 
 if __name__ == "__main__":
     write("assets/templates/glider.json", glider_template())
+    write("assets/templates/windHolder.json", wind_holder_template())
+    write("assets/templates/thermalHolder.json", thermal_holder_template())
+    write("assets/templates/thermalSpawner.json", thermal_spawner_template())
+    write("assets/templates/thermalVolume.json", thermal_volume_template())
+    write("assets/templates/cloud.json", cloud_template())
     write("assets/templates/glider_early.json", early_glider_template())
     write("assets/scenes/Map_SunValley.json", scene())
-    print("wrote assets/templates/{glider,glider_early}.json and assets/scenes/Map_SunValley.json")
+    print("wrote assets/templates/{glider,glider_early,windHolder,thermalHolder,thermalSpawner,thermalVolume,cloud}.json"
+          " and assets/scenes/Map_SunValley.json")
