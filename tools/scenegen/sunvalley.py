@@ -622,8 +622,8 @@ def child_path(obj, name, prefix="."):
     return None
 
 
-# The pilot's eyes in the glider's frame: just in front of the neck, so the hands and the risers are in
-# the lower half of the first-person view and the canopy above it.
+# The pilot's eyes in the glider's frame, inside the head (hidden in first person). The view looks a little
+# up the risers: the lines rise at both sides and a pulled brake brings its hand into view.
 EYES = [0, 1.0, -0.06]
 
 
@@ -631,7 +631,7 @@ def add_glider_cameras(para, flight_model="."):
     """The first-person camera rides with the pilot (free look on the desktop, the gyroscope on phones);
     the camera manager sits on the glider. The scene gives the manager its other cameras (overrides).
     `flight_model` is the Paraglider2 whose crash brings the crash view (None: the earlier model has none)."""
-    para["children"].append({"name": "FirstPerson", "position": EYES, "euler": [6, 0, 0], "components": [
+    para["children"].append({"name": "FirstPerson", "position": EYES, "euler": [-8, 0, 0], "components": [
         {"type": "Camera", "enabled": False, "fieldOfView": 80, "nearClipPlane": 0.05, "farClipPlane": 15000,
          "depth": 1},
         {"type": "LookAround", "rotationLerpTime": 0.05},
