@@ -172,7 +172,7 @@ struct RecordServer::Impl {
     StatsQuery q;
     if (req.has_param("days")) {
       const std::string d = req.get_param_value("days");
-      if (d.empty() || d.size() > 3 || !std::all_of(d.begin(), d.end(), ::isdigit))
+      if (d.empty() || d.size() > 3 || !std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return plain(res, 400, "days is a whole number from 1 to 366\n");
       q.days = std::clamp(std::stoi(d), 1, 366);
     }

@@ -31,11 +31,13 @@ std::string mainCameraPath(const World& w) {
 }  // namespace
 
 TEST(CameraViewsScenario, IntroThenChaseTCyclesTheViewsAndACrashHoldsTheCrashCamera) {
-  // T at 8, 9 and 10 s; then a full-bar spiral into the slope below the launch.
+  // T at 8, 9 and 10.4 s, Escape twice in first person; then a full-bar spiral into the slope below the launch.
   SunValleyFlight f(writeInputScript(::testing::TempDir(), "camera_views",
                                      {{{"t", 8.0}, {"key", "t"}},
                                       {{"t", 9.0}, {"key", "t"}},
-                                      {{"t", 10.0}, {"key", "t"}},
+                                      {{"t", 9.7}, {"key", "escape"}},
+                                      {{"t", 10.1}, {"key", "escape"}},
+                                      {{"t", 10.4}, {"key", "t"}},
                                       {{"t", 11.0}, {"axis", "Horizontal"}, {"value", -1}},
                                       {{"t", 11.0}, {"axis", "Vertical"}, {"value", 1}},
                                       {{"t", 19.0}, {"key", "t"}}}));
@@ -65,10 +67,19 @@ TEST(CameraViewsScenario, IntroThenChaseTCyclesTheViewsAndACrashHoldsTheCrashCam
     std::string camera;
     Vec3 neck;
   };
-  for (const Step& s : {Step{8.5, persp, Vec3(1)}, Step{9.5, first, Vec3(0)}, Step{10.5, chase, Vec3(1)}}) {
+  for (const Step& s : {Step{8.5, persp, Vec3(1)}, Step{9.5, first, Vec3(0)}, Step{10.6, chase, Vec3(1)}}) {
     f.run(s.at - f.time());
     EXPECT_EQ(mainCameraPath(f.world), s.camera) << "at " << s.at << " s";
     EXPECT_EQ(m->neck->transform().localScale(), s.neck) << "at " << s.at << " s";
+    if (s.camera == first) {
+      // Escape opens and closes the menu in first person too; the view stays.
+      f.run(9.8 - f.time());
+      EXPECT_TRUE(f.hub->isPaused);
+      EXPECT_EQ(mainCameraPath(f.world), first);
+      f.run(10.2 - f.time());
+      EXPECT_FALSE(f.hub->isPaused);
+      EXPECT_EQ(mainCameraPath(f.world), first);
+    }
   }
   // The perspective camera stood on the ground near the glider's height above it, facing the glider.
   const Vec3 toGlider = f.position() - m->camera_Perspective->transform().position();
@@ -94,9 +105,12 @@ TEST(CameraViewsScenario, IntroThenChaseTCyclesTheViewsAndACrashHoldsTheCrashCam
 }
 
 TEST(CameraViewsScenario, SlewModeFliesItsOwnCameraOverTheChosenViewAndHandsBack) {
-  SunValleyFlight f(writeInputScript(
-      ::testing::TempDir(), "camera_slew",
-      {{{"t", 8.0}, {"key", "y"}}, {{"t", 8.2}, {"key", "w"}, {"hold", 2.0}}, {{"t", 11.0}, {"key", "y"}}}));
+  SunValleyFlight f(writeInputScript(::testing::TempDir(), "camera_slew",
+                                     {{{"t", 8.0}, {"key", "y"}},
+                                      {{"t", 8.2}, {"key", "w"}, {"hold", 2.0}},
+                                      {{"t", 9.0}, {"key", "escape"}},
+                                      {{"t", 9.4}, {"key", "escape"}},
+                                      {{"t", 11.0}, {"key", "y"}}}));
   auto* m = f.gliderObject->getComponent<CameraManager>();
   f.run(7.9);
   const std::string chase = mainCameraPath(f.world);
@@ -104,7 +118,13 @@ TEST(CameraViewsScenario, SlewModeFliesItsOwnCameraOverTheChosenViewAndHandsBack
   const Vec3 start = Camera::main(f.world)->transform().position();
   f.run(0.2);
   const Vec3 glider = f.position();
-  f.run(2.3);
+  const std::string slewPath = mainCameraPath(f.world);
+  f.run(1.0);  // 9.1 s: Escape opens the menu over the slew camera
+  EXPECT_TRUE(f.hub->isPaused);
+  EXPECT_EQ(mainCameraPath(f.world), slewPath);
+  f.run(0.4);
+  EXPECT_FALSE(f.hub->isPaused);
+  f.run(0.9);
   ASSERT_TRUE(f.hub->isSlewMode);
   Camera* slew = Camera::main(f.world);
   ASSERT_NE(slew->object().path(), chase);

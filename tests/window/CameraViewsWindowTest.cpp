@@ -73,7 +73,8 @@ TEST(CameraViewsWindow, EveryViewShowsWhatItShould) {
   // The intro hands over at about 5.8 s; frames at 60 per second.
   const nlohmann::json events = {
       {{"t", 7.5}, {"key", "t"}},  // perspective
-      {{"t", 8.5}, {"key", "t"}},  // first person
+      {{"t", 8.5}, {"key", "t"}},  // first person, pulling the left brake: its hand comes into view
+      {{"t", 8.5}, {"axis", "Left_Brake"}, {"value", 0.6}, {"duration", 0.7}},
       {{"t", 9.2}, {"key", "t"}},  // chase
       {{"t", 9.5}, {"key", "y"}},  // slew: back, up and to the right, then off again
       {{"t", 9.7}, {"key", "s"}, {"hold", 1.2}},

@@ -622,8 +622,8 @@ def child_path(obj, name, prefix="."):
     return None
 
 
-# The pilot's eyes in the glider's frame: just in front of the neck, so the hands and the risers are in
-# the lower half of the first-person view and the canopy above it.
+# The pilot's eyes in the glider's frame, inside the head (hidden in first person). The view looks a little
+# up the risers: the lines rise at both sides and a pulled brake brings its hand into view.
 EYES = [0, 1.0, -0.06]
 
 
@@ -631,7 +631,7 @@ def add_glider_cameras(para, flight_model="."):
     """The first-person camera rides with the pilot (free look on the desktop, the gyroscope on phones);
     the camera manager sits on the glider. The scene gives the manager its other cameras (overrides).
     `flight_model` is the Paraglider2 whose crash brings the crash view (None: the earlier model has none)."""
-    para["children"].append({"name": "FirstPerson", "position": EYES, "euler": [6, 0, 0], "components": [
+    para["children"].append({"name": "FirstPerson", "position": EYES, "euler": [-8, 0, 0], "components": [
         {"type": "Camera", "enabled": False, "fieldOfView": 80, "nearClipPlane": 0.05, "farClipPlane": 15000,
          "depth": 1},
         {"type": "LookAround", "rotationLerpTime": 0.05},
@@ -762,8 +762,8 @@ def early_glider_template():
          "hinge1_Position": "./Hinge1_Position", "hinge1_b": "./Hinge1_Position",
          "hinge2_Position": "./Hinge2_Position", "startHeading": "./Rotation",
          "comment": "Half of one brake swings the rig 0.5 m aside: a 360 in about 10 s; weight shift alone a "
-                    "slow flat turn. Full brakes hold the nose 5 degrees up, the bar 4 down.",
-         "sideways_Brake": 1.0, "sideways_WeightShift": 0.17, "forward_Brakes": 0.25, "back_Accelerator": 0.2,
+                    "slow flat turn. Full brakes hold the nose 2.4 degrees up (slower, and no climb from the pitch), the bar 4 down.",
+         "sideways_Brake": 1.0, "sideways_WeightShift": 0.17, "forward_Brakes": 0.12, "back_Accelerator": 0.2,
          "pitchHold": 0.05, "bank_PerMetre": 40, "responseTime": 0.5}],
         "children": [rig_point("CenterPoint"), rig_point("Hinge1_Position"), rig_point("Hinge2_Position"),
                      rig_point("Hinge1"), {"name": "Rotation"}]}
