@@ -20,6 +20,7 @@
 #include "engine/render/Camera.hpp"
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/scene/World.hpp"
+#include "glider/Paraglider2.hpp"
 #include "scenery/TreeGrower.hpp"
 #include "scenery/WorldGenerator.hpp"
 #include "session/MainMenuController.hpp"
@@ -136,6 +137,43 @@ TEST(AliveWindow, PilotPullsTheLeftBrakeAndLeansLeftCloseUp) {
   ASSERT_EQ(img.width, 960);
   EXPECT_GT(count(img, 240, 100, 720, 500, jacketLike), 2000) << f.shot;  // the pilot fills the middle
   RecordProperty("screenshot", f.shot);
+}
+
+// A camera beside the pilot, in front of the left shoulder, looking at the harness.
+void addCloseUp(zl::World& w) {
+  Object* cam = w.createObject("CloseUp", w.find("Glider/Paraglider"));
+  cam->transform().setLocalPosition(Vec3(-1.6f, 1.4f, 2.2f));
+  cam->transform().lookAt(w.find("Glider/Paraglider/Visuals/Pilot")->transform().position() + Vec3(0, -0.3f, 0));
+  auto* c = cam->addComponent<zl::Camera>();
+  c->depth = 20;
+  c->fieldOfView = 50;
+  c->nearClipPlane = 0.1f;
+}
+
+TEST(AliveWindow, PilotStandsAfterALandingAndSlumpsAfterACrash) {
+  if (!zl::Window::displayAvailable()) GTEST_SKIP() << "no display";
+  for (bool crashed : {false, true}) {
+    WindowFlight f;
+    const std::string name = crashed ? "pilot_crashed" : "pilot_landed";
+    ASSERT_EQ(f.run(name, nlohmann::json::array(), 90, 960, 540,
+                    [&](zl::World& w) {
+                      // Down where it is (the ground step then lowers it slowly): only the pose matters.
+                      auto* model = w.findWithTag("mainPlayer")->getComponent<zephlan::Paraglider2>();
+                      model->onGround = true;
+                      model->isCrashed = crashed;
+                      addCloseUp(w);
+                    }),
+              0);
+    Object* pilot = f.world.find("Glider/Paraglider/Visuals/Pilot");
+    if (crashed)
+      EXPECT_GT(f.world.find("Glider/Paraglider/Visuals/Pilot/Body")->transform().localEulerAngles().x, 20);
+    else
+      EXPECT_GT(pilot->findChild("HipL")->transform().localEulerAngles().x, 70);  // legs down, standing
+    const Image img = loadPng(f.shot);
+    ASSERT_EQ(img.width, 960);
+    EXPECT_GT(count(img, 240, 60, 720, 540, jacketLike), 2000) << f.shot;
+    RecordProperty(crashed ? "screenshot_crashed" : "screenshot_landed", f.shot);
+  }
 }
 
 TEST(AliveWindow, PilotPullsTheLeftBrakeAndLeansLeftInTheChaseView) {
