@@ -38,9 +38,11 @@ float valueNoise(vec2 p) {
 // Brightness variation of the ground: clumps of a few metres near the viewer, patches of tens of metres
 // farther out, each faded before it shrinks below a pixel and only flickers.
 float groundDetail(vec3 p, float dist) {
-  float fine = (valueNoise(p.xz * 0.13) - 0.5) * (1.0 - smoothstep(250.0, 900.0, dist));
-  float coarse = (valueNoise(p.xz * 0.021 + 17.0) - 0.5) * (1.0 - smoothstep(2000.0, 5000.0, dist));
-  return 0.7 * fine + 0.9 * coarse;
+  float d = 0.0;
+  // Skipped where faded out: the software rasteriser pays for every noise it shades.
+  if (dist < 900.0) d += 0.7 * (valueNoise(p.xz * 0.13) - 0.5) * (1.0 - smoothstep(250.0, 900.0, dist));
+  if (dist < 5000.0) d += 0.9 * (valueNoise(p.xz * 0.021 + 17.0) - 0.5) * (1.0 - smoothstep(2000.0, 5000.0, dist));
+  return d;
 }
 
 float sunVisibility(vec3 n) {

@@ -42,9 +42,9 @@ vec3 range(vec3 c, vec3 ray, float height, float dist, float seed, float hazeTop
   if (height <= 0.0) return c;
   float across = length(ray.xz);
   if (across < 1e-4) return c;
-  vec2 bearing = ray.xz / across;
-  float top = crest(bearing, height, seed);
   float rise = ray.y / across * dist + uCameraY;  // where the ray meets the range's distance
+  if (rise > height) return c;                     // above the highest crest: most of the sky, no noise
+  float top = crest(ray.xz / across, height, seed);
   if (rise > top) return c;
   float down = clamp((top - rise) / max(top, 1.0), 0.0, 1.0);  // 0 on the crest, 1 at its foot
   // A soft edge about two pixels wide keeps the crest line from stair-stepping.

@@ -214,7 +214,9 @@ void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, flo
     d.origin = tr->transform().position();
     d.mesher = t.mesher.get();
     d.style = t.style;
-    d.detail = tr->detailStrength;
+    // The pattern is finer than a pixel of a scene drawn at reduced resolution, where it would only
+    // shimmer: it fades out toward half resolution.
+    d.detail = tr->detailStrength * std::clamp((asset.resolutionScale - 0.5f) / 0.5f, 0.0f, 1.0f);
     for (const TerrainChunk& c :
          t.mesher->select(camPos - d.origin, drawDistance, tr->lodDistance * asset.lodBias, tr->maxLod))
       if (frustum.box(c.min + d.origin, c.max + d.origin)) d.chunks.push_back(c);

@@ -49,7 +49,8 @@ float share(const Image& img, int x0, int y0, int x1, int y1, const std::functio
 }
 
 bool skyLike(Color c) { return c.b > 0.6f && c.b > c.r + 0.15f && c.b > c.g + 0.05f; }
-bool terrainLike(Color c) { return c.g > c.b + 0.05f && c.g >= c.r * 0.9f; }
+// Green meadows and forest, or the tan and sage of the dry slopes: never the sky, the haze or a canopy.
+bool terrainLike(Color c) { return c.g > c.b + 0.05f && c.g >= c.r * 0.8f; }
 bool textLike(Color c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }
 bool nearBlack(Color c) { return c.r + c.g + c.b < 0.25f; }
 bool adBlue(Color c) { return c.b > 0.5f && c.b > c.r + 0.3f && c.g > 0.2f && c.g < 0.45f; }
