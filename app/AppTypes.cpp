@@ -8,6 +8,8 @@
 #include "app/OpenSocialMedia.hpp"
 #include "app/QuitApplication.hpp"
 #include "app/ShowAdd.hpp"
+#include "app/Upload_LoadingStat.hpp"
+#include "app/Upload_SessionStats.hpp"
 #include "core/Zephlan.hpp"
 
 namespace zephlan {
@@ -23,6 +25,8 @@ void registerAppTypes() {
   r.add<ShowAdd>("ShowAdd");
   r.add<OpenSocialMedia>("OpenSocialMedia");
   r.add<QuitApplication>("QuitApplication");
+  r.add<Upload_LoadingStat>("Upload_LoadingStat");
+  r.add<Upload_SessionStats>("Upload_SessionStats");
 }
 
 }  // namespace zephlan

@@ -10,6 +10,7 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiPicture.hpp"
 #include "flightlog/FlightRecorder.hpp"
+#include "session/FlightInstruments.hpp"
 #include "session/MainMenuController.hpp"
 
 namespace zephlan {
@@ -18,13 +19,6 @@ namespace {
 
 void show(UiPicture* p, const Image& img) {
   if (p) p->setPixels(img.width, img.height, img.rgba);
-}
-
-std::string clock(float seconds) {
-  const int s = static_cast<int>(std::max(0.0f, seconds));
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
-  return buf;
 }
 
 }  // namespace
@@ -66,8 +60,9 @@ void FlightSummary::fill() {
   const std::string climb =
       metric ? formatFixed(f.bestClimb, 1) + " m/s" : formatFixed(f.bestClimb * 196.85f, 0) + " ft/min";
   if (Text* t = text_Summary.get())
-    t->text = "Flight time " + clock(f.duration) + "\nDistance " + distance + "\nHighest " + height(f.maxAltitude) +
-              " (" + height(f.maxAboveLaunch) + " above the launch)\nBest climb over 20 s " + climb;
+    t->text = "Flight time " + FlightInstruments::flightTimeText(f.duration) + "\nDistance " + distance + "\nHighest " +
+              height(f.maxAltitude) + " (" + height(f.maxAboveLaunch) + " above the launch)\nBest climb over 20 s " +
+              climb;
   show(picture_Barogram.get(), rec->barogram());
   show(picture_Track.get(), rec->trackMap());
 }

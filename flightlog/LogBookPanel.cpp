@@ -14,19 +14,13 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiPicture.hpp"
 #include "flightlog/FlightRecorder.hpp"
+#include "session/FlightInstruments.hpp"
 
 namespace zephlan {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string clock(float seconds) {
-  const int s = static_cast<int>(std::max(0.0f, seconds));
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
-  return buf;
-}
 
 void showPicture(UiPicture* p, const std::string& path) {
   if (!p) return;
@@ -99,8 +93,8 @@ void LogBookPanel::refresh() {
   const int first = std::clamp(selectedIndex - visibleEntries / 2, 0, std::max(0, entryCount - visibleEntries));
   for (int i = first; i < std::min(entryCount, first + visibleEntries); ++i) {
     const LogBookEntry& e = entries_[i];
-    list += (i == selectedIndex ? "> " : "   ") + e.date + "   " + clock(e.duration) + "   " + distance(e.distance) +
-            "   " + height(e.maxAltitude) + "\n";
+    list += (i == selectedIndex ? "> " : "   ") + e.date + "   " + FlightInstruments::flightTimeText(e.duration) +
+            "   " + distance(e.distance) + "   " + height(e.maxAltitude) + "\n";
   }
   if (Text* t = text_Entries.get()) t->text = list;
 

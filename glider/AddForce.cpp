@@ -1,5 +1,6 @@
 #include "glider/AddForce.hpp"
 
+#include "atmosphere/InteractionManager.hpp"
 #include "core/Zephlan.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/scene/World.hpp"
@@ -39,16 +40,6 @@ void AddForce::onUpdate() {
   }
 }
 
-Vec3 AddForce::windVelocity() const {
-  // Read by name, so this rig does not depend on the lift-from-wind component's library.
-  Component* c = windInteractionScript.get();
-  if (!c) return Vec3(0);
-  const TypeInfo* info = TypeRegistry::instance().typeOf(*c);
-  const FieldInfo* f = info ? info->field("windVelocity") : nullptr;
-  if (!f || f->kind != FieldKind::Vec3) return Vec3(0);
-  return *static_cast<const Vec3*>(f->address(*c));
-}
-
 void AddForce::onFixedUpdate() {
   Paraglider2* p = paragliderScript.get();
   Rigidbody* body = rb_Hinge.get();
@@ -59,7 +50,8 @@ void AddForce::onFixedUpdate() {
   body->addForce(-R * (thrust_LeftRight * input_BrakeRight + thrust_WightShift_Right * input_WightShift_Right));
   body->addForce(Fw * thrust_Brakes * input_Brakes);
   body->addForce(-Fw * thrust_Accelerator * input_Accelerator);
-  body->addForce(windVelocity() * windInteractionStrength * world().time.dt());
+  if (InteractionManager* wind = windInteractionScript.get())
+    body->addForce(wind->windVelocity * windInteractionStrength * world().time.dt());
 }
 
 void AddForce::reflect(TypeBuilder<AddForce>& t) {

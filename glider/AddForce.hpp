@@ -13,6 +13,7 @@ namespace zephlan {
 
 class Paraglider2;
 class InputManager;
+class InteractionManager;
 
 class AddForce : public Component {
  public:
@@ -34,9 +35,8 @@ class AddForce : public Component {
   Ref<Rigidbody> rb_Hinge2;        // declared only
   ObjectRef mainMenu;
   Ref<InputManager> inputManagerScript;
-  float inputSmoothMultiplier = 0;  // declared only
-  // The lift-from-wind component; any component with a Vec3 field "windVelocity" serves.
-  Ref<Component> windInteractionScript;
+  float inputSmoothMultiplier = 0;                // declared only
+  Ref<InteractionManager> windInteractionScript;  // its windVelocity pushes the wing
   float windInteractionStrength = 0;
   Vec3 hing_eulerAngles{0, 0, 0};
   Quat hing_Rotation{1, 0, 0, 0};
@@ -46,8 +46,6 @@ class AddForce : public Component {
   void onStart() override;
   void onUpdate() override;
   void onFixedUpdate() override;
-
-  Vec3 windVelocity() const;  // of windInteractionScript, or zero
 
   static void reflect(TypeBuilder<AddForce>& t);
 };

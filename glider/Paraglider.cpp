@@ -56,6 +56,15 @@ void Paraglider::onUpdate() {
   if (MainMenuController* hub = mainMenuControllerScript.get()) {
     isPaused = hub->isPaused;
     isSlewMode = hub->isSlewMode;
+    // The instruments read more than the airspeed: without the height the hub's refresh would add the
+    // terrain altitude to a stale value window after window. So the glider's height, heading, time,
+    // distance and ground flag are fed every frame, as the other flight model does.
+    if (!isPaused && !isSlewMode) flightTime_ += dt;
+    hub->altitudeMSL = transform().position().y;
+    hub->flight_Time = flightTime_;
+    hub->flight_Distance = glm::length(transform().position() - startingLocation);
+    hub->mainPlayer_Direction = transform().eulerAngles().y;
+    hub->mainPlayer_IsOnGround = onGround;
   }
   if (isPaused || isSlewMode) return;  // everything stands still, on the ground too
   if (RayCastGround* ray = rayCastGroundScript.get()) heightAboveGround = ray->heightAboveGround;
@@ -77,9 +86,10 @@ void Paraglider::flightStep(float dt) {
     altitude_Change = altitude - altitude_Old;
     altitude_Old = altitude;
     framesToCount_Current = 0;
-    if (framesToCount_TimeBetween > 0)
+    if (framesToCount_TimeBetween > 0) {
       verticalSpeed = altitude_Change / framesToCount_TimeBetween;
-    else
+      if (MainMenuController* hub = mainMenuControllerScript.get()) hub->liftOnGlider = verticalSpeed;
+    } else
       warnOnce(kWindow, "a sampling window of no time (framesToCount " + std::to_string(framesToCount) +
                             "); the vertical speed stays at its last value");
     framesToCount_TimeBetween = 0;

@@ -1,10 +1,10 @@
 #pragma once
 // The earlier flight model, kept beside Paraglider2 for a second glider: it integrates the glider's
 // orientation from turn and pitch rates read off its hinge rig, keeps a constant-thrust speed term, adds
-// sink from slow flight and from turning, feeds the hub only the airspeed, decides a crash by airspeed
-// alone and shows landing and crash by switching two text objects on. Its divisions by scene data
-// (maxSpeed, speed_GlideSlope, an empty sampling window) are guarded: such data is reported once and
-// the term it feeds is left out, so no NaN or infinity reaches the glider.
+// sink from slow flight and from turning, feeds the hub its airspeed (and, for the instruments, height,
+// heading, time, distance, climb and ground flag), decides a crash by airspeed alone and shows landing and crash by
+// switching two text objects on. Its divisions by scene data (maxSpeed, speed_GlideSlope, an empty sampling window) are
+// guarded: such data is reported once and the term it feeds is left out, so no NaN or infinity reaches the glider.
 #include <string>
 
 #include "core/Zephlan.hpp"
@@ -109,7 +109,8 @@ class Paraglider : public Component {
   void groundStep(float dt);
   void crash();
   void warnOnce(int which, const std::string& what);
-  unsigned warned_ = 0;  // one bit per kind of bad scene data already reported
+  unsigned warned_ = 0;   // one bit per kind of bad scene data already reported
+  float flightTime_ = 0;  // for the hub's instruments: frames neither paused nor in slew mode
 };
 
 }  // namespace zephlan

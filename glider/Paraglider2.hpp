@@ -103,7 +103,7 @@ class Paraglider2 : public Component {
   ObjectRef paint1, paint2, paint3, paint4, paint5, paint6;
   Vec3 crashPosition{0, 0, 0};
 
-  // Internal state, not scene data (public for tests and the inspector only).
+  // Internal state, not scene data (public for tests only).
   Ref<MainMenuController> mainMenuControllerScript;
   Ref<Rigidbody> rb;
   float pitchToAdd = 0;

@@ -3,8 +3,9 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-mapfile -t files < <(find engine core session glider input atmosphere scenery cameras flightlog app src tools tests bench server \
-  \( -name '*.cpp' -o -name '*.hpp' \) -not -path '*/build/*' 2>/dev/null | sort)
+mapfile -t systemDirs < <("$root/scripts/system-dirs.sh")
+mapfile -t files < <(find engine "${systemDirs[@]}" src tools tests bench server \
+  \( -name '*.cpp' -o -name '*.hpp' \) -not -path '*/build/*' | sort)
 off=()
 for f in "${files[@]}"; do
   clang-format --dry-run -Werror "$f" >/dev/null 2>&1 || off+=("$f")

@@ -17,9 +17,9 @@ report() {
 
 pattern='^\s*#\s*include\s*[<"](SDL|SDL2/|GL/|epoxy/|imgui|backends/imgui|bullet/|btBullet|Bullet|LinearMath/|BulletCollision/|BulletDynamics/|curl/)'
 dirs=()
-for d in core session glider input atmosphere scenery cameras flightlog app server engine/scene; do
-  [ -d "$d" ] && dirs+=("$d")
-done
+# The system's folders as CMakeLists.txt lists them, the server, and the scene core.
+while IFS= read -r d; do dirs+=("$d"); done < <("$root/scripts/system-dirs.sh")
+dirs+=(server engine/scene)
 hits=$(grep -rnE "$pattern" "${dirs[@]}" --include='*.cpp' --include='*.hpp' || true)
 [ -n "$hits" ] && report "Third-party headers included outside the engine library that wraps them:" "$hits"
 

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <map>
 
 namespace zephlan::server {
@@ -23,11 +24,10 @@ std::string connError(PGconn* c) {
 
 // A statement's parameters: text, binary bytes or NULL.
 struct Params {
-  std::vector<std::string> storage;
+  std::deque<std::string> storage;  // a deque never moves what it holds, so `values` stay valid
   std::vector<const char*> values;
   std::vector<int> lengths;
   std::vector<int> formats;
-  void reserve(size_t n) { storage.reserve(n); }  // values point into storage: it must never reallocate
   void text(const std::string& v) { push(v, 0); }
   void bytes(const std::string& v) { push(v, 1); }
   void null() {
@@ -193,7 +193,6 @@ PostgresRecordStore::~PostgresRecordStore() = default;
 void PostgresRecordStore::add(const Record& r) {
   if (r.values.size() != recordFields(r.kind).size()) throw StoreError("a record with the wrong number of fields");
   Params p;
-  p.reserve(static_cast<size_t>(SqlSchema::insertParameterCount(r.kind)));
   p.text(r.receivedAt);
   p.text(dayOf(r.receivedAt));
   p.text(r.remoteAddr);

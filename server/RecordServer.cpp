@@ -1,11 +1,13 @@
 #include "server/RecordServer.hpp"
 
 #include <httplib.h>
+#include <sys/socket.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <stdexcept>
 
@@ -31,6 +33,20 @@ bool isFormContentType(std::string ct) {
   return ct.size() == form.size() || ct[form.size()] == ';' || ct[form.size()] == ' ';
 }
 
+// The library listens with a backlog of 5, so a burst of new connections (many players at the top of the
+// hour, a load balancer's pool) has its SYNs dropped and retried a second later. Listening again on the
+// bound socket widens the queue.
+template <class Base>
+class WideListener : public Base {
+ public:
+  using Base::Base;
+  void widenBacklog() {
+    if (this->svr_sock_ != INVALID_SOCKET) ::listen(this->svr_sock_, SOMAXCONN);
+  }
+};
+using PlainListener = WideListener<httplib::Server>;
+using TlsListener = WideListener<httplib::SSLServer>;
+
 void plain(httplib::Response& res, int status, const std::string& text) {
   res.status = status;
   res.set_content(text, "text/plain; charset=utf-8");
@@ -43,14 +59,19 @@ struct RecordServer::Impl {
   RecordStore& store;
   std::set<std::string> admitted;
   std::unique_ptr<httplib::Server> http;
+  std::function<void()> widenBacklog;
 
   Impl(const ServerOptions& o, RecordStore& s) : options(o), store(s), admitted(o.admit.begin(), o.admit.end()) {
     if (!o.certFile.empty()) {
-      http = std::make_unique<httplib::SSLServer>(o.certFile.c_str(), o.keyFile.c_str());
-      if (!http->is_valid())
+      auto tls = std::make_unique<TlsListener>(o.certFile.c_str(), o.keyFile.c_str());
+      if (!tls->is_valid())
         throw std::runtime_error("cannot use the certificate '" + o.certFile + "' with the key '" + o.keyFile + "'");
+      widenBacklog = [p = tls.get()] { p->widenBacklog(); };
+      http = std::move(tls);
     } else {
-      http = std::make_unique<httplib::Server>();
+      auto plainHttp = std::make_unique<PlainListener>();
+      widenBacklog = [p = plainHttp.get()] { p->widenBacklog(); };
+      http = std::move(plainHttp);
     }
     int threads = o.threads;
     http->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
@@ -151,7 +172,7 @@ struct RecordServer::Impl {
     StatsQuery q;
     if (req.has_param("days")) {
       const std::string d = req.get_param_value("days");
-      if (d.empty() || d.size() > 3 || !std::all_of(d.begin(), d.end(), ::isdigit))
+      if (d.empty() || d.size() > 3 || !std::all_of(d.begin(), d.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return plain(res, 400, "days is a whole number from 1 to 366\n");
       q.days = std::clamp(std::stoi(d), 1, 366);
     }
@@ -193,6 +214,7 @@ int RecordServer::bind() {
       throw std::runtime_error("cannot listen on " + o.host + ":" + std::to_string(o.port));
     port_ = o.port;
   }
+  impl_->widenBacklog();
   return port_;
 }
 

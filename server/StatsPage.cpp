@@ -113,18 +113,13 @@ std::string StatsPage::chartSvg(const Stats& s) {
   const int w = 640, h = 220, left = 44, bottom = 34, top = 14, right = 10;
   int64_t maxCount = 1;
   for (const auto& r : s.perDay) maxCount = std::max({maxCount, r.loads, r.flights});
-  // A round top for the axis: 1, 2 or 5 times a power of ten.
-  int64_t axis = 1;
-  while (axis < maxCount) {
-    if (axis * 2 >= maxCount) {
-      axis *= 2;
-      break;
+  // A round top for the axis that splits into four whole steps: 4, 8, 20, 40, 80, 200, ...
+  int64_t axis = 4;
+  for (int64_t scale = 1; axis < maxCount; scale *= 10) {
+    for (int64_t m : {4, 8, 20}) {
+      axis = m * scale;
+      if (axis >= maxCount) break;
     }
-    if (axis * 5 >= maxCount) {
-      axis *= 5;
-      break;
-    }
-    axis *= 10;
   }
   double plotW = w - left - right, plotH = h - top - bottom;
   std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(w) + "\" height=\"" +
@@ -137,7 +132,7 @@ std::string StatsPage::chartSvg(const Stats& s) {
     svg += "<line x1=\"" + fixed(left, 1) + "\" y1=\"" + fixed(y, 1) + "\" x2=\"" + fixed(w - right, 1) + "\" y2=\"" +
            fixed(y, 1) + "\" stroke=\"#ddd\"/>\n";
     svg += "<text x=\"" + fixed(left - 6, 1) + "\" y=\"" + fixed(y + 4, 1) + "\" text-anchor=\"end\">" +
-           fixed(static_cast<double>(axis) * i / 4, axis >= 4 ? 0 : 1) + "</text>\n";
+           std::to_string(axis * i / 4) + "</text>\n";
   }
   size_t n = s.perDay.size();
   double slot = n ? plotW / static_cast<double>(n) : plotW;

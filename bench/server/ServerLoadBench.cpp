@@ -3,6 +3,7 @@
 // size for SQLite (one server) and PostgreSQL (a scratch instance shared by two servers).
 //
 //   server_load_bench [--backend sqlite|postgresql|both] [--seconds 60] [--rate 1200] [--clients 16]
+// --rate 0 posts as fast as the servers answer, to show their capacity.
 #include <httplib.h>
 #include <signal.h>
 #include <spawn.h>
@@ -91,7 +92,8 @@ void runBackend(const std::string& name, const std::string& db, int servers, con
   for (int i = 0; i < servers; ++i) procs.push_back(std::make_unique<ServerProcess>(db, dir, i));
 
   std::vector<Outcome> outcomes(static_cast<size_t>(opt.clients));
-  auto interval = std::chrono::duration<double>(opt.clients / opt.rate);
+  bool paced = opt.rate > 0;
+  auto interval = std::chrono::duration<double>(paced ? opt.clients / opt.rate : 0.0);
   auto start = Clock::now();
   auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(opt.seconds));
   std::vector<std::thread> threads;
@@ -107,7 +109,7 @@ void runBackend(const std::string& name, const std::string& db, int servers, con
       auto next =
           start + std::chrono::duration_cast<Clock::duration>(interval * (static_cast<double>(c) / opt.clients));
       for (long n = 0;; ++n) {
-        std::this_thread::sleep_until(next);
+        if (paced) std::this_thread::sleep_until(next);
         auto t0 = Clock::now();
         if (t0 >= end) break;
         bool flight = n % 2 == 0;
@@ -186,8 +188,12 @@ int main(int argc, char** argv) {
   fs::create_directories(dir);
   int rc = 0;
   try {
-    std::printf("target %.0f posts/s for %.0f s from %d loopback clients (half flight, half loading records)\n",
-                opt.rate, opt.seconds, opt.clients);
+    if (opt.rate > 0)
+      std::printf("target %.0f posts/s for %.0f s from %d loopback clients (half flight, half loading records)\n",
+                  opt.rate, opt.seconds, opt.clients);
+    else
+      std::printf("as fast as answered for %.0f s from %d loopback clients (half flight, half loading records)\n",
+                  opt.seconds, opt.clients);
     if (opt.backend == "sqlite" || opt.backend == "both")
       runBackend("sqlite", (dir / "bench.sqlite").string(), 1, opt, dir);
     if (opt.backend == "postgresql" || opt.backend == "both") {

@@ -6,12 +6,7 @@
 
 namespace zl {
 
-const std::string& Config::empty() {
-  static const std::string e;
-  return e;
-}
-
-const std::string& Config::get(const std::string& key, const std::string& fallback) const {
+std::string Config::get(const std::string& key, const std::string& fallback) const {
   auto it = values_.find(key);
   return it == values_.end() ? fallback : it->second;
 }

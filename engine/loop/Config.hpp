@@ -9,7 +9,7 @@ namespace zl {
 
 class Config {
  public:
-  const std::string& get(const std::string& key, const std::string& fallback = empty()) const;
+  std::string get(const std::string& key, const std::string& fallback = {}) const;
   double getNumber(const std::string& key, double fallback) const;  // fallback when absent or not a number
   bool has(const std::string& key) const { return values_.count(key) > 0; }
   void set(const std::string& key, std::string value) { values_[key] = std::move(value); }
@@ -19,7 +19,6 @@ class Config {
   const std::map<std::string, std::string>& values() const { return values_; }
 
  private:
-  static const std::string& empty();
   std::map<std::string, std::string> values_;
 };
 

@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace zl {
@@ -27,7 +29,12 @@ CURLcode addExtraCa(CURL*, void* sslCtx, void* file) {
 
 }  // namespace
 
+// The transfers run on a thread of the client's own: connecting, the TLS handshake (with the loading of
+// the system's CA store, tens of milliseconds) and reading all happen there, so no frame ever waits for
+// them. The frame's poll() only hands results over. A Transfer is the worker's while it runs and the main
+// thread's before it is handed to the worker and once it is done; `mutex` guards the list and the states.
 struct HttpClient::Impl {
+  enum class State { Queued, Running, Done, Released };
   struct Transfer {
     CURL* easy = nullptr;
     std::weak_ptr<HttpRequest> request;
@@ -37,10 +44,18 @@ struct HttpClient::Impl {
     bool overLimit = false;
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    State state = State::Queued;
+    bool abandon = false;  // its caller let go of it: the worker stops it
+    CURLcode result = CURLE_OK;
+    long status = 0;
   };
 
   CURLM* multi = nullptr;
+  mutable std::mutex mutex;
+  std::condition_variable changed;  // a transfer is done (for waitForAll)
   std::vector<std::unique_ptr<Transfer>> transfers;
+  bool stopping = false;
+  std::thread worker;
   // A request that failed before it could start completes in the next poll, like any other.
   std::vector<HttpRequestPtr> failedAtStart;
 
@@ -55,25 +70,70 @@ struct HttpClient::Impl {
     return n;
   }
 
-  void finish(Transfer& t, CURLcode code) {
+  // The worker: adds queued transfers, drops abandoned ones, moves the rest on, and sleeps until there is
+  // something to do (a socket is ready, a time-out is due, or the main thread wakes it).
+  void run() {
+    for (;;) {
+      {
+        std::lock_guard lock(mutex);
+        if (stopping) return;
+        for (auto& t : transfers) {
+          if (t->state == State::Queued && !t->abandon) {
+            if (curl_multi_add_handle(multi, t->easy) == CURLM_OK) {
+              t->state = State::Running;
+            } else {
+              t->result = CURLE_FAILED_INIT;
+              t->state = State::Done;
+            }
+          } else if (t->state == State::Running && t->abandon) {
+            curl_multi_remove_handle(multi, t->easy);
+            t->result = CURLE_ABORTED_BY_CALLBACK;
+            t->state = State::Done;
+          }
+        }
+      }
+      int running = 0;
+      curl_multi_perform(multi, &running);
+      int left = 0;
+      while (CURLMsg* m = curl_multi_info_read(multi, &left)) {
+        if (m->msg != CURLMSG_DONE) continue;
+        CURL* easy = m->easy_handle;
+        CURLcode code = m->data.result;
+        curl_multi_remove_handle(multi, easy);
+        std::lock_guard lock(mutex);
+        for (auto& t : transfers)
+          if (t->easy == easy && t->state == State::Running) {
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &t->status);
+            t->result = code;
+            t->state = State::Done;
+            break;
+          }
+        changed.notify_all();
+      }
+      curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+  }
+
+  void wake() { curl_multi_wakeup(multi); }
+
+  // Main thread, under the lock: hands a finished transfer's outcome to its request.
+  void finish(Transfer& t) {
     if (auto r = t.request.lock()) {
-      long status = 0;
-      curl_easy_getinfo(t.easy, CURLINFO_RESPONSE_CODE, &status);
-      r->responseCode = status;
-      if (code != CURLE_OK) {
+      r->responseCode = t.status;
+      if (t.result != CURLE_OK) {
         r->isNetworkError = true;
         if (t.overLimit)
           r->error = "reply larger than " + std::to_string(t.limit) + " bytes";
         else {
-          r->error = curl_easy_strerror(code);
+          r->error = curl_easy_strerror(t.result);
           if (t.errorBuffer[0]) r->error += std::string(": ") + t.errorBuffer;
         }
         r->text.clear();
       } else {
         r->text = std::move(t.reply);
-        if (status >= 400) {
+        if (t.status >= 400) {
           r->isHttpError = true;
-          r->error = "HTTP " + std::to_string(status);
+          r->error = "HTTP " + std::to_string(t.status);
         }
       }
       r->isDone = true;
@@ -81,30 +141,38 @@ struct HttpClient::Impl {
     release(t);
   }
 
-  void release(Transfer& t) {
-    if (t.easy) {
-      curl_multi_remove_handle(multi, t.easy);
-      curl_easy_cleanup(t.easy);
-      t.easy = nullptr;
-    }
+  // Only for a transfer that is not in the multi handle (queued, done, or the worker is gone).
+  static void release(Transfer& t) {
+    if (t.easy) curl_easy_cleanup(t.easy);
+    t.easy = nullptr;
     if (t.headers) curl_slist_free_all(t.headers);
     t.headers = nullptr;
+    t.state = State::Released;
   }
 };
 
 HttpClient::HttpClient(HttpSettings settings) : settings_(std::move(settings)), impl_(std::make_unique<Impl>()) {
   globalInit();
   impl_->multi = curl_multi_init();
+  impl_->worker = std::thread([impl = impl_.get()] { impl->run(); });
 }
 
 HttpClient::~HttpClient() {
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->stopping = true;
+  }
+  impl_->wake();
+  impl_->worker.join();
   for (auto& t : impl_->transfers) {
+    if (t->state == Impl::State::Released) continue;
     if (auto r = t->request.lock()) {
       r->isNetworkError = true;
       r->error = "aborted: the HTTP client was shut down";
       r->isDone = true;
     }
-    impl_->release(*t);
+    if (t->state == Impl::State::Running) curl_multi_remove_handle(impl_->multi, t->easy);
+    Impl::release(*t);
   }
   curl_multi_cleanup(impl_->multi);
   if (world_) {
@@ -167,45 +235,55 @@ HttpRequestPtr HttpClient::start(HttpRequest::Method method, const std::string& 
     curl_easy_setopt(e, CURLOPT_POSTFIELDS, t->body.data());
     curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(t->body.size()));
   }
-  if (curl_multi_add_handle(impl_->multi, e) != CURLM_OK) {
-    impl_->release(*t);
-    return fail("cannot start the transfer");
+  {
+    std::lock_guard lock(impl_->mutex);
+    impl_->transfers.push_back(std::move(t));
   }
-  impl_->transfers.push_back(std::move(t));
+  impl_->wake();
   return req;
 }
 
 void HttpClient::poll() {
   for (auto& r : impl_->failedAtStart) r->isDone = true;
   impl_->failedAtStart.clear();
-  // A request its caller let go of is not worth finishing.
-  for (auto& t : impl_->transfers)
-    if (t->request.expired()) impl_->release(*t);
-
-  int running = 0;
-  curl_multi_perform(impl_->multi, &running);  // never waits: the multi interface only does what is ready
-  int left = 0;
-  while (CURLMsg* m = curl_multi_info_read(impl_->multi, &left)) {
-    if (m->msg != CURLMSG_DONE) continue;
-    for (auto& t : impl_->transfers)
-      if (t->easy == m->easy_handle) {
-        impl_->finish(*t, m->data.result);
-        break;
+  bool abandoned = false;
+  {
+    std::lock_guard lock(impl_->mutex);
+    for (auto& t : impl_->transfers) {
+      if (t->state == Impl::State::Done) {
+        impl_->finish(*t);
+      } else if (t->request.expired() && !t->abandon) {
+        // A request its caller let go of is not worth finishing.
+        if (t->state == Impl::State::Queued) {
+          Impl::release(*t);
+        } else {
+          t->abandon = true;
+          abandoned = true;
+        }
       }
+    }
+    auto& v = impl_->transfers;
+    v.erase(std::remove_if(v.begin(), v.end(), [](const auto& t) { return t->state == Impl::State::Released; }),
+            v.end());
   }
-  auto& v = impl_->transfers;
-  v.erase(std::remove_if(v.begin(), v.end(), [](const auto& t) { return t->easy == nullptr; }), v.end());
+  if (abandoned) impl_->wake();
 }
 
-size_t HttpClient::activeCount() const { return impl_->transfers.size(); }
+size_t HttpClient::activeCount() const {
+  std::lock_guard lock(impl_->mutex);
+  // An abandoned transfer is no longer anyone's: the worker drops it at once.
+  return static_cast<size_t>(
+      std::count_if(impl_->transfers.begin(), impl_->transfers.end(), [](const auto& t) { return !t->abandon; }));
+}
 
 void HttpClient::waitForAll(double maxSeconds) {
   auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(maxSeconds);
-  int running = 1;
-  while (running > 0 && std::chrono::steady_clock::now() < end) {
-    curl_multi_perform(impl_->multi, &running);
-    if (running > 0) curl_multi_poll(impl_->multi, nullptr, 0, 20, nullptr);
-  }
+  std::unique_lock lock(impl_->mutex);
+  impl_->changed.wait_until(lock, end, [&] {
+    for (auto& t : impl_->transfers)
+      if (t->state == Impl::State::Queued || t->state == Impl::State::Running) return false;
+    return true;
+  });
 }
 
 std::unique_ptr<HttpClient> installHttp(World& world, HttpSettings settings) {

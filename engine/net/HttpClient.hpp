@@ -47,8 +47,9 @@ class HttpClient : public WorldSystem {
   // POSTs `body` (already encoded by the caller) as application/x-www-form-urlencoded.
   HttpRequestPtr postForm(const std::string& url, const std::string& body);
 
-  // Moves every transfer on without waiting and completes the finished ones. The World calls it at the
-  // start of each frame; tests without a World may call it themselves.
+  // Completes the requests whose transfers have finished (the transfers themselves run on the client's
+  // own thread, so a frame never waits on a connection or a TLS handshake). The World calls it at the start
+  // of each frame; tests without a World may call it themselves.
   void poll();
   size_t activeCount() const;  // transfers still running
   // Blocks until every running transfer has finished or `maxSeconds` pass; the next poll completes them.

@@ -4,6 +4,7 @@
 #include "engine/physics/CapsuleCollider.hpp"
 #include "engine/physics/HingeJoint.hpp"
 #include "engine/physics/MeshCollider.hpp"
+#include "engine/physics/PhysicsLayerSettings.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/physics/SphereCollider.hpp"
 #include "engine/physics/TerrainCollider.hpp"
@@ -19,6 +20,7 @@ void registerPhysicsTypes() {
   r.add<TerrainCollider>("TerrainCollider");
   r.add<MeshCollider>("MeshCollider");
   r.add<HingeJoint>("HingeJoint");
+  r.add<PhysicsLayerSettings>("PhysicsLayerSettings");
 }
 
 }  // namespace zl

@@ -119,6 +119,9 @@ PhysicsWorld::Impl::Impl() {
   filter.layers = &layers;
   dispatcher.setNearCallback(nearCallback);
   broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&filter);
+  // Many colliders moved by hand each step (wind parcels): one tree-against-tree pass per step finds
+  // their overlaps far more cheaply than a query per moved collider.
+  broadphase.m_deferedcollide = true;
   dyn.setGravity(toBt(bodies.gravity()));
   // Static colliders sleep; their bounds are refreshed by hand when they move.
   dyn.setForceUpdateAllAabbs(false);

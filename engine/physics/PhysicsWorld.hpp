@@ -81,7 +81,7 @@ class PhysicsWorld : public WorldSystem {
   void physicsStep(World& world, double dt) override;  // one fixed step (tests and benchmarks may call it)
   void sceneUnloaded(World& world) override;
 
-  // Counts, for tests and the inspector.
+  // Counts, for tests and benchmarks.
   size_t bodyCount() const;
   size_t colliderCount() const;
   size_t jointCount() const;        // joints built in the physics world

@@ -10,6 +10,8 @@
 
 namespace zl {
 
+class Random;
+
 class CloudPuffs : public RenderListed<CloudPuffs> {
  public:
   int puffCount = 7;
@@ -18,6 +20,7 @@ class CloudPuffs : public RenderListed<CloudPuffs> {
   Color color{1, 1, 1, 0.85f};                   // sunlit top
   Color shadeColor{0.72f, 0.76f, 0.84f, 0.85f};  // underside
   int seed = 1;                                  // the same seed gives the same shape
+  bool flatBase = false;  // a cumulus: a level base at the object's origin under a dome up to extent.y
 
   struct Puff {
     Vec3 offset;  // local, before the object's scale
@@ -29,10 +32,12 @@ class CloudPuffs : public RenderListed<CloudPuffs> {
   static void reflect(TypeBuilder<CloudPuffs>& t);
 
  private:
+  void buildCumulus(Random& r, int n);
   std::vector<Puff> puffs_;
   int builtCount_ = -1, builtSeed_ = 0;
   Vec3 builtExtent_{0};
   float builtSize_ = 0;
+  bool builtFlat_ = false;
 };
 
 }  // namespace zl

@@ -16,6 +16,7 @@
 #include "engine/loop/Log.hpp"
 #include "engine/scene/World.hpp"
 #include "engine/ui/Ui.hpp"
+#include "engine/ui/private/InspectorWindow.hpp"
 
 namespace zl {
 
@@ -244,7 +245,20 @@ void ImGuiOverlay::shutdown() {
 bool ImGuiOverlay::handleEvent(const SDL_Event& e) {
   if (!initialised_) return false;
   ImGui::SetCurrentContext(context_);
+  if (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_F3) {
+    if (!e.key.repeat) inspector_.toggle();
+    return true;
+  }
   ImGui_ImplSDL2_ProcessEvent(&e);
+  if (inspector_.visible) {
+    const ImGuiIO& io = ImGui::GetIO();
+    bool pointer = e.type == SDL_MOUSEMOTION || e.type == SDL_MOUSEBUTTONDOWN || e.type == SDL_MOUSEBUTTONUP ||
+                   e.type == SDL_MOUSEWHEEL;
+    bool keys = e.type == SDL_KEYDOWN || e.type == SDL_KEYUP || e.type == SDL_TEXTINPUT;
+    // A button let go is passed on too, so nothing stays held down in the game.
+    if (pointer && io.WantCaptureMouse && e.type != SDL_MOUSEBUTTONUP) return true;
+    if (keys && io.WantCaptureKeyboard && e.type != SDL_KEYUP) return true;
+  }
   if (e.type == SDL_MOUSEWHEEL && lastWorld_)
     if (auto* ui = lastWorld_->service<UiSystem>(); ui && ui->pointerOverUi()) return true;
   return false;
@@ -307,6 +321,9 @@ void ImGuiOverlay::draw(World& world, int widthPx, int heightPx) {
       it = pictures_.erase(it);
     }
   }
+  // F3 from the window is taken in handleEvent; an input script's F3 arrives through the Input service.
+  if (auto* in = world.service<Input>(); in && in->getKeyDown(Key::F3)) inspector_.toggle();
+  if (inspector_.visible) drawInspectorWindow(inspector_, world, 16.0f / font_->FontSize);
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }

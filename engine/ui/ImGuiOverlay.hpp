@@ -2,11 +2,14 @@
 // Paints the UI system's widgets over the 3D frame with Dear ImGui's draw lists and the DejaVu font
 // (ImGui's built-in font when DejaVu is not installed). Only a painter: pointer handling stays in
 // UiSystem, driven by the Input service, so handleEvent passes pointer events on to the window.
+// F3 shows and hides the live inspector (objects and their registered fields, see Inspector); while it
+// is shown, pointer and key events it takes stay with it.
 #include <cstdint>
 #include <map>
 #include <string>
 
 #include "engine/platform/Overlay.hpp"
+#include "engine/scene/Inspector.hpp"
 
 struct ImFont;
 struct ImGuiContext;
@@ -22,11 +25,13 @@ class ImGuiOverlay : public Overlay {
 
   void init(SDL_Window* window, void* glContext) override;
   void shutdown() override;
-  // Feeds ImGui; returns true only for a wheel turn over a widget. Mouse moves and buttons always
-  // return false: the window must hand them to the Input service, which the UI hit-tests from.
+  // Feeds ImGui; returns true for a wheel turn over a widget, for F3, and for what the shown inspector
+  // takes. Other mouse moves and buttons return false: the window must hand them to the Input service,
+  // which the UI hit-tests from.
   bool handleEvent(const SDL_Event& e) override;
   void draw(World& world, int widthPx, int heightPx) override;
 
+  Inspector& inspector() { return inspector_; }
   bool usingDejaVu() const { return dejaVu_; }  // false: the font file was missing, built-in font in use
 
  private:
@@ -42,6 +47,7 @@ class ImGuiOverlay : public Overlay {
   };
   std::map<const void*, Texture> pictures_;  // one GL texture per picture widget, dropped when it goes
   bool initialised_ = false;
+  Inspector inspector_;
 };
 
 }  // namespace zl

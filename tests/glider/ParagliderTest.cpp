@@ -178,6 +178,29 @@ TEST_F(EarlyModel, WithTwoFramesToCountEveryThirdFrameIsSampled) {
   EXPECT_NEAR(p->verticalSpeed, -1.5, 1e-3);
 }
 
+TEST_F(EarlyModel, FeedsTheInstrumentsBesidesTheAirspeed) {
+  p->gravity = -1;
+  p->speed = 10;
+  hub->terrainAltitude = 1750;
+  for (int i = 0; i < 12; ++i) {
+    side->transform().setPosition(tr().position());
+    frame();
+  }
+  EXPECT_NEAR(hub->liftOnGlider, -1.2, 1e-3);  // a window of six frames over the time of five
+  // Written at the start of each frame (last frame's place), paused or not: one paused frame shows
+  // where the glider stands. The height is fresh every frame, so the refresh adds the terrain altitude
+  // to a current value.
+  hub->isPaused = true;
+  frame();
+  EXPECT_FLOAT_EQ(hub->altitudeMSL, tr().position().y);
+  EXPECT_NEAR(hub->flight_Distance, glm::length(tr().position() - Vec3(0, 100, 0)), 1e-3);
+  EXPECT_NEAR(hub->mainPlayer_Direction, 0, 1e-3);
+  EXPECT_NEAR(hub->flight_Time, 12 * kDt, 1e-5);
+  frames(3);
+  EXPECT_NEAR(hub->flight_Time, 12 * kDt, 1e-5);  // time stands still while paused
+  EXPECT_FALSE(hub->mainPlayer_IsOnGround);
+}
+
 TEST_F(EarlyModel, PausedOrInSlewModeNothingMoves) {
   p->speed = 10;
   for (bool* flag : {&hub->isPaused, &hub->isSlewMode}) {

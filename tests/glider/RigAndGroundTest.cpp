@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "atmosphere/InteractionManager.hpp"
 #include "engine/loop/Log.hpp"
 #include "engine/math/HeightField.hpp"
 #include "engine/physics/BoxCollider.hpp"
@@ -122,17 +123,12 @@ TEST_F(AddForceTest, MobileAcceleratorIsTheButtonWhateverVerticalReads) {
   expectVec(push(), Vec3(0), "pedal released");
 }
 
-// A stand-in for the lift-from-wind component: anything with a Vec3 field "windVelocity".
-struct WindStub : Component {
-  Vec3 windVelocity{0, 0, 0};
-  static void reflect(TypeBuilder<WindStub>& t) { t.field("windVelocity", &WindStub::windVelocity); }
-};
-
+// The interaction manager's horizontal wind pushes the wing.
 TEST_F(AddForceTest, WindPushesScaledByTheStepAndNothingPushesOnTheGround) {
-  TypeRegistry::instance().add<WindStub>("TestWindStub");
-  auto* wind = world.createObject("Wind")->addComponent<WindStub>();
+  auto* wind = world.createObject("Wind")->addComponent<InteractionManager>();
+  wind->setEnabled(false);  // holds the wind it is given
   wind->windVelocity = Vec3(3, 0, -1);
-  add->windInteractionScript = wind->ref();
+  add->windInteractionScript = wind->ref<InteractionManager>();
   add->windInteractionStrength = 50;
   expectVec(push(), Vec3(3, 0, -1) * 50.0f * static_cast<float>(kDt), "wind");
 

@@ -1,10 +1,13 @@
 // The earlier flight model flown in the real flight scene, chosen the way the run option chooses it:
 // it trims like a paraglider, glides from the launch to a landing in the valley, slides to a stop,
-// shows "Landed!" and opens the menu after the ground time. Also: the markers stand over their points.
+// shows "Landed!" and opens the menu after the ground time. Also, in the shipped scene: the markers
+// stand over their points, and the pilot's state machine and poses (scene data) answer the controls,
+// a landing and a crash.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "engine/anim/Animator.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/scene/World.hpp"
 #include "glider/Paraglider.hpp"
@@ -106,6 +109,37 @@ TEST(SunValleyMarkers, EachMarkerFloatsAboveItsPointAndFacesTheGlider) {
     EXPECT_NEAR(poi->scale_Current, glm::length(f.position() - m->position()) / poi->distance_Max * poi->scale_Max,
                 1e-2);
   }
+}
+
+TEST(SunValleyPilot, PosesFollowTheBrakesAndStandOnLandingAndSlumpInACrash) {
+  SunValleyFlight f;
+  f.run(1);
+  Object* pilot = f.world.find("Glider/Paraglider/Visuals/Pilot");
+  ASSERT_NE(pilot, nullptr);
+  auto* anim = pilot->getComponent<Animator>();
+  ASSERT_NE(anim, nullptr);
+  ASSERT_NE(f.world.find("Glider/Paraglider/Visuals/Pilot/Body/neck"), nullptr);  // the first-person view hides it
+  EXPECT_EQ(anim->currentState(), "Flying");
+  const float restY = pilot->transform().localPosition().y;
+  auto handHeight = [&](const char* side) {
+    const std::string arm = std::string("Body/Shoulder") + side + "/Elbow" + side + "/Hand" + side;
+    return pilot->transform().inverseTransformPoint(pilot->findChild(arm)->transform().position()).y;
+  };
+  const float handUp = handHeight("L");
+  EXPECT_NEAR(handHeight("R"), handUp, 1e-3);  // hands up, level, at the risers
+
+  f.glider->onGround = true;  // as a landing sets it
+  f.run(1);
+  EXPECT_EQ(anim->currentState(), "Landed");
+  EXPECT_NEAR(pilot->transform().localPosition().y, restY - 0.55f, 0.02f);  // stood up out of the seat
+  Object* thigh = pilot->findChild("HipL");
+  EXPECT_GT(thigh->transform().localEulerAngles().x, 70);  // legs down
+
+  f.glider->isCrashed = true;
+  f.run(1);
+  EXPECT_EQ(anim->currentState(), "Crashed");
+  EXPECT_LT(handHeight("L"), handUp - 0.4f);                                       // arms hanging
+  EXPECT_GT(pilot->findChild("Body/neck")->transform().localEulerAngles().x, 30);  // head down
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ float horizontalDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.
 
 TEST(SunValleyFlight, HandsUpFromTheLaunchLandsInTheValleyAndSlidesToAStop) {
   SunValleyFlight f;
+  f.stillAir();
   const Vec3 start = f.position();
   const Vec3 launch = f.valley->launchSitePosition;
   EXPECT_LT(horizontalDistance(start, launch), 1.0f);
@@ -131,27 +132,7 @@ TEST(SunValleyFlight, FullBarDiveIntoATreeCrashesAndReleasesTheBody) {
   EXPECT_EQ(f.hub->flight_Status, "Crashed! Hit a tree!");
 }
 
-// Stands in for the wind's push on the glider until the lift components move it: each frame the glider
-// drifts by the weather controller's wind (speed and direction), while it flies.
-class TestTailwind : public Component {
- public:
-  void onUpdate() override {
-    auto* wind = world().findWithTag("mainMenu")->getComponent<WindController>();
-    Object* glider = world().findWithTag("mainPlayer");
-    if (glider->getComponent<Paraglider2>()->onGround) return;
-    const float rad = wind->windDirection * 3.14159265f / 180;
-    const Vec3 v = Vec3(std::sin(rad), 0, std::cos(rad)) * wind->windSpeed;
-    glider->transform().setPosition(glider->transform().position() + v * world().time.dt());
-  }
-  static void reflect(TypeBuilder<TestTailwind>&) {}
-};
-
 TEST(SunValleyFlight, FullBarTouchDownIsHardOnlyWithTheWindBehind) {
-  static const bool registered = [] {
-    TypeRegistry::instance().add<TestTailwind>("TestTailwind");
-    return true;
-  }();
-  (void)registered;
   struct Case {
     bool tailwind;
     const char* status;
@@ -164,10 +145,16 @@ TEST(SunValleyFlight, FullBarTouchDownIsHardOnlyWithTheWindBehind) {
     // 13.5 m/s) before the touch-down, which comes inside the field.
     const Vec3 field = f.valley->landingFieldCenter;
     f.moveGlider(field + Vec3(-f.valley->landingFieldSize.x / 2 + 20, 35, 0), 90);
+    wind->thermalSpawnDistance = 0;  // no thermal under the approach
     if (c.tailwind) {
-      wind->settings_WindSpeed_MPH = 10;  // 4.5 m/s toward +x, the way the glider flies
+      // 6.7 m/s toward +x, the way the glider flies; near the ground the wind bubbles give the glider
+      // a good part of it.
+      wind->settings_WindSpeed_MPH = 15;
       wind->windDirection = 90;
-      f.world.createObject("Tailwind")->addComponent<TestTailwind>();
+      // Held still while the wind fills the air around it (the holders come from upwind).
+      f.hub->isPaused = true;
+      f.run(60);
+      f.hub->isPaused = false;
     } else {
       wind->settings_WindSpeed_MPH = 0;
     }
@@ -213,6 +200,7 @@ TEST(SunValleyFlight, EscapeFreezesTheGliderAndTheFlightTimeUntilPressedAgain) {
   // Escape at 20 s opens the menu, again at 25 s closes it.
   SunValleyFlight f(
       writeInputScript(tempDir(), "pause", {{{"t", 20.0}, {"key", "escape"}}, {{"t", 25.0}, {"key", "escape"}}}));
+  f.stillAir();
   f.run(19.9);
   ASSERT_FALSE(f.hub->isPaused);
   f.run(0.3);
@@ -296,7 +284,7 @@ TEST(SunValleyFlight, SameSeedAndFrameTimeGiveIdenticalDumps) {
 // `zephlan --headless --scene Map_SunValley --seed 7 --frames 600 --input <script> --dump out.json` before
 // and after), then set kGolden to the printed value and say so in the commit message.
 TEST(SunValleyFlight, ScriptedFlightMatchesItsGoldenDump) {
-  constexpr uint64_t kGolden = 0xd804b58d15b1d105ull;
+  constexpr uint64_t kGolden = 0xe04a3667913efc15ull;
   const std::string dump = scriptedFlightDump("sunvalley_golden");
   ASSERT_GT(dump.size(), 1000u);
   EXPECT_EQ(fnv1a(dump), kGolden) << "the scripted flight changed: its dump hashes to 0x" << std::hex << fnv1a(dump)

@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "atmosphere/WindController.hpp"
 #include "engine/loop/Log.hpp"
 #include "engine/loop/Paths.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
@@ -68,6 +69,13 @@ class SunValleyFlight {
     holder = world.findWithTag("mainPlayerHolder");
     menu = world.find("Menu");
     valley = world.find("Valley")->getComponent<WorldGenerator>();
+  }
+
+  // Before the first frame: no wind and no thermal for the whole flight, as the calibration flies.
+  void stillAir() {
+    auto* weather = hub->object().getComponent<WindController>();
+    weather->settings_WindSpeed_MPH = 0;
+    weather->thermalSpawnDistance = 0;
   }
 
   Rigidbody* body() const { return gliderObject->getComponent<Rigidbody>(); }

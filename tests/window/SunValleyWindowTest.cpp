@@ -77,10 +77,15 @@ TEST(SunValleyWindow, ChaseViewShowsSkyTerrainGliderAndInstruments) {
   // The chase view is on: the intro is over and the glider flies.
   nlohmann::json dump = nlohmann::json::parse(std::ifstream(opt.dumpPath));
   const auto* intro = findObject(dump, "IntroCamera");
-  const auto* chase = findObject(dump, "ChaseRig");
+  const auto* chase = findObject(dump, "ChaseRig/Swing/Pan/ChaseCamera/View");
   ASSERT_TRUE(intro && chase);
-  EXPECT_FALSE((*intro)["active"].get<bool>());
-  EXPECT_TRUE((*chase)["active"].get<bool>());
+  auto cameraOn = [](const nlohmann::json& o) {
+    for (const auto& c : o["components"])
+      if (c["type"] == "Camera") return c["enabled"].get<bool>();
+    return false;
+  };
+  EXPECT_FALSE(cameraOn(*intro));
+  EXPECT_TRUE(cameraOn(*chase));
   for (const auto& c : (*findObject(dump, "Hub"))["components"])
     if (c["type"] == "MainMenuController") {
       EXPECT_FALSE(c["isIntroCamActive"].get<bool>());

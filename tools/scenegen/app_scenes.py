@@ -191,7 +191,10 @@ def level_loader():
         ui,
         {"name": "Loader", "components": [
             {"type": "LoadScene", "waitTime": 1.0, "loadingBar": "LoadingUI/Bar",
-             "text_LoadingPercent": "LoadingUI/Percent", "showAddScript": "Ad"}]},
+             "text_LoadingPercent": "LoadingUI/Percent", "showAddScript": "Ad",
+             "Upload_LoadingStatScript": "LoadingStat:Upload_LoadingStat"}]},
+        # The loading record: one post to the statistics server each time a flight is loaded.
+        {"name": "LoadingStat", "components": [{"type": "Upload_LoadingStat"}]},
         # Google Play builds show one video ad, requested before the wait is over; the flight waits for it.
         {"name": "Ad", "components": [{"type": "ShowAdd", "timeToShowAdd": 0.7, "testMode": False}]},
     ]}

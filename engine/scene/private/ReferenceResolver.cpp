@@ -38,10 +38,14 @@ Object* ReferenceResolver::object(const std::string& path, Object* self, const s
 
 Component* ReferenceResolver::component(const FieldInfo& f, const std::string& text, Object* self,
                                         const std::string& where) const {
-  std::string path = text, type;
-  if (auto colon = text.rfind(':'); colon != std::string::npos) {
-    path = text.substr(0, colon);
-    type = text.substr(colon + 1);
+  // A trailing '?' makes the reference optional: none when the object lacks such a component (a scene
+  // that takes either of two templates refers into both).
+  const bool optional = !text.empty() && text.back() == '?';
+  const std::string body = optional ? text.substr(0, text.size() - 1) : text;
+  std::string path = body, type;
+  if (auto colon = body.rfind(':'); colon != std::string::npos) {
+    path = body.substr(0, colon);
+    type = body.substr(colon + 1);
   }
   Object* o = object(path, self, where);
   Component* c = nullptr;
@@ -51,7 +55,7 @@ Component* ReferenceResolver::component(const FieldInfo& f, const std::string& t
     for (auto& comp : o->components())
       if (comp->typeName() == type) c = comp.get();
   }
-  if (!c)
+  if (!c && !optional)
     sceneFail(where, "object '" + path + "' has no component of the field's type" + (type.empty() ? "" : " " + type));
   return c;
 }

@@ -18,7 +18,8 @@ class ReferenceResolver {
   explicit ReferenceResolver(const std::vector<Object*>& roots) : roots_(roots) {}
 
   Object* object(const std::string& path, Object* self, const std::string& where) const;
-  // "path" takes the first component of the field's type; "path:Type" names the type.
+  // "path" takes the first component of the field's type; "path:Type" names the type; a trailing "?"
+  // ("path?", "path:Type?") gives none instead of an error when the object has no such component.
   Component* component(const FieldInfo& f, const std::string& text, Object* self, const std::string& where) const;
   // "path:Type.operation" or {"target": "path:Type.operation", "arg": value}; null gives an empty binding.
   OpBinding binding(const nlohmann::json& v, Object* self, const std::string& where) const;

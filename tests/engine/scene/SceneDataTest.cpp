@@ -48,6 +48,26 @@ TEST_F(SceneData, FieldsAndReferencesLoad) {
   EXPECT_EQ(journal()[3], "hub.enable");
 }
 
+TEST_F(SceneData, AnOptionalComponentReferenceIsNoneWhereTheObjectLacksIt) {
+  // A scene that takes either of two templates refers into both with "path?".
+  assets.write("scenes/Optional.json", R"({"objects": [
+    {"name": "Hub", "components": [{"type": "Recorder", "peer": "Bare?"}],
+     "children": [{"name": "Arm", "components": [{"type": "Recorder", "label": "arm", "peer": "Hub/Arm?"}]}]},
+    {"name": "Bare"}]})");
+  World world;
+  world.loadSceneNow("Optional");
+  EXPECT_FALSE(world.find("Hub")->getComponent<Recorder>()->peer);
+  Object* arm = world.find("Hub/Arm");
+  EXPECT_EQ(arm->getComponent<Recorder>()->peer.get(), arm->getComponent<Recorder>());
+  // Without the mark a missing component is still an error; a missing object always is.
+  for (const char* peer : {"Bare", "Nowhere?"}) {
+    assets.write("scenes/Bad.json", std::string(R"({"objects": [{"name": "Hub", "components": [{"type": "Recorder",
+      "peer": ")") + peer + R"("}]}, {"name": "Bare"}]})");
+    World w;
+    EXPECT_THROW(w.loadSceneNow("Bad"), SceneError) << peer;
+  }
+}
+
 TEST_F(SceneData, BrokenFilesFailWithFileObjectAndField) {
   struct Case {
     const char* body;

@@ -1,5 +1,6 @@
 // Under a display (xvfb-run -a): the ImGui painter draws panels, coloured labels and sliders at the
 // rects the UI system laid out, over whatever the scene drew. Skipped without a display.
+#include <SDL.h>
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
@@ -168,6 +169,53 @@ TEST(UiWindow, PaintsFilledBarsTurnedNeedlesTogglesAndButtons) {
   EXPECT_GT(rowsWithText, 30);  // three lines of glyphs, not one
   EXPECT_EQ(countNear(img, {240, 160, 200, 10}, {1, 1, 1, 1}), 0) << "centred: margin below";
   EXPECT_EQ(countNear(img, {240, 250, 200, 10}, {1, 1, 1, 1}), 0) << "centred: margin above";
+  window.setOverlay(nullptr);
+}
+
+// F3 shows the live inspector over the scene and takes the keys it is given; F3 again hides it.
+TEST(UiWindow, F3ShowsTheInspectorWithTheSelectedObjectsFields) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+  Window window(testWindowSettings());
+  ImGuiOverlay overlay;
+  window.setOverlay(&overlay);
+  UiWorld w;
+  w.build(canvasScene(json::array({json{{"name", "Back"}, {"components", json::array({rectAt(20, 20, 300, 150)})}}})));
+  const Color sky{0.5f, 0.7f, 1, 1};
+  auto render = [&] {
+    window.pumpEvents();
+    w.world.frame(1.0 / 60);
+    glViewport(0, 0, window.drawableWidth(), window.drawableHeight());
+    glClearColor(sky.r, sky.g, sky.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    overlay.draw(w.world, window.drawableWidth(), window.drawableHeight());
+    Image img = window.readPixels();
+    window.swap();
+    return img;
+  };
+  auto pressF3 = [] {
+    for (Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+      SDL_Event e{};
+      e.type = type;
+      e.key.keysym.scancode = SDL_SCANCODE_F3;
+      SDL_PushEvent(&e);
+    }
+  };
+  // A point inside the inspector's window (layout coordinates, y up), clear of the widgets.
+  auto inside = [](const Image& img) { return img.pixel(200, img.height - 1 - 200); };
+
+  EXPECT_FALSE(overlay.inspector().visible);
+  EXPECT_TRUE(near(inside(render()), sky));
+  pressF3();
+  render();
+  ASSERT_TRUE(overlay.inspector().visible);
+  overlay.inspector().select(w.world.find("Canvas/Back"));
+  render();  // the first frame lays the window out
+  Image shown = render();
+  shown.savePng(ZL_UI_SHOT_DIR "/ui_inspector.png");
+  EXPECT_FALSE(near(inside(shown), sky)) << str(inside(shown));  // the window's own background
+  pressF3();
+  EXPECT_TRUE(near(inside(render()), sky));
+  EXPECT_FALSE(overlay.inspector().visible);
   window.setOverlay(nullptr);
 }
 

@@ -1,0 +1,227 @@
+// The full flight scene headless with its atmosphere, as a program that prints figures (nothing here
+// asserts). For each weather it flies a glider kept aloft on long legs over the valley, then reports
+// the real-time factor beside the live counts of wind holders, wind bubbles, thermal bubbles and
+// clouds, and the frame cost per live bubble.
+//
+//   atmosphere_bench [WARMUP SECONDS] default weather, then thermal activity 6 with the strongest wind
+//   atmosphere_bench --soak HOURS    the activity-6 strongest-wind flight for HOURS of simulated time,
+//                                    checking every frame that each glider and lift value is finite
+//                                    and printing the counts every 10 minutes; exit 1 on a fault
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "atmosphere/InteractionManager.hpp"
+#include "atmosphere/ThermalInteraction.hpp"
+#include "atmosphere/WindController.hpp"
+#include "atmosphere/WindInteraction.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/input/InputInstallation.hpp"
+#include "engine/loop/Log.hpp"
+#include "engine/loop/Paths.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/scene/World.hpp"
+#include "glider/Paraglider2.hpp"
+#include "scenery/Cloud.hpp"
+#include "scenery/CloudGrower.hpp"
+#include "src/Bootstrap.hpp"
+
+namespace {
+
+using namespace zephlan;
+constexpr double kFrame = 1.0 / 60.0;
+
+struct Counts {
+  size_t holders = 0, windBubbles = 0, thermalBubbles = 0, clouds = 0, objects = 0;
+};
+
+struct Flight {
+  World world;
+  std::unique_ptr<Services> services;
+  WindController* weather = nullptr;
+  Paraglider2* glider = nullptr;
+  Object* gliderObject = nullptr;
+  double time = 0;
+  long long frames = 0;
+
+  explicit Flight(int windMph, int activity) {
+    Log::setQuiet(true);
+    Paths::setPersistentDataPath((std::filesystem::temp_directory_path() / "zephlan_atmosphere_bench").string());
+    registerAllTypes();
+    RunOptions opt;
+    opt.headless = true;
+    world.random.reseed(1);
+    services = installServices(world, opt, true);
+    world.loadSceneNow("Map_SunValley");
+    weather = world.findWithTag("mainMenu")->getComponent<WindController>();
+    gliderObject = world.findWithTag("mainPlayer");
+    glider = gliderObject->getComponent<Paraglider2>();
+    weather->thermalActiviy = activity;
+    weather->settings_WindSpeed_MPH = windMph;
+    weather->windSpeed = static_cast<float>(windMph) / 2.23694f;
+  }
+  ~Flight() { services.reset(); }
+
+  float groundBelow(Vec3 p) {
+    RaycastHit h;
+    PhysicsWorld::of(world)->raycast(Vec3(p.x, 5000, p.z), Vec3(0, -1, 0), 6000, h, LayerMask{1u << 8});
+    return h.hit ? h.point.y : 0;
+  }
+
+  // Long legs with a gentle turn between them, and a lift back up whenever the glider gets low, so it
+  // stays airborne over the whole valley for as long as the run lasts.
+  void frame() {
+    Input& in = services->input->input();
+    const double leg = std::fmod(time, 300.0);
+    in.overrideAxis("Left_Brake", leg > 240 && leg < 252 ? 0.5f : 0.0f);
+    // Once a second (a ray of its own costs): back to the middle near the map's edge, up when low.
+    if (frames % 60 == 0) {
+      Vec3 p = gliderObject->transform().position();
+      if (std::fabs(p.x) > 4300 || std::fabs(p.z) > 4300) p = Vec3(p.x * 0.3f, 0, p.z * 0.3f);
+      float ground = groundBelow(p);
+      if (p.y - ground < 200) gliderObject->transform().setPosition(Vec3(p.x, ground + 700, p.z));
+    }
+    world.frame(kFrame);
+    time += kFrame;
+    ++frames;
+  }
+
+  Counts counts() const {
+    Counts c;
+    c.holders = world.findAllWithTag("windHolder").size();
+    c.windBubbles = world.findAllWithTag("windBubble").size();
+    c.thermalBubbles = world.findAllWithTag("thermalBubble").size();
+    for (auto& o : world.objects())
+      if (!o->isDestroyed() && o->activeInHierarchy() &&
+          (o->getComponent<Cloud>() ||
+           (o->getComponent<CloudGrower>() && o->getComponent<CloudGrower>()->hasReachedHeight)))
+        ++c.clouds;
+    c.objects = world.objectCount();
+    return c;
+  }
+
+  // Every value the atmosphere hands the glider, and the glider's own, is a number.
+  bool finite(std::string& what) const {
+    auto ok = [](Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); };
+    auto* im = gliderObject->getComponent<InteractionManager>();
+    auto* wi = gliderObject->getComponent<WindInteraction>();
+    auto* ti = gliderObject->getComponent<ThermalInteraction>();
+    const struct {
+      const char* name;
+      bool good;
+    } checks[] = {
+        {"glider position", ok(gliderObject->transform().position())},
+        {"glider speed", std::isfinite(glider->speed) && std::isfinite(glider->verticalSpeedWorldSpace)},
+        {"InteractionManager.totalVector", im && ok(im->totalVector)},
+        {"WindInteraction.windVector", wi && ok(wi->windVector) && std::isfinite(wi->averageDistance)},
+        {"ThermalInteraction.thermalWindVector", ti && ok(ti->thermalWindVector)},
+        {"WindController lift", std::isfinite(weather->currentTotalLift) && std::isfinite(weather->currentWindSpeed)},
+    };
+    for (auto& c : checks)
+      if (!c.good) {
+        what = c.name;
+        return false;
+      }
+    return true;
+  }
+};
+
+struct Figures {
+  double realTimeFactor = 0, microsPerFrame = 0;
+  Counts mean;
+};
+
+Figures measure(int windMph, int activity, double warmup, double seconds) {
+  Flight f(windMph, activity);
+  while (f.time < warmup) f.frame();
+  Counts sum;
+  int samples = 0;
+  auto t0 = std::chrono::steady_clock::now();
+  const long long start = f.frames;
+  double end = f.time + seconds;
+  double counted = 0;
+  while (f.time < end) {
+    f.frame();
+    if (f.time - counted >= 1.0) {  // counting is not part of a frame's cost: a few per simulated second
+      counted = f.time;
+      auto pause = std::chrono::steady_clock::now();
+      Counts c = f.counts();
+      sum.holders += c.holders, sum.windBubbles += c.windBubbles, sum.thermalBubbles += c.thermalBubbles;
+      sum.clouds += c.clouds, sum.objects += c.objects;
+      ++samples;
+      t0 += std::chrono::steady_clock::now() - pause;
+    }
+  }
+  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  Figures r;
+  r.microsPerFrame = wall * 1e6 / static_cast<double>(f.frames - start);
+  r.realTimeFactor = seconds / wall;
+  auto mean = [&](size_t v) { return samples ? v / samples : 0; };
+  r.mean = {mean(sum.holders), mean(sum.windBubbles), mean(sum.thermalBubbles), mean(sum.clouds), mean(sum.objects)};
+  return r;
+}
+
+int soak(double hours) {
+  Flight f(30, 6);
+  const double end = hours * 3600;
+  Counts most;
+  double nextReport = 0;
+  std::printf("soak: thermal activity 6, wind 30 mph, %.2f h of simulated flight\n", hours);
+  std::printf("%8s %9s %12s %15s %7s %8s\n", "minutes", "holders", "windBubbles", "thermalBubbles", "clouds",
+              "objects");
+  while (f.time < end) {
+    f.frame();
+    std::string what;
+    if (!f.finite(what)) {
+      std::printf("FAULT at %.1f s: %s is not finite\n", f.time, what.c_str());
+      return 1;
+    }
+    if (f.time >= nextReport) {
+      nextReport += 600;
+      Counts c = f.counts();
+      most.holders = std::max(most.holders, c.holders);
+      most.windBubbles = std::max(most.windBubbles, c.windBubbles);
+      most.thermalBubbles = std::max(most.thermalBubbles, c.thermalBubbles);
+      most.clouds = std::max(most.clouds, c.clouds);
+      most.objects = std::max(most.objects, c.objects);
+      std::printf("%8.0f %9zu %12zu %15zu %7zu %8zu\n", f.time / 60, c.holders, c.windBubbles, c.thermalBubbles,
+                  c.clouds, c.objects);
+      std::fflush(stdout);
+    }
+  }
+  std::printf("most: %zu holders, %zu wind bubbles, %zu thermal bubbles, %zu clouds, %zu objects; all values finite\n",
+              most.holders, most.windBubbles, most.thermalBubbles, most.clouds, most.objects);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc >= 3 && std::strcmp(argv[1], "--soak") == 0) return soak(std::atof(argv[2]));
+  // Optional: warm-up and measured seconds (shorter runs for a quick look).
+  const double warmup = argc >= 3 ? std::atof(argv[1]) : 240, seconds = argc >= 3 ? std::atof(argv[2]) : 300;
+  std::printf("headless flight with the atmosphere: %.0f s warm-up, then %.0f s measured at 60 frames/s\n", warmup,
+              seconds);
+  std::printf("%-34s %8s %9s %8s %12s %15s %7s %11s\n", "weather", "x_real", "us/frame", "holders", "windBubbles",
+              "thermalBubbles", "clouds", "us/bubble");
+  struct Case {
+    const char* name;
+    int mph, activity;
+  } cases[] = {{"default (10 mph, activity 3)", 10, 3},
+               {"activity 6, strongest wind (30 mph)", 30, 6},
+               {"activity 6, 20 mph", 20, 6},
+               {"activity 1, 5 mph", 5, 1}};
+  for (const Case& c : cases) {
+    Figures r = measure(c.mph, c.activity, warmup, seconds);
+    size_t bubbles = r.mean.windBubbles + r.mean.thermalBubbles;
+    std::printf("%-34s %8.0f %9.1f %8zu %12zu %15zu %7zu %11.3f\n", c.name, r.realTimeFactor, r.microsPerFrame,
+                r.mean.holders, r.mean.windBubbles, r.mean.thermalBubbles, r.mean.clouds,
+                bubbles ? r.microsPerFrame / static_cast<double>(bubbles) : 0.0);
+    std::fflush(stdout);
+  }
+  return 0;
+}
