@@ -122,7 +122,7 @@ ValleyLandmarks generateLandmarks(const TerrainShape& shape, const HeightField& 
                          {0.55f, 0.56f, 0.56f, 1},
                          {0.7f, 0.6f, 0.48f, 1}};
   const Color roofs[] = {
-      {0.3f, 0.3f, 0.32f, 1}, {0.42f, 0.26f, 0.2f, 1}, {0.25f, 0.33f, 0.28f, 1}, {0.5f, 0.5f, 0.52f, 1}};
+      {0.3f, 0.3f, 0.32f, 1}, {0.45f, 0.37f, 0.31f, 1}, {0.25f, 0.33f, 0.28f, 1}, {0.5f, 0.5f, 0.52f, 1}};
   for (float bz = z0; bz + blockZ <= z1 + 1; bz += blockZ)
     for (float bx = x0; bx + blockX <= x1 + 1; bx += blockX)
       for (int k = 0; k < 6; ++k) {

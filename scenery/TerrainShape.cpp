@@ -88,7 +88,7 @@ float TerrainShape::designed(float x, float z) const {
   // pilot finds the sunny faces and the crests; the gullies are the drainages between them.
   float mx = x - kSummitX * s, mz = z - kSummitZ * s;
   // Shorter toward the valley, longer into the west wall it joins.
-  float reach = s * (3600 - 700 * smoothstep01((mx + 800 * s) / (1600 * s)));
+  float reach = s * (3600 - 1000 * smoothstep01((mx + 800 * s) / (1600 * s)));
   float r = std::sqrt(sq(mx) + sq(mz));
   float t = r / reach;
   float massif = 0;
