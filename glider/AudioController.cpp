@@ -18,6 +18,20 @@ Vec3 AudioController::liftVelocity() const {
   return *static_cast<const Vec3*>(f->address(*c));
 }
 
+void AudioController::onStart() {
+  if (windInteractionScript) return;
+  Paraglider2* p = paragliderScript.get();
+  if (!p) return;
+  for (const auto& c : p->object().components()) {
+    const TypeInfo* info = TypeRegistry::instance().typeOf(*c);
+    const FieldInfo* f = info ? info->field("liftVelocity") : nullptr;
+    if (f && f->kind == FieldKind::Vec3) {
+      windInteractionScript = c->ref<Component>();
+      return;
+    }
+  }
+}
+
 void AudioController::onUpdate() {
   Paraglider2* p = paragliderScript.get();
   AudioSource* wind = audio_Wind.get();

@@ -27,9 +27,11 @@ class AudioController : public Component {
   float verticalSpeed_WorldSpace = 0;
   float maxVerticalSpeed = 0;
   float verticalSpeedRatio = 0;
-  // The lift-from-wind component; any component with a Vec3 field "liftVelocity" serves.
+  // The lift-from-wind component; any component with a Vec3 field "liftVelocity" serves. Left empty in
+  // the scene data, the first such component on the flight model's object is taken at start.
   Ref<Component> windInteractionScript;
 
+  void onStart() override;
   void onUpdate() override;
   Vec3 liftVelocity() const;  // of windInteractionScript, or zero
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "core/Zephlan.hpp"
 #include "scenery/GroundCover.hpp"
@@ -28,6 +30,26 @@ struct SpotRandom {
   }
 };
 
+// Runs fn(begin, end) over [0, rows) in contiguous bands, one per hardware thread. World generation is
+// a pure function of the spot, so the bands give exactly what one loop gives, in a fraction of the
+// load time; the caller joins the bands' results in band order.
+template <class Fn>
+void inBands(int rows, int bands, Fn fn) {
+  if (bands <= 1) {
+    fn(0, rows, 0);
+    return;
+  }
+  std::vector<std::thread> threads;
+  for (int b = 1; b < bands; ++b) threads.emplace_back([&, b] { fn(rows * b / bands, rows * (b + 1) / bands, b); });
+  fn(0, rows / bands, 0);
+  for (auto& t : threads) t.join();
+}
+
+int bandCount(int rows) {
+  int hw = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(hw, 1, std::clamp(rows / 8, 1, 16));
+}
+
 }  // namespace
 
 HeightField generateHeights(const TerrainShape& shape) {
@@ -35,8 +57,10 @@ HeightField generateHeights(const TerrainShape& shape) {
   int n = p.samplesPerSide();
   HeightField f(n, n, p.size, p.size);
   float step = p.spacing();
-  for (int iz = 0; iz < n; ++iz)
-    for (int ix = 0; ix < n; ++ix) f.set(ix, iz, shape.height(-p.size / 2 + ix * step, -p.size / 2 + iz * step));
+  inBands(n, bandCount(n), [&](int z0, int z1, int) {
+    for (int iz = z0; iz < z1; ++iz)
+      for (int ix = 0; ix < n; ++ix) f.set(ix, iz, shape.height(-p.size / 2 + ix * step, -p.size / 2 + iz * step));
+  });
   return f;
 }
 
@@ -80,17 +104,15 @@ LandingField landingField(const WorldParams& p) {
   return LandingField{Vec3(p.landingFieldPosition.x, p.floorHeight, p.landingFieldPosition.z), p.landingFieldSize};
 }
 
-std::vector<TreeInstance> generateTrees(const TerrainShape& shape, const HeightField& ground) {
+namespace {
+
+// The trees of the spot rows [z0, z1), in row order.
+void plantRows(const TerrainShape& shape, const HeightField& ground, const LaunchSite& launch,
+               const LandingField& field, uint64_t seedBits, int z0, int z1, std::vector<TreeInstance>& out) {
   const WorldParams& p = shape.params();
-  std::vector<TreeInstance> out;
-  if (p.treeSpacing <= 0 || p.forestDensity <= 0) return out;
-  LaunchSite launch = launchPoint(shape);
-  LandingField field = landingField(p);
   const float s = p.size / 10000;
   const int n = static_cast<int>(std::floor(p.size / p.treeSpacing));
-  const uint64_t seedBits = mix(static_cast<uint64_t>(static_cast<uint32_t>(p.seed)) ^ 0x7472656573ULL);
-
-  for (int iz = 0; iz < n; ++iz)
+  for (int iz = z0; iz < z1; ++iz)
     for (int ix = 0; ix < n; ++ix) {
       SpotRandom r{seedBits ^ mix((static_cast<uint64_t>(iz) << 32) | static_cast<uint32_t>(ix))};
       // Jittered inside its cell so the forest shows no rows.
@@ -124,6 +146,25 @@ std::vector<TreeInstance> generateTrees(const TerrainShape& shape, const HeightF
       t.position = Vec3(x, y, z);
       out.push_back(t);
     }
+}
+
+}  // namespace
+
+std::vector<TreeInstance> generateTrees(const TerrainShape& shape, const HeightField& ground) {
+  const WorldParams& p = shape.params();
+  std::vector<TreeInstance> out;
+  if (p.treeSpacing <= 0 || p.forestDensity <= 0) return out;
+  LaunchSite launch = launchPoint(shape);
+  LandingField field = landingField(p);
+  const int n = static_cast<int>(std::floor(p.size / p.treeSpacing));
+  const uint64_t seedBits = mix(static_cast<uint64_t>(static_cast<uint32_t>(p.seed)) ^ 0x7472656573ULL);
+
+  const int bands = bandCount(n);
+  std::vector<std::vector<TreeInstance>> perBand(static_cast<size_t>(bands));
+  inBands(n, bands, [&](int z0, int z1, int band) {
+    plantRows(shape, ground, launch, field, seedBits, z0, z1, perBand[static_cast<size_t>(band)]);
+  });
+  for (auto& b : perBand) out.insert(out.end(), b.begin(), b.end());
   return out;
 }
 

@@ -211,6 +211,8 @@ void WorldGenerator::build() {
       for (const TreeInstance* t : mine) appendTreeProxy(*proxies, t->position - origin, t->height, t->radius, t->yaw);
       auto* collider = forest->addComponent<MeshCollider>();
       collider->mesh = proxies;
+      // The triangles' search tree is built now, while the scene loads, not on the first ray cast in flight.
+      collider->refresh();
       if (drawn) {
         auto* r = forest->addComponent<InstancedMeshRenderer>();
         r->mesh = "tree";

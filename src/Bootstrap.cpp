@@ -118,6 +118,7 @@ std::unique_ptr<Services> installServices(zl::World& world, const RunOptions& op
   bool mobile = opt.platform == "mobile";
   s->quality.setMobile(mobile);
   s->quality.framesDrawn = !opt.headless;
+  if (opt.quality >= 0) s->quality.setQualityLevel(opt.quality);
   world.setService<zl::QualitySettings>(&s->quality);
   s->clock.startUnixSeconds =
       std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -217,6 +218,7 @@ int runReplay(const RunOptions& given) {
     wopt.window.width = opt.width;
     wopt.window.height = opt.height;
     wopt.maxFrames = static_cast<int>(frames);
+    wopt.frameStatsPath = opt.frameStatsPath;
     wopt.frameTimeSource = [&player](int frame) { return player.frameTime(static_cast<size_t>(frame)); };
     if (!opt.screenshotPath.empty()) {
       wopt.screenshotPath = opt.screenshotPath;
@@ -262,6 +264,7 @@ int run(const RunOptions& opt) {
     wopt.window.height = opt.height;
     wopt.maxFrames = static_cast<int>(opt.framesToRun(0));  // the parser keeps it within an int
     if (opt.frameTimeGiven) wopt.fixedFrameTime = opt.frameTime;
+    wopt.frameStatsPath = opt.frameStatsPath;
     if (!opt.screenshotPath.empty()) {
       wopt.screenshotPath = opt.screenshotPath;
       wopt.screenshotFrame = static_cast<int>(opt.screenshotFrame);

@@ -34,6 +34,10 @@ const char* runOptionsUsage() {
          "  --set KEY=VALUE       a build setting over assets/settings.json (server, adGameId, adSeconds, ...)\n"
          "  --size WxH            window size, 64 to 16384 each way (default 1280x720)\n"
          "  --replay PATH         fly a recorded flight (.replay beside its IGC file) again, headless or in a window\n"
+         "  --frame-stats PATH    a window run writes each frame's update, render, swap and sleep times and a\n"
+         "                        summary (mean FPS, median, 99th percentile, worst, frames over 33 ms) as JSON\n"
+         "  --quality LEVEL       start at quality level 0 (very low) to 4 (very high); the menu's choice still\n"
+         "                        applies when the menu opens\n"
          "  --glider NAME         fly this glider template: glider (default) or glider_early (the earlier model)\n";
 }
 
@@ -143,6 +147,10 @@ RunOptions parseRunOptions(int argc, char** argv) {
       o.settings.emplace_back(v.substr(0, eq), v.substr(eq + 1));
     } else if (a == "--replay")
       o.replayPath = need(i);
+    else if (a == "--frame-stats")
+      o.frameStatsPath = need(i);
+    else if (a == "--quality")
+      o.quality = static_cast<int>(wholeNumber(a, need(i), 0, 4));
     else if (a == "--size") {
       std::string v = need(i);
       auto x = v.find('x');

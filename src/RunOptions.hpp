@@ -30,8 +30,10 @@ struct RunOptions {
   std::string signIn;          // emulated game-services sign-in: success, failure or error
   std::vector<std::pair<std::string, std::string>> settings;  // --set KEY=VALUE, over assets/settings.json
   int width = 1280, height = 720;
-  std::string glider;      // the glider template flown in place of "glider" (e.g. "glider_early"); empty: "glider"
-  std::string replayPath;  // fly a recorded flight again
+  std::string glider;          // the glider template flown in place of "glider" (e.g. "glider_early"); empty: "glider"
+  std::string replayPath;      // fly a recorded flight again
+  std::string frameStatsPath;  // a window run writes every frame's times and a summary there at exit
+  int quality = -1;            // 0-4: render at this quality level from the start (benchmarks); -1: the default
   bool help = false;
 
   // Frames the run lasts: --frames, else --seconds at the frame time, else `otherwise`.

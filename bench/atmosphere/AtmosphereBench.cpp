@@ -47,6 +47,9 @@ struct Flight {
   Object* gliderObject = nullptr;
   double time = 0;
   long long frames = 0;
+  Object* heading_ = nullptr;  // the rig's heading object: the way the glider flies
+  bool homing = false;         // flying back toward the middle of the valley
+  float turn = 0;              // degrees still to turn toward it
 
   explicit Flight(int windMph, int activity) {
     Log::setQuiet(true);
@@ -59,6 +62,7 @@ struct Flight {
     world.loadSceneNow("Map_SunValley");
     weather = world.findWithTag("mainMenu")->getComponent<WindController>();
     gliderObject = world.findWithTag("mainPlayer");
+    heading_ = world.findWithTag("mainPlayerHolder")->findChild("HingeHolder/Rotation");
     glider = gliderObject->getComponent<Paraglider2>();
     weather->thermalActiviy = activity;
     weather->settings_WindSpeed_MPH = windMph;
@@ -72,19 +76,31 @@ struct Flight {
     return h.hit ? h.point.y : 0;
   }
 
-  // Long legs with a gentle turn between them, and a lift back up whenever the glider gets low, so it
-  // stays airborne over the whole valley for as long as the run lasts.
+  // Long legs with a gentle turn between them, turning back toward the middle of the valley near its
+  // edge, and lifted straight up whenever it gets low: it stays airborne over the whole valley for as
+  // long as the run lasts, and it never jumps sideways (the wind area must sweep over what it leaves).
   void frame() {
     Input& in = services->input->input();
-    const double leg = std::fmod(time, 300.0);
-    in.overrideAxis("Left_Brake", leg > 240 && leg < 252 ? 0.5f : 0.0f);
-    // Once a second (a ray of its own costs): back to the middle near the map's edge, up when low.
-    if (frames % 60 == 0) {
+    if (frames % 60 == 0) {  // once a second: the height check costs a ray of its own
       Vec3 p = gliderObject->transform().position();
-      if (std::fabs(p.x) > 4300 || std::fabs(p.z) > 4300) p = Vec3(p.x * 0.3f, 0, p.z * 0.3f);
       float ground = groundBelow(p);
       if (p.y - ground < 200) gliderObject->transform().setPosition(Vec3(p.x, ground + 700, p.z));
+      homing = std::fabs(p.x) > 3500 || std::fabs(p.z) > 3500 || (homing && std::hypot(p.x, p.z) > 1500);
+      if (homing) {
+        float wanted = std::atan2(-p.x, -p.z) * 57.29578f;  // heading toward the middle
+        float heading = heading_->transform().eulerAngles().y;
+        turn = std::remainder(wanted - heading, 360.0f);
+      }
     }
+    const double leg = std::fmod(time, 300.0);
+    float left = 0, right = 0;
+    if (homing) {
+      if (std::fabs(turn) > 15) (turn < 0 ? left : right) = 0.4f;
+    } else if (leg > 240 && leg < 252) {
+      left = 0.5f;
+    }
+    in.overrideAxis("Left_Brake", left);
+    in.overrideAxis("Right_Brake", right);
     world.frame(kFrame);
     time += kFrame;
     ++frames;

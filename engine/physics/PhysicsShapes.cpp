@@ -74,46 +74,64 @@ bool ShapeSig::operator==(const ShapeSig& o) const {
   return true;
 }
 
-ShapeSig shapeSignature(const Collider& c, bool dynamicBody, Vec3 scale) {
+ShapeKind shapeKindOf(const Collider& c) {
+  if (dynamic_cast<const BoxCollider*>(&c)) return ShapeKind::Box;
+  if (dynamic_cast<const SphereCollider*>(&c)) return ShapeKind::Sphere;
+  if (dynamic_cast<const CapsuleCollider*>(&c)) return ShapeKind::Capsule;
+  if (dynamic_cast<const TerrainCollider*>(&c)) return ShapeKind::Terrain;
+  if (dynamic_cast<const MeshCollider*>(&c)) return ShapeKind::Mesh;
+  return ShapeKind::None;
+}
+
+ShapeSig shapeSignature(const Collider& c, ShapeKind kind, bool dynamicBody, Vec3 scale) {
   ShapeSig s;
+  s.kind = kind;
   Vec3 ctr = c.center * scale;
   s.p[0] = ctr.x;
   s.p[1] = ctr.y;
   s.p[2] = ctr.z;
-  if (auto* b = dynamic_cast<const BoxCollider*>(&c)) {
-    s.kind = ShapeKind::Box;
-    Vec3 d = glm::abs(b->size * scale);
-    s.p[3] = d.x, s.p[4] = d.y, s.p[5] = d.z;
-  } else if (auto* sp = dynamic_cast<const SphereCollider*>(&c)) {
-    s.kind = ShapeKind::Sphere;
-    s.p[3] = std::fabs(sp->radius) * maxAbs(scale);
-  } else if (auto* cap = dynamic_cast<const CapsuleCollider*>(&c)) {
-    s.kind = ShapeKind::Capsule;
-    float across, along;
-    int dir = std::clamp(cap->direction, 0, 2);
-    capsuleScales(dir, scale, across, along);
-    s.p[3] = std::fabs(cap->radius) * across;
-    s.p[4] = std::fabs(cap->height) * along;
-    s.p[5] = float(dir);
-  } else if (dynamic_cast<const TerrainCollider*>(&c)) {
-    s.kind = ShapeKind::Terrain;
-    s.p[3] = scale.x, s.p[4] = scale.y, s.p[5] = scale.z;
-    if (auto* f = terrainField(c)) {
-      s.data = f->heights().data();  // Bullet reads the heights in place: a new buffer needs a new shape
-      s.dataSize = f->heights().size();
-      s.p[6] = f->sizeX(), s.p[7] = f->sizeZ();
+  switch (kind) {
+    case ShapeKind::Box: {
+      Vec3 d = glm::abs(static_cast<const BoxCollider&>(c).size * scale);
+      s.p[3] = d.x, s.p[4] = d.y, s.p[5] = d.z;
+      break;
     }
-  } else if (auto* m = dynamic_cast<const MeshCollider*>(&c)) {
-    s.kind = ShapeKind::Mesh;
-    s.p[3] = scale.x, s.p[4] = scale.y, s.p[5] = scale.z;
-    s.convex = m->convex || dynamicBody;
-    if (m->mesh) {
-      s.data = m->mesh.get();
-      s.dataSize = m->mesh->indices.size() * 31 + m->mesh->positions.size();
-    } else if (m->primitive == "box" || m->primitive == "plane") {
-      s.data = m->primitive == "box" ? reinterpret_cast<const void*>(1) : reinterpret_cast<const void*>(2);
-      s.p[6] = m->primitiveSize.x, s.p[7] = m->primitiveSize.y, s.p[8] = m->primitiveSize.z;
+    case ShapeKind::Sphere:
+      s.p[3] = std::fabs(static_cast<const SphereCollider&>(c).radius) * maxAbs(scale);
+      break;
+    case ShapeKind::Capsule: {
+      auto& cap = static_cast<const CapsuleCollider&>(c);
+      float across, along;
+      int dir = std::clamp(cap.direction, 0, 2);
+      capsuleScales(dir, scale, across, along);
+      s.p[3] = std::fabs(cap.radius) * across;
+      s.p[4] = std::fabs(cap.height) * along;
+      s.p[5] = float(dir);
+      break;
     }
+    case ShapeKind::Terrain:
+      s.p[3] = scale.x, s.p[4] = scale.y, s.p[5] = scale.z;
+      if (auto* f = terrainField(c)) {
+        s.data = f->heights().data();  // Bullet reads the heights in place: a new buffer needs a new shape
+        s.dataSize = f->heights().size();
+        s.p[6] = f->sizeX(), s.p[7] = f->sizeZ();
+      }
+      break;
+    case ShapeKind::Mesh: {
+      auto& m = static_cast<const MeshCollider&>(c);
+      s.p[3] = scale.x, s.p[4] = scale.y, s.p[5] = scale.z;
+      s.convex = m.convex || dynamicBody;
+      if (m.mesh) {
+        s.data = m.mesh.get();
+        s.dataSize = m.mesh->indices.size() * 31 + m.mesh->positions.size();
+      } else if (m.primitive == "box" || m.primitive == "plane") {
+        s.data = m.primitive == "box" ? reinterpret_cast<const void*>(1) : reinterpret_cast<const void*>(2);
+        s.p[6] = m.primitiveSize.x, s.p[7] = m.primitiveSize.y, s.p[8] = m.primitiveSize.z;
+      }
+      break;
+    }
+    case ShapeKind::None:
+      break;
   }
   return s;
 }
@@ -127,7 +145,8 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale) {
   r.meshIndices.clear();
   r.concave = false;
   r.field = nullptr;
-  r.sig = shapeSignature(c, dynamicBody, scale);
+  if (r.kind == ShapeKind::None) r.kind = shapeKindOf(c);
+  r.sig = shapeSignature(c, r.kind, dynamicBody, scale);
   Vec3 ctr(r.sig.p[0], r.sig.p[1], r.sig.p[2]);
   r.offset = btTransform(btQuaternion::getIdentity(), toBt(ctr));
 

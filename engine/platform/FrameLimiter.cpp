@@ -4,18 +4,29 @@
 
 namespace zl {
 
-void FrameLimiter::wait(int targetFps) {
-  using clock = std::chrono::steady_clock;
-  auto now = clock::now();
-  if (targetFps <= 0) {
-    next_ = now;
-    return;
+FrameLimiter::Clock::time_point FrameLimiter::plan(Clock::time_point now, Clock::time_point& next,
+                                                   Clock::duration slot) {
+  if (next == Clock::time_point{} || now - next >= slot) {
+    // The first frame, or one late by a whole slot: no sleep, and the schedule starts again from now.
+    next = now + slot;
+    return now;
   }
-  auto slot = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / targetFps));
-  // A frame that ran long starts a fresh schedule instead of racing to catch up.
-  if (next_ == clock::time_point{} || now - next_ > slot) next_ = now;
-  next_ += slot;
-  std::this_thread::sleep_until(next_);
+  Clock::time_point wake = next;  // on time: sleep to the slot's end; a little late: wake is past, no sleep
+  next += slot;
+  return wake;
+}
+
+FrameLimiter::Clock::duration FrameLimiter::wait(int targetFps) {
+  auto now = Clock::now();
+  if (targetFps <= 0) {
+    next_ = Clock::time_point{};
+    return Clock::duration::zero();
+  }
+  auto slot = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetFps));
+  auto wake = plan(now, next_, slot);
+  if (wake <= now) return Clock::duration::zero();
+  std::this_thread::sleep_until(wake);
+  return Clock::now() - now;
 }
 
 }  // namespace zl

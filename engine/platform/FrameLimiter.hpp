@@ -1,16 +1,27 @@
 #pragma once
-// Paces frames to a target rate by sleeping out the rest of each frame's time slot.
+// Paces frames to a target rate: a frame that finishes early sleeps to the end of its time slot, a late
+// one does not sleep at all. Slots follow one another on the monotonic clock, so a frame that runs a
+// little long is made up by the next (the mean rate holds); one that runs a whole slot or more late
+// starts a fresh schedule instead of racing to catch up.
 #include <chrono>
 
 namespace zl {
 
 class FrameLimiter {
  public:
-  // Waits until 1/targetFps after the previous call returned; no wait for a target of 0 or below.
-  void wait(int targetFps);
+  using Clock = std::chrono::steady_clock;
+
+  // Sleeps until the end of this frame's slot at 1/targetFps; no wait for a target of 0 or below.
+  // Returns the time slept.
+  Clock::duration wait(int targetFps);
+
+  // The pacing decision without the sleep: given the time now, the end of this frame's slot (`next`,
+  // the epoch for the first frame) and the slot length, returns when to wake (`now` or earlier: do not
+  // sleep) and moves `next` to the end of the following slot.
+  static Clock::time_point plan(Clock::time_point now, Clock::time_point& next, Clock::duration slot);
 
  private:
-  std::chrono::steady_clock::time_point next_{};
+  Clock::time_point next_{};
 };
 
 }  // namespace zl

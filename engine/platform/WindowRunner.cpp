@@ -24,7 +24,13 @@ class WindowRunner::Present : public WorldSystem {
   int frameNumber = 0;
   bool shotTaken = false;
 
+  std::chrono::steady_clock::time_point renderEnd;
+
   void render(World& world) override {
+    struct Mark {
+      std::chrono::steady_clock::time_point& at;
+      ~Mark() { at = std::chrono::steady_clock::now(); }
+    } mark{renderEnd};
     Window& w = *r_.window_;
     if (Overlay* o = w.overlay()) o->draw(world, w.drawableWidth(), w.drawableHeight());
     const RunOptions& opt = r_.opt_;
@@ -50,6 +56,13 @@ class WindowRunner::Present : public WorldSystem {
 
  private:
   WindowRunner& r_;
+};
+
+// Runs first in the render step: where the frame's update ends and its render submit begins.
+class WindowRunner::RenderStart : public WorldSystem {
+ public:
+  std::chrono::steady_clock::time_point at;
+  void render(World&) override { at = std::chrono::steady_clock::now(); }
 };
 
 WindowRunner::WindowRunner(RunOptions options) : opt_(std::move(options)) {}
@@ -83,14 +96,23 @@ Renderer& WindowRunner::renderer() {
 int WindowRunner::run(World& world) {
   open();
   Present present(*this);
+  RenderStart renderStart;
+  world.addSystem(&renderStart);
   world.addSystem(renderer_.get());
   world.addSystem(&present);
+  auto detach = [&] {
+    world.removeSystem(&present);
+    world.removeSystem(renderer_.get());
+    world.removeSystem(&renderStart);
+  };
   FrameLimiter limiter;
   using clock = std::chrono::steady_clock;
+  auto ms = [](clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); };
   auto last = clock::now();
   int frames = 0;
   try {
     while (!world.quitRequested) {
+      auto start = clock::now();
       if (!window_->pumpEvents()) break;
       auto now = clock::now();
       double dt = opt_.frameTimeSource      ? opt_.frameTimeSource(frames)
@@ -100,22 +122,41 @@ int WindowRunner::run(World& world) {
       last = now;
       renderer_->setTargetSize(window_->drawableWidth(), window_->drawableHeight());
       present.frameNumber = frames + 1;
+      renderStart.at = present.renderEnd = clock::time_point{};
       world.frame(dt);
+      auto framed = clock::now();
       window_->swap();
+      auto swapped = clock::now();
       ++frames;
-      if (opt_.maxFrames > 0 && frames >= opt_.maxFrames) break;
-      if (opt_.quitAfterScreenshot && present.shotTaken) break;
-      auto* q = world.service<QualitySettings>();
-      limiter.wait(q ? q->targetFrameRate : opt_.targetFrameRate);
+      FrameTiming t;
+      // A frame that rendered nothing (the world quit first) counts all its work as update.
+      bool rendered = renderStart.at != clock::time_point{} && present.renderEnd != clock::time_point{};
+      t.renderMs = rendered ? ms(present.renderEnd - renderStart.at) : 0;
+      t.updateMs = ms(framed - start) - t.renderMs;
+      t.swapMs = ms(swapped - framed);
+      bool done = (opt_.maxFrames > 0 && frames >= opt_.maxFrames) || (opt_.quitAfterScreenshot && present.shotTaken);
+      if (!done) {
+        auto* q = world.service<QualitySettings>();
+        t.sleepMs = ms(limiter.wait(q ? q->targetFrameRate : opt_.targetFrameRate));
+      }
+      t.totalMs = ms(clock::now() - start);
+      stats_.add(t);
+      if (done) break;
     }
   } catch (...) {
-    world.removeSystem(&present);
-    world.removeSystem(renderer_.get());
+    detach();
+    writeFrameStats();
     throw;
   }
-  world.removeSystem(&present);
-  world.removeSystem(renderer_.get());
+  detach();
+  writeFrameStats();
   return frames;
+}
+
+void WindowRunner::writeFrameStats() const {
+  if (opt_.frameStatsPath.empty()) return;
+  std::string error;
+  if (!stats_.write(opt_.frameStatsPath, &error)) Log::error(error);
 }
 
 int WindowRunner::runMain(World& world, const RunOptions& options, const std::function<void(WindowRunner&)>& setup) {

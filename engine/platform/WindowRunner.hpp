@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/platform/FrameStats.hpp"
 #include "engine/platform/Window.hpp"
 
 namespace zl {
@@ -33,8 +34,9 @@ struct RunOptions {
   int screenshotFrame = 1;                     // 1 = the first frame
   bool quitAfterScreenshot = false;
   std::vector<std::pair<int, std::string>> moreScreenshots;  // further pictures: after frame N, to PATH
-  std::string screenshotDir;  // where F12 pictures go; "" = <persistent data>/screenshots
-  int targetFrameRate = 60;   // used when the world has no QualitySettings service
+  std::string screenshotDir;   // where F12 pictures go; "" = <persistent data>/screenshots
+  int targetFrameRate = 60;    // used when the world has no QualitySettings service
+  std::string frameStatsPath;  // set: every frame's times and their summary written there as JSON at exit
 };
 
 class WindowRunner {
@@ -53,13 +55,17 @@ class WindowRunner {
   Renderer& renderer();
   bool isOpen() const { return window_ != nullptr; }
   const std::string& lastScreenshot() const { return lastScreenshot_; }
+  const FrameStats& frameStats() const { return stats_; }  // the frames run so far
 
  private:
   class Present;
+  class RenderStart;
+  void writeFrameStats() const;
   RunOptions opt_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;
   std::string lastScreenshot_;
+  FrameStats stats_;
 };
 
 }  // namespace zl

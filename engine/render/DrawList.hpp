@@ -83,7 +83,7 @@ struct DrawList {
     const TerrainRenderer* renderer = nullptr;
     uint64_t generation = 0;  // changes when the field, its version, the chunk size or the style change
     Vec3 origin{0};
-    std::vector<TerrainChunk> chunks;  // in view, each at its level of detail
+    std::vector<TerrainChunk> chunks;  // in view, each at its level of detail, near to far
     const TerrainMesher* mesher = nullptr;
     TerrainStyle style;
     float detail = 0;  // strength of the shading pattern
@@ -93,7 +93,7 @@ struct DrawList {
       return (static_cast<uint64_t>(c.cz) << 40) | (static_cast<uint64_t>(c.cx) << 8) | static_cast<uint64_t>(c.lod);
     }
   };
-  std::vector<Terrain> terrains;
+  std::vector<Terrain> terrains;  // by their nearest chunk, near to far
 
   std::vector<BillboardInstance> billboards;  // far to near
   std::vector<DebugLines::Line> lines;        // debug lines over everything, depth-tested

@@ -31,6 +31,9 @@ float maxScale(const Mat4& m) {
 }
 
 constexpr uint64_t kKeepFrames = 600;
+// A forest tile is culled whole with its trees' list scales times this: linked objects (growing trees)
+// scale their instances, and up to twice the list scale they are never culled by mistake.
+constexpr float kLinkedScaleAllowance = 2;
 
 }  // namespace
 
@@ -47,6 +50,29 @@ const DrawListBuilder::Bounds& DrawListBuilder::boundsOf(const std::shared_ptr<c
   b.lastUsed = frame_;
   return b;
 }
+
+namespace {
+
+// The box around an instanced renderer's positions (its own space) and their largest list scale: a pass
+// over plain numbers, far cheaper than placing and testing every instance.
+struct InstanceBox {
+  Vec3 lo{1e30f}, hi{-1e30f};
+  float maxScale = 0;
+  size_t count = 0;
+};
+
+InstanceBox instanceBoxOf(const InstancedMeshRenderer& r) {
+  InstanceBox b;
+  b.count = r.positions.size();
+  for (const Vec3& p : r.positions) {
+    b.lo = glm::min(b.lo, p);
+    b.hi = glm::max(b.hi, p);
+  }
+  for (size_t i = 0; i < b.count; ++i) b.maxScale = std::max(b.maxScale, std::fabs(r.scaleOf(i)));
+  return b;
+}
+
+}  // namespace
 
 void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, float aspect, DrawList& out) {
   ++frame_;
@@ -140,6 +166,17 @@ void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, flo
     float objYaw = r->transform().eulerAngles().y * kDeg2Rad;
     float nearDist = r->lodDistance * asset.treeLodBias;
     float maxDist = std::min(r->drawDistance, drawDistance);
+    {
+      // The whole tile first: a sphere around its trees, each at the most it may be scaled.
+      const InstanceBox box = instanceBoxOf(*r);
+      if (box.count == 0) continue;
+      float reach = (bounds.radius + std::fabs(bounds.centre.y)) * box.maxScale * kLinkedScaleAllowance * objScale;
+      Vec3 c = Vec3(model * Vec4((box.lo + box.hi) * 0.5f, 1));
+      float rad = glm::length(box.hi - box.lo) * 0.5f * objScale + reach;
+      bool seen = glm::length(c - camPos) - rad <= maxDist && frustum.sphere(c, rad);
+      bool casts = out.shadows && r->castShadows && glm::length(c - shadowCentre) < shadowRadius + rad;
+      if (!seen && !casts) continue;
+    }
     for (size_t i = 0; i < r->positions.size(); ++i) {
       Vec3 p = Vec3(model * Vec4(r->positions[i], 1));
       float sc = r->instanceScale(i) * objScale;
@@ -221,6 +258,33 @@ void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, flo
          t.mesher->select(camPos - d.origin, drawDistance, tr->lodDistance * asset.lodBias, tr->maxLod))
       if (frustum.box(c.min + d.origin, c.max + d.origin)) d.chunks.push_back(c);
     out.terrains.push_back(std::move(d));
+  }
+  // Near to far, chunks within a terrain and terrains by their nearest chunk: what is drawn first hides
+  // what lies behind it from the depth test, so a software rasteriser shades each pixel about once.
+  auto chunkDistance = [&](const DrawList::Terrain& t, const TerrainChunk& c) {
+    Vec3 lo = c.min + t.origin, hi = c.max + t.origin;
+    Vec3 nearest = glm::clamp(camPos, lo, hi);
+    return glm::length(nearest - camPos);
+  };
+  std::vector<float> nearestOf(out.terrains.size(), 1e30f);
+  for (size_t i = 0; i < out.terrains.size(); ++i) {
+    DrawList::Terrain& t = out.terrains[i];
+    std::vector<std::pair<float, TerrainChunk>> byDistance;
+    byDistance.reserve(t.chunks.size());
+    for (const TerrainChunk& c : t.chunks) byDistance.push_back({chunkDistance(t, c), c});
+    std::stable_sort(byDistance.begin(), byDistance.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (size_t k = 0; k < byDistance.size(); ++k) t.chunks[k] = byDistance[k].second;
+    if (!byDistance.empty()) nearestOf[i] = byDistance.front().first;
+  }
+  {
+    std::vector<size_t> order(out.terrains.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return nearestOf[a] < nearestOf[b]; });
+    std::vector<DrawList::Terrain> sorted;
+    sorted.reserve(order.size());
+    for (size_t i : order) sorted.push_back(std::move(out.terrains[i]));
+    out.terrains = std::move(sorted);
   }
 
   // ---- blended quads: clouds, billboards, particles, far to near

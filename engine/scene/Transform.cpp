@@ -1,6 +1,7 @@
 #include "engine/scene/Transform.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
@@ -31,6 +32,12 @@ Transform* Transform::find(const std::string& path) const {
   return const_cast<Transform*>(cur);
 }
 
+uint64_t Transform::nextStamp() {
+  // Shared by every World: objects may be built on a loading thread.
+  static std::atomic<uint64_t> counter{0};
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 void Transform::setParent(Transform* parent, bool keepWorld) {
   if (parent == parent_) return;
   for (Transform* p = parent; p; p = p->parent_)
@@ -47,12 +54,19 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     setPosition(wp);
     setRotation(wr);
   }
+  touch();
   owner_->hierarchyChanged();
 }
 
-void Transform::setLocalRotation(Quat q) { localRot_ = glm::normalize(q); }
+void Transform::setLocalRotation(Quat q) {
+  localRot_ = glm::normalize(q);
+  touch();
+}
 Vec3 Transform::localEulerAngles() const { return eulerFromQuat(localRot_); }
-void Transform::setLocalEulerAngles(Vec3 d) { localRot_ = quatFromEuler(d); }
+void Transform::setLocalEulerAngles(Vec3 d) {
+  localRot_ = quatFromEuler(d);
+  touch();
+}
 
 Quat Transform::rotation() const {
   Quat q = localRot_;
@@ -63,6 +77,7 @@ Quat Transform::rotation() const {
 void Transform::setRotation(Quat q) {
   q = glm::normalize(q);
   localRot_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  touch();
 }
 
 Vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
@@ -74,7 +89,10 @@ Vec3 Transform::position() const {
   return p;
 }
 
-void Transform::setPosition(Vec3 p) { localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
+void Transform::setPosition(Vec3 p) {
+  localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+  touch();
+}
 
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
   setPosition(p);
@@ -99,9 +117,10 @@ void Transform::rotate(Vec3 e, Space space) { rotateBy(quatFromEuler(e), space);
 void Transform::rotate(Vec3 axis, float degrees, Space space) { rotateBy(angleAxis(degrees, axis), space); }
 
 void Transform::rotateBy(Quat r, Space space) {
-  if (space == Space::Self)
+  if (space == Space::Self) {
     localRot_ = glm::normalize(localRot_ * r);
-  else
+    touch();
+  } else
     setRotation(r * rotation());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 // Position, rotation and scale of an object relative to its parent, with world-space views.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,11 +22,17 @@ class Transform {
   void setParent(Transform* parent, bool keepWorld = true);
 
   Vec3 localPosition() const { return localPos_; }
-  void setLocalPosition(Vec3 p) { localPos_ = p; }
+  void setLocalPosition(Vec3 p) {
+    localPos_ = p;
+    touch();
+  }
   Quat localRotation() const { return localRot_; }
   void setLocalRotation(Quat q);
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(Vec3 s) { localScale_ = s; }
+  void setLocalScale(Vec3 s) {
+    localScale_ = s;
+    touch();
+  }
   Vec3 localEulerAngles() const;
   void setLocalEulerAngles(Vec3 degrees);
 
@@ -48,6 +55,16 @@ class Transform {
   void rotateAround(Vec3 point, Vec3 axis, float degrees);
   void lookAt(Vec3 target, Vec3 worldUp = Vec3(0, 1, 0));
 
+  // A stamp from one process-wide counter, taken anew whenever this transform's local values or parent
+  // change; chainStamp() is the newest over it and its parents, so an unchanged chain stamp means an
+  // unchanged world pose and scale. Lets caches (the physics world's colliders) skip the pose maths.
+  uint64_t stamp() const { return stamp_; }
+  uint64_t chainStamp() const {
+    uint64_t s = stamp_;
+    for (const Transform* t = parent_; t; t = t->parent_) s = s > t->stamp_ ? s : t->stamp_;
+    return s;
+  }
+
   Mat4 localToWorld() const;
   Vec3 transformPoint(Vec3 p) const;
   Vec3 inverseTransformPoint(Vec3 p) const;
@@ -56,6 +73,8 @@ class Transform {
 
  private:
   void rotateBy(Quat r, Space space);  // the one body of both rotate overloads
+  void touch() { stamp_ = nextStamp(); }
+  static uint64_t nextStamp();
   friend class Object;
   friend class World;
   Object* owner_;
@@ -64,6 +83,7 @@ class Transform {
   Vec3 localPos_{0, 0, 0};
   Quat localRot_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
+  uint64_t stamp_ = nextStamp();
 };
 
 }  // namespace zl

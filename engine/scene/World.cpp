@@ -164,7 +164,10 @@ void World::removeObject(Object* o) {
     sib.erase(std::remove(sib.begin(), sib.end(), &o->transform_), sib.end());
     o->transform_.parent_ = nullptr;
   }
-  for (Transform* c : o->transform_.children_) c->parent_ = nullptr;
+  for (Transform* c : o->transform_.children_) {
+    c->parent_ = nullptr;
+    c->touch();
+  }
   o->transform_.children_.clear();
 }
 

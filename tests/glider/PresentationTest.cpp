@@ -168,6 +168,24 @@ TEST_F(Presentation, PauseAndSlewSilenceAllThreeAndResumingRestoresThem) {
   }
 }
 
+TEST_F(Presentation, TheLiftComponentOnTheGliderIsFoundWhenTheSceneNamesNone) {
+  World w;
+  Object* g = w.createObject("Glider");
+  auto* model = g->addComponent<Paraglider2>();
+  model->setEnabled(false);
+  model->maxSpeed = 12;
+  auto* lift = g->addComponent<LiftSource>();
+  lift->liftVelocity = Vec3(0, 1, 0);
+  auto* source = w.createObject("Lift", g)->addComponent<AudioSource>();
+  auto* s = g->addComponent<AudioController>();
+  s->paragliderScript = model->ref<Paraglider2>();
+  s->audio_Thermal = source->ref<AudioSource>();
+  s->maxLiftSpeed = 2;
+  w.frame(kDt);
+  EXPECT_EQ(s->windInteractionScript.get(), lift);
+  EXPECT_NEAR(source->effectiveVolume(), 0.5f, 1e-5);
+}
+
 // ---------------------------------------------------------------- a recorded headless mix
 
 // Beep onsets per second in a mono recording: the envelope (10 ms windows) crossing half its peak.

@@ -145,6 +145,7 @@ void Bodies::setBodyPose(BodyRec& b, Vec3 p, Quat q) {
 
 void Bodies::addBody(Rigidbody& rb) {
   if (rb.proxy_) return;
+  ++bodyEpoch_;
   auto owned = std::make_unique<BodyRec>();
   BodyRec& b = *owned;
   b.isBody = true;
@@ -193,6 +194,7 @@ void Bodies::adoptColliders(BodyRec& b) {
 void Bodies::removeBody(Rigidbody& rb) {
   BodyRec* b = rec(rb);
   if (!b) return;
+  ++bodyEpoch_;
   // Stored so a later re-enable or switch keeps moving the same way.
   if (!b->kinematic) {
     rb.velocity_ = toGl(b->rigid->getLinearVelocity());
@@ -215,6 +217,7 @@ void Bodies::removeBody(Rigidbody& rb) {
 void Bodies::switchKinematic(BodyRec& b, bool kinematic) {
   Rigidbody& rb = *b.rb;
   if (kinematic == b.kinematic) return;
+  ++bodyEpoch_;  // the shapes of its solids may change (a mesh's triangles or hull)
   if (kinematic) {
     rb.velocity_ = toGl(b.rigid->getLinearVelocity());
     rb.angularVelocity_ = toGl(b.rigid->getAngularVelocity());
@@ -338,6 +341,7 @@ void Bodies::addCollider(Collider& c) {
   auto owned = std::make_unique<ColliderRec>();
   ColliderRec& r = *owned;
   r.c = &c;
+  r.kind = shapeKindOf(c);
   r.seq = nextSeq_++;
   r.body = bodyFor(c);
   c.proxy_ = &r;
@@ -400,39 +404,57 @@ void Bodies::syncBodies() {
 }
 
 void Bodies::syncColliders() {
-  // Rebuilding a collider keeps its record, so the index walk stays valid.
+  // Rebuilding a collider keeps its record, so the index walk stays valid. What a collider is checked
+  // for depends on what changed: its body only when the bodies or its transform chain changed, its pose
+  // and scale only when its chain did; its own fields (public, written by anyone) every step, by a few
+  // compares against the shape's signature.
   for (size_t i = 0; i < colliders_.size(); ++i) {
     ColliderRec& r = *colliders_[i];
     Collider& c = *r.c;
     Object& o = c.object();
-    if (r.body != bodyFor(c)) {
-      reattach(r);
-      continue;
+    const uint64_t stamp = o.transform().chainStamp();
+    const bool moved = stamp != r.chainStamp;
+    if (moved || r.bodyEpoch != bodyEpoch_) {
+      r.bodyEpoch = bodyEpoch_;
+      if (r.body != bodyFor(c)) {
+        reattach(r);
+        r.chainStamp = stamp;
+        r.lastScale = scaleOf(c);
+        continue;
+      }
     }
-    if (stale(r)) {
+    if (moved) r.lastScale = scaleOf(c);
+    if (stale(r, r.lastScale)) {
       rebuild(r);
+      r.chainStamp = stamp;
       continue;
     }
-    if (!r.shape) continue;
+    if (!r.shape) {
+      r.chainStamp = stamp;
+      continue;
+    }
     if (r.own) {
       if (o.layer != r.layer) {
         r.layer = o.layer;
         dyn_.refreshBroadphaseProxy(r.own.get());
       }
-      Vec3 p = o.transform().position();
-      Quat q = o.transform().rotation();
-      if (p != r.lastPos || q != r.lastRot) {
-        r.lastPos = p;
-        r.lastRot = q;
-        r.own->setWorldTransform(toBt(p, q) * r.offset);
-        r.own->setInterpolationWorldTransform(r.own->getWorldTransform());
-        if (!r.body) dyn_.updateSingleAabb(r.own.get());
+      if (moved) {
+        Vec3 p = o.transform().position();
+        Quat q = o.transform().rotation();
+        if (p != r.lastPos || q != r.lastRot) {
+          r.lastPos = p;
+          r.lastRot = q;
+          r.own->setWorldTransform(toBt(p, q) * r.offset);
+          r.own->setInterpolationWorldTransform(r.own->getWorldTransform());
+          if (!r.body) dyn_.updateSingleAabb(r.own.get());
+        }
       }
-    } else if (r.childIndex >= 0 && &o != &r.body->rb->object()) {
+    } else if (moved && r.childIndex >= 0 && &o != &r.body->rb->object()) {
       btTransform local = childLocalPose(r) * r.offset;
       const btTransform& now = r.body->compound->getChildTransform(r.childIndex);
       if (!(local == now)) r.body->compound->updateChildTransform(r.childIndex, local, true);
     }
+    r.chainStamp = stamp;
   }
 }
 
@@ -467,18 +489,18 @@ void Bodies::writeBack() {
 
 // Fields written just after a collider was added (size, trigger flag, a terrain's field) count for
 // rays at once, not only from the next step.
-bool Bodies::stale(ColliderRec& r) const {
+bool Bodies::stale(ColliderRec& r, Vec3 scale) const {
   Collider& c = *r.c;
   bool dynamicBody = r.body && !r.body->kinematic && !c.isTrigger;
-  return c.isTrigger != r.placedTrigger || !(shapeSignature(c, dynamicBody, scaleOf(c)) == r.sig);
+  return c.isTrigger != r.placedTrigger || !(shapeSignature(c, r.kind, dynamicBody, scale) == r.sig);
 }
 
 void Bodies::refreshFresh() {
   for (size_t i = 0; i < fresh_.size(); ++i)
-    if (ColliderRec* r = rec(*fresh_[i]); r && stale(*r)) rebuild(*r);
+    if (ColliderRec* r = rec(*fresh_[i]); r && stale(*r, scaleOf(*r->c))) rebuild(*r);
   if (unbuilt_ == 0) return;
   for (size_t i = 0; i < colliders_.size(); ++i)
-    if (!colliders_[i]->shape && stale(*colliders_[i])) rebuild(*colliders_[i]);
+    if (!colliders_[i]->shape && stale(*colliders_[i], scaleOf(*colliders_[i]->c))) rebuild(*colliders_[i]);
 }
 
 }  // namespace zl::phys

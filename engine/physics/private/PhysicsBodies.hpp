@@ -69,7 +69,7 @@ class Bodies {
   void reattach(ColliderRec& r);
   void rebuild(ColliderRec& r);
   btTransform childLocalPose(const ColliderRec& r) const;
-  bool stale(ColliderRec& r) const;
+  bool stale(ColliderRec& r, Vec3 scale) const;
 
   btDiscreteDynamicsWorld& dyn_;
   Triggers& triggers_;
@@ -77,6 +77,9 @@ class Bodies {
   std::vector<std::unique_ptr<ColliderRec>> colliders_;  // registration order
   std::vector<std::unique_ptr<BodyRec>> bodies_;
   uint64_t nextSeq_ = 1;
+  // Counts changes to which bodies exist and what kind they are: a collider's body is looked up again
+  // only when this or its transform chain changed.
+  uint64_t bodyEpoch_ = 1;
   size_t unbuilt_ = 0;            // colliders waiting for shape data
   std::vector<Collider*> fresh_;  // registered since the last step: their fields may still be set
   std::vector<BodyRec*> order_;

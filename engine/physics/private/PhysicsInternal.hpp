@@ -69,7 +69,13 @@ struct ColliderRec : Proxy {
   btTransform lastPose = btTransform::getIdentity();  // world pose of `own`, or local pose in the body
   Vec3 lastPos{0, 0, 0};
   Quat lastRot{1, 0, 0, 0};
-  Vec3 lastScale{1, 1, 1};
+  Vec3 lastScale{1, 1, 1};  // the collider object's world scale when chainStamp was taken
+  // What a step needs to re-check, kept so an unchanged collider costs a few compares: its class (never
+  // changes), its transform chain's stamp (pose and scale as placed) and the bodies' epoch (which body
+  // it belongs to) when it was last checked.
+  ShapeKind kind = ShapeKind::None;
+  uint64_t chainStamp = 0;
+  uint64_t bodyEpoch = 0;
 };
 
 struct JointRec;
@@ -149,7 +155,9 @@ struct LayerMatrix {
 
 // Builds `r.shape` (and its parts) for the collider's present fields; false when there is nothing to build.
 bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale);
-ShapeSig shapeSignature(const Collider& c, bool dynamicBody, Vec3 scale);
+// The collider's shape kind by its class (a cast per kind: done once, when it registers).
+ShapeKind shapeKindOf(const Collider& c);
+ShapeSig shapeSignature(const Collider& c, ShapeKind kind, bool dynamicBody, Vec3 scale);
 bool pointInsidePrimitive(const ColliderRec& r, const btTransform& shapeWorld, const btVector3& p);
 
 }  // namespace phys

@@ -74,8 +74,12 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, res.impostorTex);
 
-  // ---- terrain
+  // ---- meshes first: the glider and what stands near it hide terrain from the depth test, then terrain
+  // near to far (a software rasteriser skips shading what the depth test rejects)
   setFrameUniforms(res.lit, list);
+  for (const DrawList::Mesh& m : list.opaqueMeshes) drawLitMesh(res, m, stats);
+
+  // ---- terrain
   for (const DrawList::Terrain& t : list.terrains) {
     res.lit.set("uModel", glm::translate(Mat4(1), t.origin));
     res.lit.set("uNormalMat", glm::mat3(1));
@@ -92,10 +96,7 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
     }
   }
 
-  res.lit.set("uDetail", 0.0f);
-
-  // ---- meshes
-  for (const DrawList::Mesh& m : list.opaqueMeshes) drawLitMesh(res, m, stats);
+  res.lit.set("uDetail", 0.0f);  // the see-through meshes drawn later with this program have no pattern
 
   // ---- trees: meshes near, impostors far
   setFrameUniforms(res.litInstanced, list);

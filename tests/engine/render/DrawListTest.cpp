@@ -103,6 +103,23 @@ TEST(DrawList, TerrainChunksAreFinerNearTheViewerAndMeshWithoutAGpu) {
   EXPECT_EQ(v.gather().terrains[0].generation, generation);
   terrain->markChanged();
   EXPECT_NE(v.gather().terrains[0].generation, generation);
+  // Near to far, so the depth test hides what lies behind the first chunks drawn.
+  for (size_t i = 1; i < v.list.terrains[0].chunks.size(); ++i)
+    EXPECT_LE(v.list.terrains[0].chunks[i - 1].cz, v.list.terrains[0].chunks[i].cz);
+  // Terrains too: a second one farther ahead comes after the first, whatever order they were made in.
+  Object* far = v.world.createObject("FarGround");
+  far->transform().setPosition(Vec3(0, 0, 3000));
+  far->addComponent<TerrainData>()->field = std::make_shared<HeightField>(129, 129, 1280, 1280);
+  far->addComponent<TerrainRenderer>();
+  Object* nearer = v.world.createObject("NearGround");
+  nearer->transform().setPosition(Vec3(0, 0, 1400));
+  nearer->addComponent<TerrainData>()->field = std::make_shared<HeightField>(129, 129, 1280, 1280);
+  nearer->addComponent<TerrainRenderer>();
+  const DrawList& three = v.gather();
+  ASSERT_EQ(three.terrains.size(), 3u);
+  EXPECT_EQ(three.terrains[0].renderer, terrain);
+  EXPECT_EQ(three.terrains[1].renderer->object().name, "NearGround");
+  EXPECT_EQ(three.terrains[2].renderer->object().name, "FarGround");
 }
 
 TEST(DrawList, TreesAreMeshesNearImpostorsFarAndCastBehindTheCamera) {
@@ -124,6 +141,42 @@ TEST(DrawList, TreesAreMeshesNearImpostorsFarAndCastBehindTheCamera) {
   v.asset.treeLodBias = 1;
   forest->impostors = false;
   EXPECT_EQ(v.gather().trees[0].near.size(), 2u);
+}
+
+TEST(DrawList, ForestTilesOutOfViewAndShadowAreSkippedWhole) {
+  View v;
+  auto forest = [&](const char* name, Vec3 at) {
+    Object* o = v.world.createObject(name);
+    o->transform().setPosition(at);
+    auto* r = o->addComponent<InstancedMeshRenderer>();
+    for (int i = 0; i < 10; ++i) r->addInstance(Vec3(float(i) * 10 - 45, 0, 0));
+    return r;
+  };
+  auto* ahead = forest("Ahead", {0, 0, 300});
+  forest("FarBehind", {0, 0, -2000});                   // behind, past the shadow map
+  auto* castsOnly = forest("JustBehind", {0, 0, -80});  // behind, inside the shadow map
+  auto* grown = forest("GrownBeside", {-500, 0, 200});  // only reaches the view when its trees grow large
+  auto drawn = [](const DrawList& l, InstancedMeshRenderer* r) {
+    for (const auto& b : l.trees)
+      if (b.renderer == r) return &b;
+    return static_cast<const DrawList::Trees*>(nullptr);
+  };
+  const DrawList& l = v.gather();
+  EXPECT_EQ(l.trees.size(), 2u);
+  ASSERT_TRUE(drawn(l, ahead));
+  EXPECT_EQ(drawn(l, ahead)->near.size() + drawn(l, ahead)->far.size(), 10u);
+  ASSERT_TRUE(drawn(l, castsOnly));
+  EXPECT_TRUE(drawn(l, castsOnly)->near.empty());
+  EXPECT_FALSE(drawn(l, castsOnly)->casters.empty());
+  EXPECT_FALSE(drawn(l, grown));
+  // The tile's bounds follow its list: instances scaled up, or added later, count at once.
+  for (size_t i = 0; i < grown->scales.size(); ++i) grown->scales[i] = 60;
+  EXPECT_TRUE(drawn(v.gather(), grown));
+  v.asset.shadows = false;
+  const DrawList& noShadows = v.gather();
+  EXPECT_FALSE(drawn(noShadows, castsOnly));
+  ahead->addInstance(Vec3(0, 0, -400));
+  EXPECT_EQ(drawn(v.gather(), ahead)->near.size() + drawn(v.gather(), ahead)->far.size(), 10u);
 }
 
 TEST(DrawList, BillboardsComeFarToNear) {
