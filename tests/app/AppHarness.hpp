@@ -4,12 +4,10 @@
 // settings file and stand-in scenes, removed afterwards.
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/AppTypes.hpp"
@@ -27,6 +25,7 @@
 #include "engine/services/EmulatedGameServices.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Ui.hpp"
+#include "tests/support/RealTimeFrames.hpp"
 
 namespace apptest {
 
@@ -106,13 +105,7 @@ class AppHarness {
   // Frames with a little real time between them, until `done` or a real-time limit: for web replies.
   template <class Pred>
   bool framesUntil(Pred done, double limitSeconds = 5) {
-    auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-      if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > limitSeconds) return false;
-      world.frame(1.0 / 60);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return zltest::framesUntil(world, done, limitSeconds).done;
   }
   bool logged(const std::string& prefix) const {
     for (auto& l : log)

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <functional>
 
 #include "app/GraphicSettings.hpp"
 #include "app/HomeScreenController.hpp"
@@ -17,6 +17,7 @@
 #include "session/MainMenuController.hpp"
 #include "src/Bootstrap.hpp"
 #include "tests/support/LoopbackServer.hpp"
+#include "tests/support/RealTimeFrames.hpp"
 
 using namespace zephlan;
 
@@ -36,13 +37,7 @@ struct AppRun {
     services.reset();
   }
   bool framesUntil(const std::function<bool()>& done, double limitSeconds = 10) {
-    auto start = std::chrono::steady_clock::now();
-    while (!done()) {
-      if (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() > limitSeconds) return false;
-      world.frame(1.0 / 60);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
-    return true;
+    return zltest::framesUntil(world, done, limitSeconds, std::chrono::microseconds(200)).done;
   }
   template <class T>
   T* find() {

@@ -17,12 +17,12 @@
 #include "tests/app/AppHarness.hpp"
 #include "tests/server/TestCertificate.hpp"
 #include "tests/support/LoopbackServer.hpp"
+#include "tests/support/RealTimeFrames.hpp"
 
 using namespace zephlan;
 using apptest::AppHarness;
 using zltest::LoopbackServer;
 using zltest::RawServer;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -304,18 +304,12 @@ TEST(Records, EachNetworkFaultEndsWithinTheTimeOutLoggedWithNoRetryAndNoLongFram
     h.config.set("server", address);
     anonymousPlayer(h, false, false);
     auto* sender = h.world.createObject("LoadingStat")->addComponent<Upload_LoadingStat>();
-    auto start = Clock::now();
-    double longest = 0;
-    while (!sender->hasUploaded && Clock::now() - start < std::chrono::seconds(5)) {
-      auto t0 = Clock::now();
-      h.world.frame(1.0 / 60);
-      longest = std::max(longest, std::chrono::duration<double>(Clock::now() - t0).count());
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    double took = std::chrono::duration<double>(Clock::now() - start).count();
-    EXPECT_TRUE(sender->hasUploaded);
-    EXPECT_LT(took, hs.totalTimeoutSeconds + 1.0);
-    EXPECT_LT(longest, 0.050);
+    auto run = zltest::framesUntil(
+        h.world, [&] { return sender->hasUploaded; }, 5, std::chrono::milliseconds(2));
+    EXPECT_TRUE(run.done);
+    EXPECT_LT(run.seconds, hs.totalTimeoutSeconds + 1.0);
+    // No frame waited for the failing server (counted, not timed: it shows where the server is slow).
+    EXPECT_TRUE(run.framesKeptRunning()) << run.frames << " frames in " << run.seconds << " s";
     EXPECT_TRUE(h.logged("Submit_LoadingStat.aspx: Error: "));
     EXPECT_EQ(h.http->activeCount(), 0u);
     // Nothing is tried again.

@@ -1,57 +1,25 @@
 // The application in a real window (Xvfb in CI), the way a player meets it: the Google Play sign-in and
 // countdown, the version check against a loopback server, the home screen, both settings panels (very low
 // quality, then metric units), the loading screen under the emulated video ad, and the first moments of
-// the flight. Pictures of each step go to the test's temporary folder (or $ZEPHLAN_SHOTS_DIR when set).
+// the flight. Pictures of each step go to the test's temporary folder (or $ZEPHLAN_SHOTS when set).
 // Skips without a display.
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "engine/loop/Log.hpp"
-#include "engine/loop/Paths.hpp"
-#include "engine/platform/Image.hpp"
 #include "engine/platform/Window.hpp"
-#include "src/Bootstrap.hpp"
-#include "src/RunOptions.hpp"
 #include "tests/support/LoopbackServer.hpp"
+#include "tests/window/WindowPictures.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
-using zl::Color;
-using zl::Image;
+using namespace windowtest;
 
-constexpr int kW = 640, kH = 360;
-
-Image loadPng(const std::string& path) {
-  Image img;
-  int n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &img.width, &img.height, &n, 4);
-  if (!data) return {};
-  img.rgba.assign(data, data + static_cast<size_t>(img.width) * img.height * 4);
-  stbi_image_free(data);
-  return img;
-}
-
-float share(const Image& img, int x0, int y0, int x1, int y1, const std::function<bool(Color)>& test) {
-  int in = 0, all = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x, ++all)
-      if (test(img.pixel(x, y))) ++in;
-  return all ? static_cast<float>(in) / all : 0;
-}
-
-bool skyLike(Color c) { return c.b > 0.6f && c.b > c.r + 0.15f && c.b > c.g + 0.05f; }
-// Green meadows and forest, or the tan and sage of the dry slopes: never the sky, the haze or a canopy.
-bool terrainLike(Color c) { return c.g > c.b + 0.05f && c.g >= c.r * 0.8f; }
-bool textLike(Color c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }
 bool nearBlack(Color c) { return c.r + c.g + c.b < 0.25f; }
 bool adBlue(Color c) { return c.b > 0.5f && c.b > c.r + 0.3f && c.g > 0.2f && c.g < 0.45f; }
 
@@ -65,13 +33,8 @@ void click(nlohmann::json& events, double t, float x, float y) {
 
 TEST(AppFlowWindow, SignInHomeSettingsLoadingWithTheAdAndTheFlight) {
   if (!zl::Window::displayAvailable()) GTEST_SKIP() << "no display";
-  const fs::path dir = fs::path(::testing::TempDir()) / "zephlan-app-flow";
-  fs::create_directories(dir);
-  const fs::path shots = std::getenv("ZEPHLAN_SHOTS_DIR") ? fs::path(std::getenv("ZEPHLAN_SHOTS_DIR")) : dir;
-  fs::create_directories(shots);
-  zl::Log::setQuiet(true);
-  zl::Paths::setPersistentDataPath((dir / "data").string());
-  zephlan::registerAllTypes();
+  const fs::path dir = prepare("zephlan-app-flow");
+  const fs::path shots = shotsFolder(dir);
 
   zltest::LoopbackServer server;
   server.server().Get("/Zephlan/Version_0.1.html", [](const httplib::Request&, httplib::Response& res) {
@@ -95,11 +58,7 @@ TEST(AppFlowWindow, SignInHomeSettingsLoadingWithTheAdAndTheFlight) {
     uint64_t frame;
   } const pictures[] = {{"signin", 150},  {"home", 390}, {"graphics", 450}, {"graphics_verylow", 540},
                         {"general", 660}, {"ad", 840},   {"flight", 1060}};
-  zephlan::RunOptions opt;
-  opt.width = kW;
-  opt.height = kH;
-  opt.frameTime = 1.0 / 60;
-  opt.frameTimeGiven = true;
+  zephlan::RunOptions opt = windowRun();
   opt.frames = 1070;
   opt.store = "googleplay";
   opt.server = server.url("");

@@ -2,51 +2,18 @@
 // camera has handed over to the chase view, the picture shows sky above, terrain below, the glider
 // in the middle and the instrument texts in the top-left corner. Skips without a display.
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
 
-#include <filesystem>
 #include <fstream>
-#include <functional>
 #include <nlohmann/json.hpp>
 
-#include "engine/loop/Log.hpp"
-#include "engine/loop/Paths.hpp"
-#include "engine/platform/Image.hpp"
 #include "engine/platform/Window.hpp"
-#include "src/Bootstrap.hpp"
-#include "src/RunOptions.hpp"
+#include "tests/window/WindowPictures.hpp"
 
 namespace {
 
-using zl::Color;
-using zl::Image;
+using namespace windowtest;
 
-constexpr int kW = 640, kH = 360;
 constexpr int kShotFrame = 600;  // the intro camera hands over at about frame 350
-
-Image loadPng(const std::string& path) {
-  Image img;
-  int n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &img.width, &img.height, &n, 4);
-  if (!data) return {};
-  img.rgba.assign(data, data + static_cast<size_t>(img.width) * img.height * 4);
-  stbi_image_free(data);
-  return img;
-}
-
-// Share of the pixels in [x0, x1) x [y0, y1) that pass `test`.
-float share(const Image& img, int x0, int y0, int x1, int y1, const std::function<bool(Color)>& test) {
-  int in = 0, all = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x, ++all)
-      if (test(img.pixel(x, y))) ++in;
-  return all ? static_cast<float>(in) / all : 0;
-}
-
-bool skyLike(Color c) { return c.b > 0.6f && c.b > c.r + 0.15f && c.b > c.g + 0.05f; }
-bool terrainLike(Color c) { return c.g > c.b + 0.05f && c.g >= c.r * 0.9f; }
-bool textLike(Color c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }  // the white labels
-bool darkLike(Color c) { return c.r + c.g + c.b < 0.9f; }                     // canopy, lines, pilot
 
 const nlohmann::json* findObject(const nlohmann::json& dump, const std::string& path) {
   for (const auto& o : dump["objects"])
@@ -56,18 +23,9 @@ const nlohmann::json* findObject(const nlohmann::json& dump, const std::string& 
 
 TEST(SunValleyWindow, ChaseViewShowsSkyTerrainGliderAndInstruments) {
   if (!zl::Window::displayAvailable()) GTEST_SKIP() << "no display";
-  const auto dir = std::filesystem::path(::testing::TempDir()) / "zephlan-sunvalley-window";
-  std::filesystem::create_directories(dir);
-  zl::Log::setQuiet(true);
-  zl::Paths::setPersistentDataPath((dir / "data").string());
-  zephlan::registerAllTypes();
-
-  zephlan::RunOptions opt;
+  const auto dir = prepare("zephlan-sunvalley-window");
+  zephlan::RunOptions opt = windowRun();
   opt.scene = "Map_SunValley";
-  opt.width = kW;
-  opt.height = kH;
-  opt.frameTime = 1.0 / 60;
-  opt.frameTimeGiven = true;
   opt.frames = kShotFrame + 1;
   opt.screenshotPath = (dir / "chase_view.png").string();
   opt.screenshotFrame = kShotFrame;

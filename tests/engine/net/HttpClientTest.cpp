@@ -9,6 +9,7 @@
 #include "engine/net/HttpClient.hpp"
 #include "engine/scene/World.hpp"
 #include "tests/support/LoopbackServer.hpp"
+#include "tests/support/RealTimeFrames.hpp"
 
 using namespace zl;
 using zltest::LoopbackServer;
@@ -16,19 +17,10 @@ using zltest::RawServer;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Runs frames of `world` (real time) until `req` is done or `limit` passes; returns the longest frame.
-double runUntilDone(World& world, const HttpRequestPtr& req, double limit = 5) {
-  auto begin = Clock::now();
-  double longest = 0;
-  while (!req->isDone && std::chrono::duration<double>(Clock::now() - begin).count() < limit) {
-    auto t0 = Clock::now();
-    world.frame(1.0 / 60);
-    longest = std::max(longest, std::chrono::duration<double>(Clock::now() - t0).count());
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return longest;
+// Runs frames of `world` (real time) until `req` is done or `limit` passes.
+zltest::RealTimeFrames runUntilDone(World& world, const HttpRequestPtr& req, double limit = 5) {
+  return zltest::framesUntil(
+      world, [&] { return req->isDone; }, limit, std::chrono::milliseconds(2));
 }
 
 HttpSettings fast() {
@@ -93,12 +85,13 @@ TEST_F(HttpTest, WaitingTaskResumesInTheFrameTheRequestCompletes) {
   };
   world.scheduler.startTask({}, task());
   // The client polls at the start of each frame; the task resumes in that same frame's task pass.
-  auto begin = Clock::now();
-  while (got.empty() && std::chrono::duration<double>(Clock::now() - begin).count() < 5) {
-    world.frame(1.0 / 60);
-    if (!doneSeenFrame && http->activeCount() == 0) doneSeenFrame = world.time.frameCount;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
+  zltest::framesUntil(
+      world,
+      [&] {
+        if (!doneSeenFrame && http->activeCount() == 0) doneSeenFrame = world.time.frameCount;
+        return !got.empty();
+      },
+      5, std::chrono::milliseconds(2));
   EXPECT_EQ(got, "v1");
   EXPECT_EQ(resumedFrame, doneSeenFrame);
 }
@@ -138,15 +131,15 @@ TEST_F(HttpTest, RefusedPortIsANetworkError) {
 
 TEST_F(HttpTest, SilentServerIsEndedByTheTimeOutWithoutHoldingUpAFrame) {
   RawServer silent(RawServer::Mode::Silent);
-  auto begin = Clock::now();
   auto r = http->get(silent.url("/never"));
-  double longest = runUntilDone(world, r, 10);
-  double took = std::chrono::duration<double>(Clock::now() - begin).count();
-  ASSERT_TRUE(r->isDone) << "still waiting after " << took << " s";
+  auto run = runUntilDone(world, r, 10);
+  ASSERT_TRUE(r->isDone) << "still waiting after " << run.seconds << " s";
   EXPECT_TRUE(r->isNetworkError);
   EXPECT_NE(r->error.find("imeout"), std::string::npos) << r->error;
-  EXPECT_GE(took, 0.9);  // the 1 s total time-out, not an early give-up
-  EXPECT_LT(longest, 0.050) << "a frame waited on the network";
+  EXPECT_GE(run.seconds, 0.9);  // the 1 s total time-out, not an early give-up
+  // Frames went on all the while (counted, not timed, so a loaded machine does not fail it).
+  EXPECT_TRUE(run.framesKeptRunning()) << "a frame waited on the network: " << run.frames << " frames in "
+                                       << run.seconds << " s";
 }
 
 TEST_F(HttpTest, TruncatedReplyIsANetworkErrorAndKeepsNoPartialText) {
