@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "atmosphere/InteractionManager.hpp"
 #include "core/Zephlan.hpp"
 #include "engine/audio/AudioSource.hpp"
 #include "glider/Paraglider2.hpp"
@@ -9,27 +10,14 @@
 namespace zephlan {
 
 Vec3 AudioController::liftVelocity() const {
-  // Read by name, so the sound does not depend on the lift components' library.
-  Component* c = windInteractionScript.get();
-  if (!c) return Vec3(0);
-  const TypeInfo* info = TypeRegistry::instance().typeOf(*c);
-  const FieldInfo* f = info ? info->field("liftVelocity") : nullptr;
-  if (!f || f->kind != FieldKind::Vec3) return Vec3(0);
-  return *static_cast<const Vec3*>(f->address(*c));
+  const InteractionManager* m = windInteractionScript.get();
+  return m ? m->liftVelocity : Vec3(0);
 }
 
 void AudioController::onStart() {
   if (windInteractionScript) return;
-  Paraglider2* p = paragliderScript.get();
-  if (!p) return;
-  for (const auto& c : p->object().components()) {
-    const TypeInfo* info = TypeRegistry::instance().typeOf(*c);
-    const FieldInfo* f = info ? info->field("liftVelocity") : nullptr;
-    if (f && f->kind == FieldKind::Vec3) {
-      windInteractionScript = c->ref<Component>();
-      return;
-    }
-  }
+  if (Paraglider2* p = paragliderScript.get())
+    if (auto* m = p->object().getComponent<InteractionManager>()) windInteractionScript = m->ref<InteractionManager>();
 }
 
 void AudioController::onUpdate() {

@@ -13,6 +13,8 @@ class AudioSource;
 
 namespace zephlan {
 
+class InteractionManager;
+
 class Paraglider2;
 
 class AudioController : public Component {
@@ -27,9 +29,9 @@ class AudioController : public Component {
   float verticalSpeed_WorldSpace = 0;
   float maxVerticalSpeed = 0;
   float verticalSpeedRatio = 0;
-  // The lift-from-wind component; any component with a Vec3 field "liftVelocity" serves. Left empty in
-  // the scene data, the first such component on the flight model's object is taken at start.
-  Ref<Component> windInteractionScript;
+  // The lift-from-wind component whose liftVelocity is heard. Left empty in the scene data, the one on
+  // the flight model's object is taken at start.
+  Ref<InteractionManager> windInteractionScript;
 
   void onStart() override;
   void onUpdate() override;

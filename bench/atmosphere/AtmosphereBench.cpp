@@ -151,31 +151,52 @@ struct Figures {
   Counts mean;
 };
 
-Figures measure(int windMph, int activity, double warmup, double seconds) {
+// `columns` > 0: still air, and thermal columns made by hand around the glider each minute instead of
+// the spawners' (the frame cost against the number of live bubbles). `stillAir`: no wind and no
+// thermal at all, the baseline.
+Figures measure(int windMph, int activity, double warmup, double seconds, int columns = 0, bool stillAir = false) {
   Flight f(windMph, activity);
-  while (f.time < warmup) f.frame();
+  if (columns > 0 || stillAir) {
+    f.weather->settings_WindSpeed_MPH = 0;
+    f.weather->thermalSpawnDistance = 0;
+  }
+  TemplateRef column = f.world.loadTemplate("thermalHolder");
+  auto feed = [&] {
+    // Columns last about ten minutes; an eighth of them every minute keeps about `columns` alive.
+    if (columns <= 0 || f.frames % 3600 != 0) return;
+    Vec3 p = f.gliderObject->transform().position();
+    for (int i = 0; i < std::max(1, columns / 8); ++i) {
+      float a = static_cast<float>(i) * 2.4f + static_cast<float>(f.time) * 0.01f;
+      f.world.instantiate(column, Vec3(p.x + 600 * std::cos(a), 0, p.z + 600 * std::sin(a)), identityQuat());
+    }
+  };
+  while (f.time < warmup) {
+    feed();
+    f.frame();
+  }
   Counts sum;
   int samples = 0;
-  auto t0 = std::chrono::steady_clock::now();
-  const long long start = f.frames;
-  double end = f.time + seconds;
-  double counted = 0;
+  // Timed in stretches of 10 simulated seconds, keeping the fastest: the machine is shared, and a
+  // stretch that other work slowed down says nothing about this one.
+  double best = 1e30;
+  const double end = f.time + seconds;
   while (f.time < end) {
-    f.frame();
-    if (f.time - counted >= 1.0) {  // counting is not part of a frame's cost: a few per simulated second
-      counted = f.time;
-      auto pause = std::chrono::steady_clock::now();
-      Counts c = f.counts();
-      sum.holders += c.holders, sum.windBubbles += c.windBubbles, sum.thermalBubbles += c.thermalBubbles;
-      sum.clouds += c.clouds, sum.objects += c.objects;
-      ++samples;
-      t0 += std::chrono::steady_clock::now() - pause;
+    const long long start = f.frames;
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 600; ++i) {
+      feed();
+      f.frame();
     }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    best = std::min(best, wall * 1e6 / static_cast<double>(f.frames - start));
+    Counts c = f.counts();
+    sum.holders += c.holders, sum.windBubbles += c.windBubbles, sum.thermalBubbles += c.thermalBubbles;
+    sum.clouds += c.clouds, sum.objects += c.objects;
+    ++samples;
   }
-  double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   Figures r;
-  r.microsPerFrame = wall * 1e6 / static_cast<double>(f.frames - start);
-  r.realTimeFactor = seconds / wall;
+  r.microsPerFrame = best;
+  r.realTimeFactor = 1e6 * kFrame / best;
   auto mean = [&](size_t v) { return samples ? v / samples : 0; };
   r.mean = {mean(sum.holders), mean(sum.windBubbles), mean(sum.thermalBubbles), mean(sum.clouds), mean(sum.objects)};
   return r;
@@ -222,21 +243,28 @@ int main(int argc, char** argv) {
   const double warmup = argc >= 3 ? std::atof(argv[1]) : 240, seconds = argc >= 3 ? std::atof(argv[2]) : 300;
   std::printf("headless flight with the atmosphere: %.0f s warm-up, then %.0f s measured at 60 frames/s\n", warmup,
               seconds);
-  std::printf("%-34s %8s %9s %8s %12s %15s %7s %11s\n", "weather", "x_real", "us/frame", "holders", "windBubbles",
-              "thermalBubbles", "clouds", "us/bubble");
+  // us/bubble: the frame cost above the baseline per live bubble; cost: against the baseline, same run.
+  std::printf("%-42s %8s %9s %8s %12s %15s %7s %11s %9s\n", "weather", "x_real", "us/frame", "holders", "windBubbles",
+              "thermalBubbles", "clouds", "us/bubble", "cost");
   struct Case {
     const char* name;
-    int mph, activity;
-  } cases[] = {{"default (10 mph, activity 3)", 10, 3},
-               {"activity 6, strongest wind (30 mph)", 30, 6},
-               {"activity 6, 20 mph", 20, 6},
-               {"activity 1, 5 mph", 5, 1}};
+    int mph, activity, columns;
+    bool stillAir;
+  } cases[] = {{"still air (baseline: no wind, no thermal)", 0, 3, 0, true},
+               {"default (10 mph, activity 3)", 10, 3, 0, false},
+               {"activity 6, strongest wind (30 mph)", 30, 6, 0, false},
+               {"still air, columns by hand: 8", 0, 3, 8, false},
+               {"still air, columns by hand: 32", 0, 3, 32, false},
+               {"still air, columns by hand: 96", 0, 3, 96, false}};
+  double baseline = 0;
   for (const Case& c : cases) {
-    Figures r = measure(c.mph, c.activity, warmup, seconds);
+    Figures r = measure(c.mph, c.activity, warmup, seconds, c.columns, c.stillAir);
+    if (c.stillAir) baseline = r.microsPerFrame;
     size_t bubbles = r.mean.windBubbles + r.mean.thermalBubbles;
-    std::printf("%-34s %8.0f %9.1f %8zu %12zu %15zu %7zu %11.3f\n", c.name, r.realTimeFactor, r.microsPerFrame,
+    std::printf("%-42s %8.0f %9.1f %8zu %12zu %15zu %7zu %11.3f %9.2f\n", c.name, r.realTimeFactor, r.microsPerFrame,
                 r.mean.holders, r.mean.windBubbles, r.mean.thermalBubbles, r.mean.clouds,
-                bubbles ? r.microsPerFrame / static_cast<double>(bubbles) : 0.0);
+                bubbles && baseline > 0 ? (r.microsPerFrame - baseline) / static_cast<double>(bubbles) : 0.0,
+                baseline > 0 ? r.microsPerFrame / baseline : 1.0);
     std::fflush(stdout);
   }
   return 0;

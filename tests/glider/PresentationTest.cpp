@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "atmosphere/InteractionManager.hpp"
 #include "engine/anim/AnimTypes.hpp"
 #include "engine/anim/Animator.hpp"
 #include "engine/audio/AudioSource.hpp"
@@ -25,12 +26,6 @@ using namespace zephlan;
 
 namespace {
 
-// Stands in for the lift-from-wind component: the sound reads its "liftVelocity" by name.
-struct LiftSource : Component {
-  Vec3 liftVelocity{0, 0, 0};
-  static void reflect(TypeBuilder<LiftSource>& t) { t.field("liftVelocity", &LiftSource::liftVelocity); }
-};
-
 constexpr double kDt = 1.0 / 60;
 
 struct Presentation : ::testing::Test {
@@ -39,7 +34,6 @@ struct Presentation : ::testing::Test {
     registerGliderTypes();
     registerAudioTypes();
     registerAnimTypes();
-    if (!TypeRegistry::instance().has<LiftSource>()) TypeRegistry::instance().add<LiftSource>("TestLiftSource");
   }
 
   World world;
@@ -49,7 +43,7 @@ struct Presentation : ::testing::Test {
   AnimationController* anim = nullptr;
   AudioController* sound = nullptr;
   AudioSource *wind = nullptr, *lift = nullptr, *vario = nullptr;
-  LiftSource* liftSource = nullptr;
+  InteractionManager* liftSource = nullptr;  // its own step is not run: the tests set its lift
 
   Presentation() {
     Object* g = world.createObject("Glider");
@@ -71,13 +65,14 @@ struct Presentation : ::testing::Test {
     wind = source("Wind");
     lift = source("Lift");
     vario = source("Vario");
-    liftSource = world.createObject("Lift")->addComponent<LiftSource>();
+    liftSource = world.createObject("Lift")->addComponent<InteractionManager>();
+    liftSource->setEnabled(false);
     sound = g->addComponent<AudioController>();
     sound->audio_Wind = wind->ref<AudioSource>();
     sound->audio_Thermal = lift->ref<AudioSource>();
     sound->audio_Verometer = vario->ref<AudioSource>();
     sound->paragliderScript = model->ref<Paraglider2>();
-    sound->windInteractionScript = liftSource->ref<Component>();
+    sound->windInteractionScript = liftSource->ref<InteractionManager>();
     sound->maxLiftSpeed = 2;
     sound->maxVerticalSpeed = 4;
   }
@@ -174,7 +169,8 @@ TEST_F(Presentation, TheLiftComponentOnTheGliderIsFoundWhenTheSceneNamesNone) {
   auto* model = g->addComponent<Paraglider2>();
   model->setEnabled(false);
   model->maxSpeed = 12;
-  auto* lift = g->addComponent<LiftSource>();
+  auto* lift = g->addComponent<InteractionManager>();
+  lift->setEnabled(false);
   lift->liftVelocity = Vec3(0, 1, 0);
   auto* source = w.createObject("Lift", g)->addComponent<AudioSource>();
   auto* s = g->addComponent<AudioController>();

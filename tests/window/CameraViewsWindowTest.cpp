@@ -134,9 +134,15 @@ TEST(CameraViewsWindow, EveryViewShowsWhatItShould) {
   nlohmann::json dump = nlohmann::json::parse(std::ifstream(opt.dumpPath));
   for (const auto& o : dump["objects"])
     for (const auto& c : o["components"]) {
-      if (c["type"] == "Paraglider2") EXPECT_TRUE(c["isCrashed"].get<bool>()) << c["flight_Status"];
-      if (c["type"] == "CameraManager") EXPECT_TRUE(c["isCamera_Crashed"].get<bool>());
-      if (c["type"] == "Camera" && c["enabled"].get<bool>()) EXPECT_EQ(o["path"], "CrashCamHolder/CrashCamera");
+      if (c["type"] == "Paraglider2") {
+        EXPECT_TRUE(c["isCrashed"].get<bool>()) << c["flight_Status"];
+      }
+      if (c["type"] == "CameraManager") {
+        EXPECT_TRUE(c["isCamera_Crashed"].get<bool>());
+      }
+      if (c["type"] == "Camera" && c["enabled"].get<bool>()) {
+        EXPECT_EQ(o["path"], "CrashCamHolder/CrashCamera");
+      }
     }
 }
 
