@@ -117,13 +117,23 @@ std::vector<ThermalSite> findThermalSites(const TerrainShape& shape, const Heigh
                    [](const ThermalSite& a, const ThermalSite& b) { return a.score > b.score; });
   std::vector<ThermalSite> chosen;
   const float min2 = rules.minDistance * rules.minDistance;
-  for (const ThermalSite& c : candidates) {
-    if (static_cast<int>(chosen.size()) >= rules.maxSites) break;
-    bool clear = std::all_of(chosen.begin(), chosen.end(), [&](const ThermalSite& s) {
+  auto clear = [&](const ThermalSite& c) {
+    return std::all_of(chosen.begin(), chosen.end(), [&](const ThermalSite& s) {
       float dx = s.position.x - c.position.x, dz = s.position.z - c.position.z;
       return dx * dx + dz * dz >= min2;
     });
-    if (clear) chosen.push_back(c);
+  };
+  // The best place of every kind first, so the rarer kinds (the field's edge, the bowl below the
+  // launch) are not all crowded out by the many sunny slopes; then the rest best first.
+  for (const char* kind : {"launch bowl", "field edge", "forest edge", "spur", "sunny slope"})
+    for (const ThermalSite& c : candidates)
+      if (c.kind == kind && static_cast<int>(chosen.size()) < rules.maxSites && clear(c)) {
+        chosen.push_back(c);
+        break;
+      }
+  for (const ThermalSite& c : candidates) {
+    if (static_cast<int>(chosen.size()) >= rules.maxSites) break;
+    if (clear(c)) chosen.push_back(c);
   }
   return chosen;
 }

@@ -41,8 +41,8 @@ TEST(ThermalSites, SameSeedSameSitesApartOnTheGroundAndClearOfTrees) {
             << "site " << i << " inside a tree";
       EXPECT_FALSE(landingField(p).contains(s.position.x, s.position.z));
     }
-    EXPECT_TRUE(kinds.count("sunny slope"));
-    EXPECT_GE(kinds.size(), 3u) << "more than one kind of place";
+    for (const char* kind : {"sunny slope", "spur", "launch bowl", "field edge"})
+      EXPECT_TRUE(kinds.count(kind)) << kind;
   }
 }
 
