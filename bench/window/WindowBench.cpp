@@ -34,6 +34,7 @@ struct Result {
   bool ok = false;
   double meanFps = 0, medianMs = 0, p99Ms = 0, worstMs = 0, update = 0, render = 0, swap = 0;
   long over33 = 0, frames = 0;
+  double firstFrameMs = 0, peakMb = 0, triangles = 0, drawCalls = 0, billboards = 0;
 };
 
 std::vector<int> numbers(const std::string& text) {
@@ -105,6 +106,8 @@ Result runOnce(const Build& b, int level, int threads, int frames, const std::fi
   r.p99Ms = s.value("p99Ms", 0.0);
   r.worstMs = s.value("worstMs", 0.0);
   r.over33 = s.value("over33Ms", 0L);
+  r.firstFrameMs = s.value("firstFrameMs", 0.0);
+  r.peakMb = s.value("peakMemoryMb", 0.0);
   // Mean split of a frame past the first, so a reader sees where the time goes.
   const auto& f = j["frames"];
   size_t n = 0;
@@ -112,8 +115,13 @@ Result runOnce(const Build& b, int level, int threads, int frames, const std::fi
     r.update += f[i].value("update", 0.0);
     r.render += f[i].value("render", 0.0);
     r.swap += f[i].value("swap", 0.0);
+    r.triangles += f[i].value("triangles", 0.0);
+    r.drawCalls += f[i].value("drawCalls", 0.0);
+    r.billboards += f[i].value("billboards", 0.0);
   }
-  if (n) r.update /= double(n), r.render /= double(n), r.swap /= double(n);
+  if (n) {
+    for (double* v : {&r.update, &r.render, &r.swap, &r.triangles, &r.drawCalls, &r.billboards}) *v /= double(n);
+  }
   return r;
 }
 
@@ -167,9 +175,11 @@ int main(int argc, char** argv) {
             std::printf("%-10s %-10s %3d  failed\n", b.name.c_str(), names[level % 5], t);
             continue;
           }
-          std::printf("%-10s %-10s %3d %9.1f %7.1fms %6.1fms %6.1fms %6ld %6.1fms %6.1fms %6.1fms\n", b.name.c_str(),
-                      names[level % 5], t, r.meanFps, r.medianMs, r.p99Ms, r.worstMs, r.over33, r.update, r.render,
-                      r.swap);
+          std::printf(
+              "%-10s %-10s %3d %9.1f %7.1fms %6.1fms %6.1fms %6ld %6.1fms %6.1fms %6.1fms %6.0fms %5.0fMB %7.0f %6.0f "
+              "%6.0f\n",
+              b.name.c_str(), names[level % 5], t, r.meanFps, r.medianMs, r.p99Ms, r.worstMs, r.over33, r.update,
+              r.render, r.swap, r.firstFrameMs, r.peakMb, r.triangles, r.drawCalls, r.billboards);
           std::fflush(stdout);
         }
   std::error_code ec;

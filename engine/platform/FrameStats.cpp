@@ -1,11 +1,28 @@
 #include "engine/platform/FrameStats.hpp"
 
+#include <sys/resource.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 
 namespace zl {
+
+namespace {
+const std::chrono::steady_clock::time_point kLaunch = std::chrono::steady_clock::now();
+}  // namespace
+
+double FrameStats::sinceLaunchMs() {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - kLaunch).count();
+}
+
+double FrameStats::peakMemoryMb() {
+  rusage u{};
+  if (getrusage(RUSAGE_SELF, &u) != 0) return 0;
+  return static_cast<double>(u.ru_maxrss) / 1024.0;  // kB on Linux
+}
 
 FrameSummary FrameStats::summary(size_t skip) const {
   FrameSummary s;
@@ -38,13 +55,15 @@ bool FrameStats::write(const std::string& path, std::string* error) const {
   FrameSummary s = summary();
   std::fprintf(f.get(),
                "{\"summary\": {\"frames\": %zu, \"meanFps\": %.3f, \"medianMs\": %.3f, \"p99Ms\": %.3f, "
-               "\"worstMs\": %.3f, \"over33Ms\": %zu},\n \"frames\": [",
-               s.frames, s.meanFps, s.medianMs, s.p99Ms, s.worstMs, s.over33Ms);
+               "\"worstMs\": %.3f, \"over33Ms\": %zu, \"firstFrameMs\": %.1f, \"peakMemoryMb\": %.1f},\n \"frames\": [",
+               s.frames, s.meanFps, s.medianMs, s.p99Ms, s.worstMs, s.over33Ms, firstFrameMs_, peakMemoryMb());
   for (size_t i = 0; i < frames_.size(); ++i) {
     const FrameTiming& t = frames_[i];
     std::fprintf(f.get(),
-                 "%s\n  {\"update\": %.3f, \"render\": %.3f, \"swap\": %.3f, \"sleep\": %.3f, \"total\": %.3f}",
-                 i ? "," : "", t.updateMs, t.renderMs, t.swapMs, t.sleepMs, t.totalMs);
+                 "%s\n  {\"update\": %.3f, \"render\": %.3f, \"swap\": %.3f, \"sleep\": %.3f, \"total\": %.3f, "
+                 "\"triangles\": %zu, \"drawCalls\": %zu, \"billboards\": %zu, \"scene\": [%d, %d]}",
+                 i ? "," : "", t.updateMs, t.renderMs, t.swapMs, t.sleepMs, t.totalMs, t.triangles, t.drawCalls,
+                 t.billboards, t.sceneWidth, t.sceneHeight);
   }
   std::fprintf(f.get(), "\n]}\n");
   if (std::ferror(f.get()) || std::fflush(f.get()) != 0) {

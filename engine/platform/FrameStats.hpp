@@ -15,6 +15,9 @@ struct FrameTiming {
   double swapMs = 0;
   double sleepMs = 0;
   double totalMs = 0;  // from this frame's start to the next one's
+  // What the renderer drew, to tell fill from geometry.
+  size_t triangles = 0, drawCalls = 0, billboards = 0;
+  int sceneWidth = 0, sceneHeight = 0;
 };
 
 struct FrameSummary {
@@ -26,17 +29,29 @@ struct FrameSummary {
 
 class FrameStats {
  public:
-  void add(const FrameTiming& t) { frames_.push_back(t); }
+  // Milliseconds since the process started (its static initialisation, as near to launch as a program
+  // can see).
+  static double sinceLaunchMs();
+  // The process's peak resident memory so far, MB.
+  static double peakMemoryMb();
+
+  void add(const FrameTiming& t) {
+    if (frames_.empty()) firstFrameMs_ = sinceLaunchMs();
+    frames_.push_back(t);
+  }
+  double firstFrameMs() const { return firstFrameMs_; }  // from launch to the end of the first frame
   const std::vector<FrameTiming>& frames() const { return frames_; }
   // Over the frames from `skip` on: the first frame of a window carries one-off uploads and shader
   // builds that a player sees as the loading screen, not as a stutter.
   FrameSummary summary(size_t skip = 1) const;
-  // {"summary": {...}, "frames": [{"update", "render", "swap", "sleep", "total"}, ...]}, times in ms.
-  // False with `error` set when the file cannot be written.
+  // {"summary": {..., "firstFrameMs", "peakMemoryMb"}, "frames": [{"update", "render", "swap", "sleep", "total",
+  // "triangles", "drawCalls", "billboards", "scene": [w, h]}, ...]}, times in ms. False with `error` set when the file
+  // cannot be written.
   bool write(const std::string& path, std::string* error = nullptr) const;
 
  private:
   std::vector<FrameTiming> frames_;
+  double firstFrameMs_ = 0;
 };
 
 }  // namespace zl

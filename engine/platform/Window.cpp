@@ -27,7 +27,7 @@ bool isRelease(const SDL_Event& e) {
 
 // Without a display SDL falls back to its off-screen driver, which would run an invisible window;
 // that counts as no display unless SDL_VIDEODRIVER asked for it by name.
-bool initVideo(std::string& error) {
+bool initVideoOnce(std::string& error) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     error = SDL_GetError();
     return false;
@@ -41,6 +41,18 @@ bool initVideo(std::string& error) {
     return false;
   }
   return true;
+}
+
+// A display that is there can refuse a connection for a moment while it is busy (a virtual display
+// serving many windows of a parallel test run at once): with a display named, try again for a little
+// over a second before calling it absent. Without one, fail at once.
+bool initVideo(std::string& error) {
+  const bool named = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+  for (int attempt = 0;; ++attempt) {
+    if (initVideoOnce(error)) return true;
+    if (!named || attempt >= 5) return false;
+    SDL_Delay(50u << attempt);  // 50 ms doubling to 800 ms: 1.55 s in all
+  }
 }
 
 }  // namespace

@@ -134,6 +134,12 @@ int WindowRunner::run(World& world) {
       t.renderMs = rendered ? ms(present.renderEnd - renderStart.at) : 0;
       t.updateMs = ms(framed - start) - t.renderMs;
       t.swapMs = ms(swapped - framed);
+      const RenderStats& rs = renderer_->stats();
+      t.triangles = rs.triangles;
+      t.drawCalls = rs.drawCalls;
+      t.billboards = rs.billboards;
+      t.sceneWidth = rs.sceneWidth;
+      t.sceneHeight = rs.sceneHeight;
       bool done = (opt_.maxFrames > 0 && frames >= opt_.maxFrames) || (opt_.quitAfterScreenshot && present.shotTaken);
       if (!done) {
         auto* q = world.service<QualitySettings>();

@@ -38,15 +38,33 @@ TEST(QualitySettings, LevelSelectsThePlatformsPresetAtOnce) {
 }
 
 TEST(QualitySettings, AntiAliasingWaitsWhenExpensiveChangesAreHeldBack) {
+  // The phone's highest level multisamples (the desktop's do not: see the next test).
   QualitySettings q;
+  q.setMobile(true);
   q.setQualityLevel(0, true);
   ASSERT_EQ(q.renderPipelineAsset().msaaSamples, 0);
+  ASSERT_GT(QualitySettings::preset(4, true).msaaSamples, 0);
   q.setQualityLevel(4, false);
   EXPECT_EQ(q.qualityLevel(), 4);
-  EXPECT_EQ(q.renderPipelineAsset().drawDistance, QualitySettings::preset(4, false).drawDistance);  // cheap: at once
+  EXPECT_EQ(q.renderPipelineAsset().drawDistance, QualitySettings::preset(4, true).drawDistance);  // cheap: at once
   EXPECT_EQ(q.renderPipelineAsset().msaaSamples, 0);  // expensive: held back
   q.applyExpensiveChanges();
-  EXPECT_EQ(q.renderPipelineAsset().msaaSamples, QualitySettings::preset(4, false).msaaSamples);
+  EXPECT_EQ(q.renderPipelineAsset().msaaSamples, QualitySettings::preset(4, true).msaaSamples);
+}
+
+TEST(QualitySettings, DesktopLevelsSpendOnLookNotOnMultisampling) {
+  // The software rasteriser pays for multisampling on every pixel; each desktop level above the one
+  // below renders at least as many pixels and as far, and adds shadows or reach or detail.
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(QualitySettings::preset(i, false).msaaSamples, 0) << i;
+  for (int i = 1; i < 5; ++i) {
+    const auto& lo = QualitySettings::preset(i - 1, false);
+    const auto& hi = QualitySettings::preset(i, false);
+    EXPECT_LT(lo.drawDistance, hi.drawDistance) << i;
+    EXPECT_LE(lo.lodBias, hi.lodBias) << i;
+    EXPECT_LE(lo.treeLodBias, hi.treeLodBias) << i;
+    EXPECT_LE(lo.shadowDistance, hi.shadowDistance) << i;
+    EXPECT_TRUE(lo.resolutionScale < hi.resolutionScale || lo.lodBias < hi.lodBias) << i;
+  }
 }
 
 TEST(QualitySettings, AssetsAreFoundByNameAndTakeEffectWhole) {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -166,6 +167,7 @@ TEST_F(RenderWindow, SeeThroughMeshesBlendOverWhatIsBehind) {
 }
 
 TEST_F(RenderWindow, DebugLinesAreDrawnWhileEnabled) {
+  quality.setQualityLevel(3, true);  // full resolution: a one-pixel line is not blurred by scaling up
   auto* cam = world.createObject("Cam")->addComponent<Camera>();
   cam->clearWithSky = false;
   cam->backgroundColor = Color{0, 0, 0, 1};
@@ -192,6 +194,10 @@ TEST_F(RenderWindow, FollowsTheWindowSize) {
   Image img = frame();
   ASSERT_EQ(img.width, 200);
   ASSERT_EQ(img.height, 120);
+  // The scene renders at the level's share of the window's size.
+  EXPECT_EQ(renderer->stats().sceneWidth, std::lround(200 * quality.renderPipelineAsset().resolutionScale));
+  quality.setQualityLevel(3, true);
+  img = frame();
   EXPECT_EQ(renderer->stats().sceneWidth, 200);
   EXPECT_TRUE(skyLike(top(img)));
   EXPECT_TRUE(groundLike(bottom(img)));
