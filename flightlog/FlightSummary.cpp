@@ -53,18 +53,26 @@ void FlightSummary::fill() {
   FlightRecorder* rec = flightRecorderScript.get();
   const bool metric = mainMenuControllerScript->metricUnits;
   const FlightFigures f = summarize(rec->track());
-  // Heights in metres or feet, distance in kilometres or miles, climb in m/s or ft/min, as the instruments.
-  auto height = [&](float m) { return metric ? formatFixed(m, 0) + " m" : formatFixed(m * 3.28084f, 0) + " ft"; };
-  const std::string distance =
-      metric ? formatFixed(f.distance / 1000, 2) + " km" : formatFixed(f.distance / 1609.344f, 2) + " mi";
-  const std::string climb =
-      metric ? formatFixed(f.bestClimb, 1) + " m/s" : formatFixed(f.bestClimb * 196.85f, 0) + " ft/min";
   if (Text* t = text_Summary.get())
-    t->text = "Flight time " + FlightInstruments::flightTimeText(f.duration) + "\nDistance " + distance + "\nHighest " +
-              height(f.maxAltitude) + " (" + height(f.maxAboveLaunch) + " above the launch)\nBest climb over 20 s " +
-              climb;
+    t->text = "Flight time " + FlightInstruments::flightTimeText(f.duration) + "\nDistance " +
+              distanceText(f.distance, metric, 2) + "\nHighest " + heightText(f.maxAltitude, metric) + " (" +
+              heightText(f.maxAboveLaunch, metric) + " above the launch)\nBest climb over 20 s " +
+              climbText(f.bestClimb, metric, 0);
   show(picture_Barogram.get(), rec->barogram());
   show(picture_Track.get(), rec->trackMap());
+}
+
+// Heights in metres or feet, distance in kilometres or miles, climb in m/s or ft/min, as the instruments.
+std::string FlightSummary::heightText(float m, bool metric) {
+  return metric ? formatFixed(m, 0) + " m" : formatFixed(m * 3.28084f, 0) + " ft";
+}
+
+std::string FlightSummary::distanceText(float m, bool metric, int decimals) {
+  return metric ? formatFixed(m / 1000, decimals) + " km" : formatFixed(m / 1609.344f, decimals) + " mi";
+}
+
+std::string FlightSummary::climbText(float mps, bool metric, int imperialDecimals) {
+  return metric ? formatFixed(mps, 1) + " m/s" : formatFixed(mps * 196.85f, imperialDecimals) + " ft/min";
 }
 
 void FlightSummary::reflect(TypeBuilder<FlightSummary>& t) {

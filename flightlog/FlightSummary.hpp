@@ -1,6 +1,8 @@
 #pragma once
 // The summary a pilot reads when the menu opens after a landing or crash: time, distance, heights, best
 // climb, the barogram and the track over the valley map, beside the menu.
+#include <string>
+
 #include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
@@ -28,6 +30,11 @@ class FlightSummary : public Component {
 
   void onStart() override;
   void onUpdate() override;
+
+  // A flight's figures in metric or imperial units, for this summary and the log book.
+  static std::string heightText(float metres, bool metric);                                // "1840 m" / "6037 ft"
+  static std::string distanceText(float metres, bool metric, int decimals);                // "12.34 km" / "7.67 mi"
+  static std::string climbText(float metresPerSecond, bool metric, int imperialDecimals);  // m/s / ft/min
 
   static void reflect(TypeBuilder<FlightSummary>& t);
 

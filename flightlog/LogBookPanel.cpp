@@ -6,7 +6,6 @@
 
 #include "core/GlobalVariables.hpp"
 #include "engine/loop/Log.hpp"
-#include "engine/math/NumberText.hpp"
 #include "engine/platform/Image.hpp"
 #include "engine/scene/Object.hpp"
 #include "engine/scene/World.hpp"
@@ -14,6 +13,7 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiPicture.hpp"
 #include "flightlog/FlightRecorder.hpp"
+#include "flightlog/FlightSummary.hpp"
 #include "session/FlightInstruments.hpp"
 
 namespace zephlan {
@@ -82,10 +82,8 @@ void LogBookPanel::refresh() {
   bool metric = false;
   if (Object* gv = world().findWithTag("globalVariables"))
     if (auto* g = gv->getComponent<GlobalVariables>()) metric = g->units_IsMetric;
-  auto distance = [&](float m) {
-    return metric ? formatFixed(m / 1000, 1) + " km" : formatFixed(m / 1609.344f, 1) + " mi";
-  };
-  auto height = [&](float m) { return metric ? formatFixed(m, 0) + " m" : formatFixed(m * 3.28084f, 0) + " ft"; };
+  auto distance = [&](float m) { return FlightSummary::distanceText(m, metric, 1); };
+  auto height = [&](float m) { return FlightSummary::heightText(m, metric); };
 
   std::string list;
   if (entries_.empty()) list = "No flights yet: fly, land, and your flights are kept here.";
@@ -103,8 +101,8 @@ void LogBookPanel::refresh() {
     const LogBookEntry& e = entries_[selectedIndex];
     const fs::path stem = (folder / e.igcFile).replace_extension();
     if (Text* t = text_Selected.get())
-      t->text = e.igcFile + "\nBest climb " + formatFixed(metric ? e.bestClimb : e.bestClimb * 196.85f, 1) +
-                (metric ? " m/s" : " ft/min") + ", " + height(e.maxAboveLaunch) + " above the launch";
+      t->text = e.igcFile + "\nBest climb " + FlightSummary::climbText(e.bestClimb, metric, 1) + ", " +
+                height(e.maxAboveLaunch) + " above the launch";
     showPicture(picture_Barogram.get(), stem.string() + "-barogram.png");
     showPicture(picture_Track.get(), stem.string() + "-track.png");
   } else {

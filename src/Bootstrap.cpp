@@ -179,6 +179,23 @@ void applyBuildOverrides(zl::World& world, const RunOptions& opt) {
 
 namespace {
 
+// The window of a run: its size, how many frames (0: until closed; the parser keeps it within an int) and
+// the pictures and frame figures it writes.
+zl::RunOptions windowOptions(const RunOptions& opt, uint64_t frames) {
+  zl::RunOptions wopt;
+  wopt.window.width = opt.width;
+  wopt.window.height = opt.height;
+  wopt.maxFrames = static_cast<int>(frames);
+  wopt.frameStatsPath = opt.frameStatsPath;
+  if (!opt.screenshotPath.empty()) {
+    wopt.screenshotPath = opt.screenshotPath;
+    wopt.screenshotFrame = static_cast<int>(opt.screenshotFrame);
+  }
+  for (const auto& [frame, path] : opt.moreScreenshots)
+    wopt.moreScreenshots.emplace_back(static_cast<int>(frame), path);
+  return wopt;
+}
+
 // A flight flown again from its recording, headless or in a window, in a data directory of its own unless
 // one is given (the recorded settings must not replace the pilot's current ones).
 int runReplay(const RunOptions& given) {
@@ -214,16 +231,8 @@ int runReplay(const RunOptions& given) {
     player.begin(world, services->input->input(), zl::Paths::persistentDataPath());
     for (size_t i = 0; i < frames && !world.quitRequested; ++i) world.frame(player.frameTime(i));
   } else {
-    zl::RunOptions wopt;
-    wopt.window.width = opt.width;
-    wopt.window.height = opt.height;
-    wopt.maxFrames = static_cast<int>(frames);
-    wopt.frameStatsPath = opt.frameStatsPath;
+    zl::RunOptions wopt = windowOptions(opt, frames);
     wopt.frameTimeSource = [&player](int frame) { return player.frameTime(static_cast<size_t>(frame)); };
-    if (!opt.screenshotPath.empty()) {
-      wopt.screenshotPath = opt.screenshotPath;
-      wopt.screenshotFrame = static_cast<int>(opt.screenshotFrame);
-    }
     zl::ImGuiOverlay overlay;
     rc = zl::WindowRunner::runMain(world, wopt, [&](zl::WindowRunner& runner) {
       runner.window().setOverlay(&overlay);
@@ -259,18 +268,8 @@ int run(const RunOptions& opt) {
     applyBuildOverrides(world, opt);
     rc = runHeadless(world, opt);
   } else {
-    zl::RunOptions wopt;
-    wopt.window.width = opt.width;
-    wopt.window.height = opt.height;
-    wopt.maxFrames = static_cast<int>(opt.framesToRun(0));  // the parser keeps it within an int
+    zl::RunOptions wopt = windowOptions(opt, opt.framesToRun(0));
     if (opt.frameTimeGiven) wopt.fixedFrameTime = opt.frameTime;
-    wopt.frameStatsPath = opt.frameStatsPath;
-    if (!opt.screenshotPath.empty()) {
-      wopt.screenshotPath = opt.screenshotPath;
-      wopt.screenshotFrame = static_cast<int>(opt.screenshotFrame);
-    }
-    for (const auto& [frame, path] : opt.moreScreenshots)
-      wopt.moreScreenshots.emplace_back(static_cast<int>(frame), path);
     zl::ImGuiOverlay overlay;
     rc = zl::WindowRunner::runMain(world, wopt, [&](zl::WindowRunner& runner) {
       auto* sdl = zl::addSdlInput(*services->input);
@@ -284,12 +283,9 @@ int run(const RunOptions& opt) {
       world.loadSceneNow(scene);
       applyBuildOverrides(world, opt);
     });
-    saveReplayAtExit(*services);
-    if (!opt.dumpPath.empty() && rc == 0) writeDump(world, opt.dumpPath);
-    return rc;
   }
   saveReplayAtExit(*services);
-  if (!opt.dumpPath.empty()) writeDump(world, opt.dumpPath);
+  if (!opt.dumpPath.empty() && rc == 0) writeDump(world, opt.dumpPath);
   return rc;
 }
 

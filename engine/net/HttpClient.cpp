@@ -175,10 +175,7 @@ HttpClient::~HttpClient() {
     Impl::release(*t);
   }
   curl_multi_cleanup(impl_->multi);
-  if (world_) {
-    world_->removeSystem(this);
-    if (world_->service<HttpClient>() == this) world_->setService<HttpClient>(nullptr);
-  }
+  if (world_) world_->detachService<HttpClient>(this);
 }
 
 HttpRequestPtr HttpClient::get(const std::string& url) { return start(HttpRequest::Method::Get, url, nullptr); }
@@ -289,8 +286,7 @@ void HttpClient::waitForAll(double maxSeconds) {
 std::unique_ptr<HttpClient> installHttp(World& world, HttpSettings settings) {
   auto c = std::make_unique<HttpClient>(std::move(settings));
   c->world_ = &world;
-  world.addSystem(c.get());
-  world.setService<HttpClient>(c.get());
+  world.attachService<HttpClient>(c.get());
   return c;
 }
 

@@ -112,6 +112,18 @@ class World {
     auto it = services_.find(typeid(T));
     return it == services_.end() ? nullptr : static_cast<T*>(it->second);
   }
+  // A system that is also the World's `T` service: added to the frame and set as the service, or taken
+  // out again and unset (unless another has taken its place).
+  template <class T, class S>
+  void attachService(S* s) {
+    addSystem(s);
+    setService<T>(s);
+  }
+  template <class T, class S>
+  void detachService(S* s) {
+    removeSystem(s);
+    if (service<T>() == s) setService<T>(nullptr);
+  }
 
   // ---- used by Object, Component and the loader
   void beginBatch() { ++batch_; }  // creation inside a batch defers lifecycle calls

@@ -9,16 +9,12 @@
 namespace zl {
 
 EmulatedAdService::~EmulatedAdService() {
-  if (world_) {
-    world_->removeSystem(this);
-    if (world_->service<AdService>() == this) world_->setService<AdService>(nullptr);
-  }
+  if (world_) world_->detachService<AdService>(this);
 }
 
 void EmulatedAdService::attach(World& world) {
   world_ = &world;
-  world.addSystem(this);
-  world.setService<AdService>(this);
+  world.attachService<AdService>(this);
 }
 
 void EmulatedAdService::initialize(const std::string& gameId, bool testMode) {

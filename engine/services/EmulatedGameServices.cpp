@@ -15,16 +15,12 @@ EmulatedGameServices::Outcome EmulatedGameServices::outcomeFromText(const std::s
 }
 
 EmulatedGameServices::~EmulatedGameServices() {
-  if (world_) {
-    world_->removeSystem(this);
-    if (world_->service<GameServices>() == this) world_->setService<GameServices>(nullptr);
-  }
+  if (world_) world_->detachService<GameServices>(this);
 }
 
 void EmulatedGameServices::attach(World& world) {
   world_ = &world;
-  world.addSystem(this);
-  world.setService<GameServices>(this);
+  world.attachService<GameServices>(this);
 }
 
 void EmulatedGameServices::initialize(const GameServicesClientConfig&) { initialized_ = true; }

@@ -75,23 +75,6 @@ GlobalVariables* anonymousPlayer(AppHarness& h, bool mobile, bool googlePlay) {
   return gv;
 }
 
-// An HTTPS server with a certificate of the test's choosing.
-struct TlsServer {
-  httplib::SSLServer server;
-  std::thread thread;
-  int port = 0;
-  TlsServer(const std::string& cert, const std::string& key) : server(cert.c_str(), key.c_str()) {
-    server.Post(".*", [](const httplib::Request&, httplib::Response& res) { res.set_content("stored", "text/plain"); });
-    port = server.bind_to_any_port("127.0.0.1");
-    thread = std::thread([this] { server.listen_after_bind(); });
-    while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ~TlsServer() {
-    server.stop();
-    thread.join();
-  }
-};
-
 struct CommaLocale {
   CommaLocale() { zl::NumberFormat::setDecimalSeparator(","); }
   ~CommaLocale() { zl::NumberFormat::setDecimalSeparator("."); }
@@ -233,7 +216,6 @@ TEST(Records, EachNetworkFaultEndsWithinTheTimeOutLoggedWithNoRetryAndNoLongFram
   };
   std::unique_ptr<LoopbackServer> loop;
   std::unique_ptr<RawServer> raw;
-  std::unique_ptr<TlsServer> tls;
   std::atomic<int> requests{0};
   std::string caFile;
   const std::vector<Case> cases = {
@@ -283,9 +265,12 @@ TEST(Records, EachNetworkFaultEndsWithinTheTimeOutLoggedWithNoRetryAndNoLongFram
        }},
       {"certificate for another host",
        [&] {
-         tls = std::make_unique<TlsServer>(cert.certFile, cert.keyFile);
+         loop = std::make_unique<LoopbackServer>(cert.certFile, cert.keyFile);
+         loop->server().Post(
+             ".*", [](const httplib::Request&, httplib::Response& res) { res.set_content("stored", "text/plain"); });
+         loop->start();
          caFile = cert.certFile;  // trusted, but it names other.example, not 127.0.0.1
-         return "https://127.0.0.1:" + std::to_string(tls->port);
+         return loop->url("");
        }},
   };
   for (const auto& c : cases) {
@@ -319,7 +304,6 @@ TEST(Records, EachNetworkFaultEndsWithinTheTimeOutLoggedWithNoRetryAndNoLongFram
     }
     loop.reset();
     raw.reset();
-    tls.reset();
   }
 }
 

@@ -20,15 +20,14 @@ inline std::string certDir() { return std::string(ZEPHLAN_SOURCE_DIR) + "/tests/
 // Serves what the test registers on `server` before calling start(); stops when destroyed.
 class LoopbackServer {
  public:
-  explicit LoopbackServer(bool tls = false) {
-    if (tls)
-      server_ = std::make_unique<httplib::SSLServer>((certDir() + "/server.pem").c_str(),
-                                                     (certDir() + "/server.key").c_str());
-    else
-      server_ = std::make_unique<httplib::Server>();
-    // One request a connection, so stopping does not wait out a client's kept-alive connection.
-    server_->set_keep_alive_max_count(1);
-  }
+  // Plain, or TLS with the test CA's certificate for "localhost" (certs/).
+  explicit LoopbackServer(bool tls = false)
+      : LoopbackServer(tls ? std::make_unique<httplib::SSLServer>((certDir() + "/server.pem").c_str(),
+                                                                  (certDir() + "/server.key").c_str())
+                           : std::make_unique<httplib::Server>()) {}
+  // TLS with a certificate of the test's choosing.
+  LoopbackServer(const std::string& certFile, const std::string& keyFile)
+      : LoopbackServer(std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str())) {}
   ~LoopbackServer() { stop(); }
   httplib::Server& server() { return *server_; }
   // Binds a free port (listening at once, so requests queue even before the thread accepts) and serves.
@@ -53,6 +52,10 @@ class LoopbackServer {
   }
 
  private:
+  explicit LoopbackServer(std::unique_ptr<httplib::Server> server) : server_(std::move(server)) {
+    // One request a connection, so stopping does not wait out a client's kept-alive connection.
+    server_->set_keep_alive_max_count(1);
+  }
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
