@@ -64,42 +64,69 @@ float TerrainShape::designed(float x, float z) const {
   const float s = p_.size / 10000;  // the layout is drawn for a 10 km square and scales with it
   auto sq = [](float v) { return v * v; };
   // Warp the plan so the valley walls and ridge lines wander like real ones instead of running straight.
-  // Near the launch the warp fades out, so the take-off keeps its height on the ridge for every seed.
+  // Near the launch the warp fades out, so the take-off keeps its height on the ridge for every seed;
+  // the massif moves less than the walls, so it stays on the valley's west side.
   float fromLaunch = std::hypot(x - p_.launchPosition.x, z - p_.launchPosition.z);
   float warp = smoothstep01((fromLaunch - 300 * s) / (2000 * s));
-  float wx = x + warp * 1100 * s * fbm(x / (3200 * s) + seedOffset_.y, seedOffset_.z + 3.1f, z / (3200 * s), 3);
-  float wz = z + warp * 700 * s * fbm(x / (3200 * s), seedOffset_.x + 7.3f, z / (3200 * s) + seedOffset_.y, 3);
+  float wx = x + warp * 500 * s * fbm(x / (3200 * s) + seedOffset_.y, seedOffset_.z + 3.1f, z / (3200 * s), 3);
+  float wz = z + warp * 450 * s * fbm(x / (3200 * s), seedOffset_.x + 7.3f, z / (3200 * s) + seedOffset_.y, 3);
   x = wx;
   z = wz;
 
-  // North ridge, running east-west; its long south face takes the usual wind.
+  // North ridge, running east-west and closing the valley; its long south face takes the usual wind.
   float crestZ = s * (3000 + 250 * std::sin(x / (1700 * s)));
-  float crestH = 700 + 110 * std::sin(x / (2300 * s) + 1.0f);
+  float crestH = 880 + 130 * std::sin(x / (2300 * s) + 1.0f);
   float dz = z - crestZ;
   float north = crestH * bump(dz < 0 ? -dz / (2100 * s) : dz / (1700 * s));
+  // Its western shoulder, and a peak where the east wall meets it.
+  float shoulder = 760 * (0.55f * peak(std::sqrt(sq(x + 1700 * s) + sq(z - 3500 * s)) / (1500 * s)) +
+                          0.45f * bump(std::sqrt(sq(x + 1700 * s) + sq(z - 3500 * s)) / (2000 * s)));
+  float eastPeak = 800 * peak(std::sqrt(sq(x - 3600 * s) + sq(z - 3300 * s)) / (1500 * s));
 
-  // The main summit sits on the ridge's western part.
-  float rs = std::sqrt(sq(x + 1700 * s) + sq(z - 3500 * s));
-  float summit = 1050 * (0.55f * peak(rs / (1500 * s)) + 0.45f * bump(rs / (2000 * s)));
-  // A second peak where the east wall meets the ridge.
-  float eastPeak = 860 * peak(std::sqrt(sq(x - 3600 * s) + sq(z - 3300 * s)) / (1500 * s));
+  // The main summit's massif on the west side of the valley: a cone falling about 1,000 m in 3 km
+  // toward the floor, split into spurs by gullies that run down its flanks. The spurs are where a
+  // pilot finds the sunny faces and the crests; the gullies are the drainages between them.
+  float mx = x - kSummitX * s, mz = z - kSummitZ * s;
+  // Shorter toward the valley, longer into the west wall it joins.
+  float reach = s * (3600 - 1000 * smoothstep01((mx + 800 * s) / (1600 * s)));
+  float r = std::sqrt(sq(mx) + sq(mz));
+  float t = r / reach;
+  float massif = 0;
+  if (t < 1) {
+    float cone = std::pow(1 - t, 1.5f);  // concave: steep below the top, easing toward the foot
+    // Spurs radiate from the summit; their line wanders with the distance so they curve and fork like
+    // real ones instead of a star's rays. Noise read on the unit circle keeps the angle seamless.
+    float ca = mx / std::max(r, 1.0f), sa = mz / std::max(r, 1.0f);
+    float bend = 0.9f * fbm(mx / (1300 * s) + seedOffset_.x, 4.2f, mz / (1300 * s) + seedOffset_.z, 3);
+    float ang = std::atan2(mz, mx) + bend + 0.5f * t;
+    float crest = 1 - std::fabs(std::sin(3.5f * ang));  // 1 on a spur, 0 in a gully; sharp crests
+    float depth = 0.6f + 0.5f * fbm(2 * ca + seedOffset_.y, 2 * sa, seedOffset_.x + 8.8f, 2);
+    // Gullies deepen down the flank, where the spurs stand farther apart, and fade out on the foot.
+    float gully = 0.38f * depth * smoothstep01((t - 0.05f) / 0.5f) * (1 - smoothstep01((t - 0.7f) / 0.3f));
+    massif = 1250 * cone * (1 - gully * (1 - crest * crest));
+  }
 
   // Valley walls to the west and east, and low hills closing the valley to the south.
   float west = (640 + 90 * std::sin(z / (1300 * s))) * bump(std::abs(x + 4300 * s) / (1500 * s));
-  float east = (560 + 80 * std::sin(z / (1100 * s) + 2.0f)) * bump(std::abs(x - 4400 * s) / (1400 * s));
+  float east = (600 + 80 * std::sin(z / (1100 * s) + 2.0f)) * bump(std::abs(x - 4250 * s) / (1400 * s));
+  // Side valleys open from the east: each cuts the east wall down to a floor rising gently inland.
+  for (float vz : {kSideValleyZ[0], kSideValleyZ[1]}) {
+    float axis = vz * s + 220 * s * std::sin(x / (800 * s) + vz);
+    float across = std::abs(z - axis) / (520 * s);
+    float inland = smoothstep01((x - 2300 * s) / (900 * s));
+    float cut = bump(across) * inland;
+    float valleyFloor = 30 + 0.06f * std::max(x - 2800 * s, 0.0f) / s;
+    east = east + (std::min(east, valleyFloor) - east) * cut;
+  }
   float south = (300 + 60 * std::sin(x / (900 * s))) * bump(std::abs(z + 4900 * s) / (1300 * s));
-  // Spurs reaching into the valley from the walls, off the line of the usual glide from the launch.
-  float spurW = 260 * bump(std::sqrt(sq((x + 2900 * s) / 1.8f) + sq(z + 900 * s)) / (900 * s));
-  float spurE = 200 * bump(std::sqrt(sq((x - 3100 * s) / 1.6f) + sq(z + 2600 * s)) / (800 * s));
 
   const float k = 90;
-  float h = smoothMax(north, summit, k);
+  float h = smoothMax(north, shoulder, k);
   h = smoothMax(h, eastPeak, k);
+  h = smoothMax(h, massif, k);
   h = smoothMax(h, west, k);
   h = smoothMax(h, east, k);
   h = smoothMax(h, south, k);
-  h = smoothMax(h, spurW, k);
-  h = smoothMax(h, spurE, k);
   return h;
 }
 
@@ -107,9 +134,12 @@ float TerrainShape::noise(float x, float z, float base) const {
   const float s = p_.size / 10000;
   float nx = x / (1800 * s) + seedOffset_.x, nz = z / (1800 * s) + seedOffset_.z;
   // Ridged detail grows with the height, so the floor stays smooth and the mountains get gullies.
-  float ridged = ridgedFbm(nx, seedOffset_.y, nz, 6) - 0.45f;
   float rough = std::pow(std::clamp(base / 1050.0f, 0.0f, 1.0f), 0.6f);
-  float detail = 320 * rough * ridged;
+  float ridged = ridgedFbm(nx, seedOffset_.y, nz, 6) - 0.45f;
+  // A finer ridged layer cut into the slopes: side gullies and rock ribs a few hundred metres apart,
+  // the sharp crests that smooth noise never makes.
+  float fine = ridgedFbm(x / (520 * s) + seedOffset_.z, seedOffset_.x + 1.7f, z / (520 * s) + seedOffset_.y, 4) - 0.45f;
+  float detail = rough * (300 * ridged + 105 * fine);
   // Broad swells break the symmetry of the designed shapes.
   float swell = 90 * rough * fbm(x / (4000 * s) + seedOffset_.z, seedOffset_.x, z / (4000 * s) + seedOffset_.y, 3);
   // A few metres of undulation on the floor, so the meadows are not a table top.
@@ -122,8 +152,42 @@ float TerrainShape::natural(float x, float z) const {
   return base + noise(x, z, base);
 }
 
+float TerrainShape::riverX(float z) const {
+  const float s = p_.size / 10000;
+  return s * (1500 + 200 * std::sin(z / (1100 * s)) + 120 * std::sin(z / (430 * s) + 1));
+}
+
+float TerrainShape::riverBed(float z) const {
+  const float s = p_.size / 10000;
+  // A steady fall of about 1 m in 1.1 km downstream (southward), as a valley river on its own gravel.
+  return -2.5f - 0.0009f * std::max(kRiverTopZ * s - z, 0.0f) / s;
+}
+
+float TerrainShape::riverSurface(float z) const { return p_.floorHeight + riverBed(z) + 1.2f; }
+
+float TerrainShape::riverDistance(float x, float z) const {
+  const float s = p_.size / 10000;
+  float slope = 200 / 1100.0f * std::cos(z / (1100 * s)) + 120 / 430.0f * std::cos(z / (430 * s) + 1);
+  return std::abs(x - riverX(z)) / std::sqrt(1 + slope * slope);
+}
+
+float TerrainShape::carveRiver(float x, float z, float h) const {
+  const float s = p_.size / 10000;
+  float along = 1 - smoothstep01((z - kRiverTopZ * s) / (250 * s));  // it starts at the ridge's foot
+  if (along <= 0) return h;
+  float d = riverDistance(x, z);
+  if (d > 1200 * s) return h;
+  float bed = riverBed(z);
+  // Through higher ground (the hills closing the valley to the south) the river has cut a V-shaped gap.
+  float carved = std::min(h, bed + std::max(d - kRiverHalfWidth, 0.0f) * 0.35f);
+  // The bed itself is level across, also where the meadows around it dip lower.
+  float w = 1 - smoothstep01((d - kRiverHalfWidth) / 10);
+  carved += (bed - carved) * w;
+  return h + (carved - h) * along;
+}
+
 float TerrainShape::height(float x, float z) const {
-  float h = natural(x, z) * scale_;
+  float h = carveRiver(x, z, natural(x, z) * scale_);
 
   // Take-off ramp: a plane falling toward the launch heading, blended into the slope around it.
   {
@@ -139,14 +203,15 @@ float TerrainShape::height(float x, float z) const {
     }
   }
 
-  // Landing field: level at the floor, blended out over a margin.
+  // Landing field: level at the floor with a level apron around it (the massif's foot comes close on
+  // the west), blended out over a margin.
   {
-    const float margin = 150;
+    const float apron = 40, margin = 150;
     float ex = std::abs(x - p_.landingFieldPosition.x) - p_.landingFieldSize.x / 2;
     float ez = std::abs(z - p_.landingFieldPosition.z) - p_.landingFieldSize.y / 2;
     float e = std::sqrt(std::max(ex, 0.0f) * std::max(ex, 0.0f) + std::max(ez, 0.0f) * std::max(ez, 0.0f));
-    if (e < margin) {
-      float w = 1 - smoothstep01(e / margin);
+    if (e < apron + margin) {
+      float w = 1 - smoothstep01((e - apron) / margin);
       h = h * (1 - w);
     }
   }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Zephlan.hpp"
+#include "scenery/GroundCover.hpp"
 #include "scenery/Noise.hpp"
 
 namespace zephlan {
@@ -118,11 +119,9 @@ void plantRows(const TerrainShape& shape, const HeightField& ground, const Launc
       float x = -p.size / 2 + (ix + 0.1f + 0.8f * r.next()) * p.treeSpacing;
       float z = -p.size / 2 + (iz + 0.1f + 0.8f * r.next()) * p.treeSpacing;
 
-      // Forests grow in patches; the patch edge wanders with a second, finer noise.
-      float patch = fbm(x / (650 * s) + 31.7f, 0.5f + (p.seed % 97) * 0.37f, z / (650 * s) + 11.3f, 3) +
-                    0.25f * perlin(x / (90 * s) + 5.1f, 1.5f, z / (90 * s) + 2.7f);
-      if (patch < -0.05f) continue;
+      // Forests grow in patches, mostly on the shaded north- and east-facing slopes.
       if (r.next() > p.forestDensity) continue;
+      if (forestSuitability(shape, x, z) < 0) continue;
 
       // The foot stands on the sampled surface the collider and renderer use, not the exact function.
       float y = ground.heightAt(x + p.size / 2, z + p.size / 2);

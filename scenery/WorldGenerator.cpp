@@ -10,10 +10,13 @@
 #include "engine/physics/MeshCollider.hpp"
 #include "engine/physics/TerrainCollider.hpp"
 #include "engine/render/InstancedMeshRenderer.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "engine/render/QualitySettings.hpp"
 #include "engine/render/TerrainRenderer.hpp"
 #include "engine/scene/TerrainData.hpp"
 #include "engine/scene/World.hpp"
+#include "scenery/GroundCover.hpp"
+#include "scenery/Landmarks.hpp"
 #include "scenery/TerrainActivate.hpp"
 #include "scenery/TreeGrower.hpp"
 #include "scenery/WorldGen.hpp"
@@ -74,6 +77,8 @@ void WorldGenerator::clear() {
   for (ObjectRef& t : tiles_)
     if (Object* o = t.get()) world().destroy(o);
   tiles_.clear();
+  if (Object* o = landmarksObject_.get()) world().destroy(o);
+  landmarksObject_ = {};
   if (Object* o = switches_.get()) world().destroy(o);
   switches_.reset();
   built_ = false;
@@ -105,6 +110,31 @@ void WorldGenerator::appendTreeProxy(MeshData& into, Vec3 foot, float height, fl
   tri(0, 2, 3);
 }
 
+void WorldGenerator::buildLandmarks(const TerrainShape& shape, bool drawn) {
+  Object* marks = world().createObject("Landmarks");
+  marks->setParent(&object(), false);
+  landmarksObject_ = marks->ref();
+  if (drawn) {
+    // Roads and the river lie on the ground: drawn pulled toward the viewer so they never sink into it.
+    Object* lines = world().createObject("RiverAndRoads");
+    lines->setParent(marks, false);
+    auto* r = lines->addComponent<MeshRenderer>();
+    r->meshData = std::make_shared<MeshData>(ribbonMesh(*landmarks_, shape, 0.4f));
+    r->castShadows = false;
+    r->doubleSided = true;
+    r->depthOffset = 4;
+  }
+  if (landmarks_->buildings.empty()) return;
+  // The town's houses are solid: a glider meets their walls and may land on their roofs.
+  Object* town = world().createObject("Town");
+  town->setParent(marks, false);
+  town->setTag("Terrain");
+  town->layer = groundLayer;
+  auto mesh = std::make_shared<MeshData>(buildingsMesh(landmarks_->buildings));
+  town->addComponent<MeshCollider>()->mesh = mesh;
+  if (drawn) town->addComponent<MeshRenderer>()->meshData = mesh;
+}
+
 void WorldGenerator::build() {
   clear();
   const WorldParams p = params();
@@ -123,6 +153,9 @@ void WorldGenerator::build() {
   // A run that never draws needs neither renderers nor the growers that only change what is drawn.
   const QualitySettings* quality = world().service<QualitySettings>();
   const bool drawn = buildRenderers && (!quality || quality->framesDrawn);
+  landmarks_ = std::make_shared<ValleyLandmarks>(generateLandmarks(shape, all));
+  std::vector<Color> colours;
+  if (drawn) colours = groundColors(shape, all, *landmarks_);
   Object* switches = nullptr;
   if (tileSwitches) {
     // Beside the tiles, not in them: a switch must keep running while its tile is off.
@@ -161,6 +194,8 @@ void WorldGenerator::build() {
         r->snowHeight = 0.8f;
         r->coverMask =
             forestCover(perTile[static_cast<size_t>(tz * p.tilesPerSide + tx)], *data->field, tileCorner(p, tx, tz));
+        r->colorMap = std::make_shared<std::vector<Color>>(tileColors(colours, p, tx, tz));
+        r->detailStrength = groundDetail;
       }
 
       const auto& mine = perTile[static_cast<size_t>(tz * p.tilesPerSide + tx)];
@@ -203,6 +238,8 @@ void WorldGenerator::build() {
       }
     }
 
+  buildLandmarks(shape, drawn);
+
   treeCount = static_cast<int>(trees.size());
   LaunchSite launch = launchPoint(shape);
   launchSitePosition = transform().transformPoint(launch.position);
@@ -233,6 +270,7 @@ void WorldGenerator::reflect(TypeBuilder<WorldGenerator>& t) {
       .field("treeHeightMin", &WorldGenerator::treeHeightMin)
       .field("treeHeightMax", &WorldGenerator::treeHeightMax)
       .field("treeDrawDistance", &WorldGenerator::treeDrawDistance)
+      .field("groundDetail", &WorldGenerator::groundDetail)
       .field("groundLayer", &WorldGenerator::groundLayer)
       .field("treeLayer", &WorldGenerator::treeLayer)
       .field("buildTrees", &WorldGenerator::buildTrees)

@@ -3,6 +3,7 @@
 // with height field, collider and renderer) and, per tile, one batch of trees with a single static
 // collider. Ground and trees are tagged "Terrain"; they sit on different layers so the ground ray can
 // leave trees out (see groundLayer / treeLayer).
+#include <memory>
 #include <vector>
 
 #include "core/Zephlan.hpp"
@@ -15,6 +16,9 @@ struct MeshData;
 }  // namespace zl
 
 namespace zephlan {
+
+struct ValleyLandmarks;
+class TerrainShape;
 
 class WorldGenerator : public Component {
  public:
@@ -38,6 +42,7 @@ class WorldGenerator : public Component {
   float treeSpacing = 22;
   float treeHeightMin = 12;
   float treeHeightMax = 24;
+  float groundDetail = 0.35f;     // strength of the fine pattern in the ground's shading
   float treeDrawDistance = 3000;  // metres; the forests' colour on the terrain carries them farther out
   int groundLayer = 8;            // the ground ray's mask must contain this layer...
   int treeLayer = 9;              // ...and not this one, or a tree top would read as the ground
@@ -57,8 +62,11 @@ class WorldGenerator : public Component {
 
   WorldParams params() const;
   bool built() const { return built_; }
-  const std::vector<ObjectRef>& tiles() const { return tiles_; }  // the tile objects, row by row from -z
-  Object* switches() const { return switches_.get(); }            // parent of the tiles' switches, if any
+  const std::vector<ObjectRef>& tiles() const { return tiles_; }
+  // River, roads, town and the named points (town, summit, launch, ...) where markers of points of
+  // interest can stand; null until built. Terrain coordinates (the generator's object's space).
+  const ValleyLandmarks* landmarks() const { return landmarks_.get(); }  // the tile objects, row by row from -z
+  Object* switches() const { return switches_.get(); }                   // parent of the tiles' switches, if any
 
   void onCreate() override;
   void build();  // (re)builds the valley from the fields; on-creation calls it
@@ -70,6 +78,9 @@ class WorldGenerator : public Component {
 
  private:
   void clear();
+  void buildLandmarks(const TerrainShape& shape, bool drawn);
+  std::shared_ptr<ValleyLandmarks> landmarks_;
+  ObjectRef landmarksObject_;
   std::vector<ObjectRef> tiles_;
   ObjectRef switches_;
   bool built_ = false;

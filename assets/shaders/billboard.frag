@@ -6,6 +6,7 @@ in vec3 vWorld;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;
+uniform float uFogCurve;  // 0: linear with distance; 1: cubic, a haze clear near and thick far out
 out vec4 fragColor;
 void main() {
   float r = length(vCorner);
@@ -15,6 +16,7 @@ void main() {
   vec3 c = vColor.rgb * (1.0 + vSoftShade.y * (vCorner.y * 0.12 - 0.04));
   if (uFogRange.y > uFogRange.x) {
     float f = clamp((distance(vWorld, uCameraPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+    f = mix(f, f * f * f, uFogCurve);
     c = mix(c, uFogColor, f);
   }
   fragColor = vec4(c, a);

@@ -1,4 +1,5 @@
-// Simple lit material: sun (with an optional shadow map), ambient and linear distance fog.
+// Simple lit material: sun (with an optional shadow map), ambient and distance fog or haze; the ground
+// gets a fine shading pattern.
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
@@ -13,11 +14,36 @@ uniform vec3 uAmbient;
 uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;    // start, end; end <= start: no fog
+uniform float uFogCurve;   // 0: linear with distance; 1: cubic, a haze clear near and thick far out
+uniform float uDetail;     // strength of the ground's shading pattern; 0 for everything but terrain
 uniform int uShadowOn;
 uniform sampler2DShadow uShadowMap;
 uniform sampler2D uTex;
 
 out vec4 fragColor;
+
+// A hash without sines (cheap on the software rasteriser) and value noise from it.
+float hash12(vec2 p) {
+  vec3 p3 = fract(vec3(p.xyx) * 0.1031);
+  p3 += dot(p3, p3.yzx + 33.33);
+  return fract((p3.x + p3.y) * p3.z);
+}
+float valueNoise(vec2 p) {
+  vec2 i = floor(p), f = fract(p);
+  vec2 u = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash12(i), hash12(i + vec2(1.0, 0.0)), u.x),
+             mix(hash12(i + vec2(0.0, 1.0)), hash12(i + vec2(1.0, 1.0)), u.x), u.y);
+}
+
+// Brightness variation of the ground: clumps of a few metres near the viewer, patches of tens of metres
+// farther out, each faded before it shrinks below a pixel and only flickers.
+float groundDetail(vec3 p, float dist) {
+  float d = 0.0;
+  // Skipped where faded out: the software rasteriser pays for every noise it shades.
+  if (dist < 900.0) d += 0.7 * (valueNoise(p.xz * 0.13) - 0.5) * (1.0 - smoothstep(250.0, 900.0, dist));
+  if (dist < 5000.0) d += 0.9 * (valueNoise(p.xz * 0.021 + 17.0) - 0.5) * (1.0 - smoothstep(2000.0, 5000.0, dist));
+  return d;
+}
 
 float sunVisibility(vec3 n) {
   if (uShadowOn == 0) return 1.0;
@@ -44,10 +70,12 @@ void main() {
 #ifdef IMPOSTOR
   diffuse *= 0.7;  // a real crown has as much shaded side as lit side
 #endif
+  float dist = distance(vWorld, uCameraPos);
+  if (uDetail > 0.0) base.rgb *= 1.0 + uDetail * groundDetail(vWorld, dist);
   vec3 colour = base.rgb * (uAmbient + uSunColor * diffuse);
   if (uFogRange.y > uFogRange.x) {
-    float f = clamp((distance(vWorld, uCameraPos) - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
-    colour = mix(colour, uFogColor, f);
+    float f = clamp((dist - uFogRange.x) / (uFogRange.y - uFogRange.x), 0.0, 1.0);
+    colour = mix(colour, uFogColor, mix(f, f * f * f, uFogCurve));
   }
   fragColor = vec4(colour, base.a);
 }

@@ -16,7 +16,10 @@ float HeightField::heightAt(float x, float z) const {
   int iz = std::min(static_cast<int>(fz), nz_ - 2);
   float tx = fx - ix, tz = fz - iz;
   float a = at(ix, iz), b = at(ix + 1, iz), c = at(ix, iz + 1), d = at(ix + 1, iz + 1);
-  return (a * (1 - tx) + b * tx) * (1 - tz) + (c * (1 - tx) + d * tx) * tz;
+  // The terrain mesher and the collider split the cell the same way, so a point placed here (a tree's
+  // foot, a house) stands on what is drawn and what is hit.
+  if (tx >= tz) return a + (b - a) * tx + (d - b) * tz;
+  return a + (d - c) * tx + (c - a) * tz;
 }
 
 Vec3 HeightField::normalAt(float x, float z) const {

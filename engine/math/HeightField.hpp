@@ -24,8 +24,10 @@ class HeightField {
   const std::vector<float>& heights() const { return h_; }
   std::vector<float>& heights() { return h_; }
 
-  float heightAt(float x, float z) const;  // bilinear in local metres, clamped to the edges
-  Vec3 normalAt(float x, float z) const;   // unit normal from the local slope
+  // On the surface drawn and collided with, in local metres, clamped to the edges: each cell is two
+  // triangles split along the diagonal from sample (ix, iz) to (ix + 1, iz + 1).
+  float heightAt(float x, float z) const;
+  Vec3 normalAt(float x, float z) const;  // unit normal from the local slope
   float minHeight() const;
   float maxHeight() const;
 

@@ -182,8 +182,10 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale) {
       if (!f) return false;
       float lo = f->minHeight(), hi = f->maxHeight();
       if (hi - lo < 1e-3f) hi = lo + 1e-3f;  // a flat field still needs a thickness for its bounds
+      // Quad edges flipped: each cell splits along the diagonal the terrain mesher draws (HeightField::heightAt),
+      // so the ground a glider touches is the ground it sees.
       auto hf = std::make_unique<btHeightfieldTerrainShape>(f->samplesX(), f->samplesZ(), f->heights().data(), lo, hi,
-                                                            1, false);
+                                                            1, true);
       hf->setLocalScaling(btVector3(f->spacingX() * scale.x, scale.y, f->spacingZ() * scale.z));
       hf->buildAccelerator();  // height bounds per chunk: long slanted rays skip the air above the ground
       // Bullet centres the field on its bounds; our field's origin is its corner at height 0.

@@ -42,7 +42,12 @@ struct DrawList {
   // Lights, fog and the sky's colours.
   bool hasSun = false;
   Vec3 toSun{0, 1, 0}, sunColor{0}, ambient{0};
-  Vec2 fog{0, 0};  // start and end, metres; end <= start: no fog
+  Vec2 fog{0, 0};      // start and end, metres; end <= start: no fog
+  float fogCurve = 0;  // 0 linear, 1 cubic
+  // Distant ranges painted on the sky (RenderSettings): per layer height, distance; colour.
+  Vec4 horizon{0, 0, 0, 0};  // near height, near distance, far height, far distance
+  Color horizonColor;
+  float horizonSeed = 0;
   Color fogColor, skyTop, skyHorizon, skyBelow;
   float sunSize = 0;  // degrees
 
@@ -59,6 +64,7 @@ struct DrawList {
     Color color;
     bool vertexColor = false;
     bool doubleSided = false;
+    float depthOffset = 0;
   };
   std::vector<Mesh> shadowMeshes;   // casters inside the shadow map, seen or not
   std::vector<Mesh> opaqueMeshes;   // in view, in the order their renderers were switched on
@@ -80,6 +86,7 @@ struct DrawList {
     std::vector<TerrainChunk> chunks;  // in view, each at its level of detail, near to far
     const TerrainMesher* mesher = nullptr;
     TerrainStyle style;
+    float detail = 0;  // strength of the shading pattern
 
     MeshData meshChunk(const TerrainChunk& c) const { return mesher->build(c.cx, c.cz, c.lod, style); }
     static uint64_t key(const TerrainChunk& c) {

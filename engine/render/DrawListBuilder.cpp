@@ -109,6 +109,11 @@ void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, flo
     out.fog = Vec2(std::min(rs.fogStart, end * 0.8f), end);
   }
   out.fogColor = rs.fogColor;
+  out.fogCurve = std::clamp(rs.fogCurve, 0.0f, 1.0f);
+  out.horizon = Vec4(rs.horizonNearHeight, std::max(rs.horizonNearDistance, 1.0f), rs.horizonFarHeight,
+                     std::max(rs.horizonFarDistance, 1.0f));
+  out.horizonColor = rs.horizonColor;
+  out.horizonSeed = static_cast<float>(rs.horizonSeed % 997);
   out.skyTop = rs.skyColorTop;
   out.skyHorizon = rs.skyColorHorizon;
   out.skyBelow = rs.skyColorBelow;
@@ -135,8 +140,14 @@ void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, flo
     Vec3 c = Vec3(model * Vec4(b.centre, 1));
     float rad = b.radius * maxScale(model);
     if (glm::length(c - camPos) - rad > drawDistance) continue;
-    DrawList::Mesh d{
-        r, mesh, r->meshVersion(), model, r->color, r->useVertexColors && !mesh->colors.empty(), r->doubleSided};
+    DrawList::Mesh d{r,
+                     mesh,
+                     r->meshVersion(),
+                     model,
+                     r->color,
+                     r->useVertexColors && !mesh->colors.empty(),
+                     r->doubleSided,
+                     r->depthOffset};
     seen.push_back({std::move(d), c, rad, frustum.sphere(c, rad), r->castShadows});
   }
 
@@ -240,6 +251,9 @@ void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, flo
     d.origin = tr->transform().position();
     d.mesher = t.mesher.get();
     d.style = t.style;
+    // The pattern is finer than a pixel of a scene drawn at reduced resolution, where it would only
+    // shimmer: it fades out toward half resolution.
+    d.detail = tr->detailStrength * std::clamp((asset.resolutionScale - 0.5f) / 0.5f, 0.0f, 1.0f);
     for (const TerrainChunk& c :
          t.mesher->select(camPos - d.origin, drawDistance, tr->lodDistance * asset.lodBias, tr->maxLod))
       if (frustum.box(c.min + d.origin, c.max + d.origin)) d.chunks.push_back(c);

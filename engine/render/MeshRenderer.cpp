@@ -58,7 +58,8 @@ void MeshRenderer::reflect(TypeBuilder<MeshRenderer>& t) {
       .field("color", &MeshRenderer::color)
       .field("useVertexColors", &MeshRenderer::useVertexColors)
       .field("castShadows", &MeshRenderer::castShadows)
-      .field("doubleSided", &MeshRenderer::doubleSided);
+      .field("doubleSided", &MeshRenderer::doubleSided)
+      .field("depthOffset", &MeshRenderer::depthOffset);
 }
 
 }  // namespace zl

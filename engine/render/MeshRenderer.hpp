@@ -24,6 +24,7 @@ class MeshRenderer : public RenderListed<MeshRenderer> {
   bool useVertexColors = true;       // multiply by the mesh's vertex colours when it has them
   bool castShadows = true;
   bool doubleSided = false;  // draw back faces too (open or thin meshes)
+  float depthOffset = 0;     // depth steps pulled toward the viewer: strips lying on other surfaces
 
   std::shared_ptr<MeshData> meshData;         // set from code; wins over `mesh`
   void markMeshChanged() { ++meshVersion_; }  // after editing meshData in place

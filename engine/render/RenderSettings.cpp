@@ -19,6 +19,13 @@ void RenderSettings::reflect(TypeBuilder<RenderSettings>& t) {
       .field("fogColor", &RenderSettings::fogColor)
       .field("fogStart", &RenderSettings::fogStart)
       .field("fogEnd", &RenderSettings::fogEnd)
+      .field("fogCurve", &RenderSettings::fogCurve)
+      .field("horizonNearHeight", &RenderSettings::horizonNearHeight)
+      .field("horizonNearDistance", &RenderSettings::horizonNearDistance)
+      .field("horizonFarHeight", &RenderSettings::horizonFarHeight)
+      .field("horizonFarDistance", &RenderSettings::horizonFarDistance)
+      .field("horizonColor", &RenderSettings::horizonColor)
+      .field("horizonSeed", &RenderSettings::horizonSeed)
       .field("ambientColor", &RenderSettings::ambientColor)
       .field("ambientIntensity", &RenderSettings::ambientIntensity);
 }

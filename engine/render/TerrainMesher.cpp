@@ -51,6 +51,7 @@ TerrainStyle TerrainStyle::from(const TerrainRenderer& r) {
   s.heightMin = r.colorHeightMin;
   s.heightMax = r.colorHeightMax;
   s.cover = r.coverMask;
+  s.colors = r.colorMap;
   s.coverColor = r.coverColor;
   s.coverStrength = r.coverStrength;
   return s;
@@ -143,8 +144,15 @@ MeshData TerrainMesher::build(int cx, int cz, int lod, const TerrainStyle& s) co
     float slope = std::acos(std::clamp(n.y, -1.0f, 1.0f)) * kRad2Deg;
     float frac = (h - lowH) / range;
     float jitter = sampleNoise(x, z);
-    Color c = mix(s.low, s.high, smooth(0.0f, s.snowHeight, frac + 0.05f * jitter));
     size_t idx = static_cast<size_t>(z) * f_.samplesX() + x;
+    if (s.colors && idx < s.colors->size()) {
+      Color c = (*s.colors)[idx];
+      if (s.cover && idx < s.cover->size())
+        c = mix(c, s.coverColor, s.coverStrength * std::clamp((*s.cover)[idx], 0.0f, 1.0f));
+      float shade = 1 + 0.05f * jitter;
+      return Color{c.r * shade, c.g * shade, c.b * shade, 1};
+    }
+    Color c = mix(s.low, s.high, smooth(0.0f, s.snowHeight, frac + 0.05f * jitter));
     if (s.cover && idx < s.cover->size())
       c = mix(c, s.coverColor, s.coverStrength * std::clamp((*s.cover)[idx], 0.0f, 1.0f));
     c = mix(c, s.rock, smooth(s.rockSlopeStart, s.rockSlopeFull, slope + 4 * jitter));

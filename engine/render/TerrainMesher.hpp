@@ -15,8 +15,9 @@ class TerrainRenderer;
 struct TerrainStyle {
   Color low, high, rock, snow;
   float rockSlopeStart = 28, rockSlopeFull = 42, snowHeight = 0.7f, snowSlopeMax = 45, skirtDepth = 30;
-  float heightMin = 0, heightMax = 0;               // colour height range; max <= min: the field's own
-  std::shared_ptr<const std::vector<float>> cover;  // per sample 0-1, or none
+  float heightMin = 0, heightMax = 0;                // colour height range; max <= min: the field's own
+  std::shared_ptr<const std::vector<float>> cover;   // per sample 0-1, or none
+  std::shared_ptr<const std::vector<Color>> colors;  // per sample, replacing the grading, or none
   Color coverColor;
   float coverStrength = 0;
   static TerrainStyle from(const TerrainRenderer& r);

@@ -7,6 +7,7 @@ namespace zl {
 void TerrainRenderer::reflect(TypeBuilder<TerrainRenderer>& t) {
   t.field("coverColor", &TerrainRenderer::coverColor)
       .field("coverStrength", &TerrainRenderer::coverStrength)
+      .field("detailStrength", &TerrainRenderer::detailStrength)
       .field("lowColor", &TerrainRenderer::lowColor)
       .field("highColor", &TerrainRenderer::highColor)
       .field("rockColor", &TerrainRenderer::rockColor)

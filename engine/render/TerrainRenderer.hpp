@@ -31,6 +31,12 @@ class TerrainRenderer : public RenderListed<TerrainRenderer> {
   std::shared_ptr<const std::vector<float>> coverMask;
   Color coverColor{0.12f, 0.24f, 0.11f, 1};
   float coverStrength = 0.75f;
+  // An optional ground colour per height sample, painted by whoever knows what grows there; while set it
+  // replaces the grading by height and slope above (the cover is still drawn over it). Set from code.
+  std::shared_ptr<const std::vector<Color>> colorMap;
+  // A fine pattern in the ground's shading (0: none), so the ground still reads close up where one
+  // colour per sample would be flat; it fades out with distance, where it would only flicker.
+  float detailStrength = 0;
   int chunkCells = 32;      // cells along a chunk's side at full resolution (a power of two)
   float lodDistance = 500;  // metres: beyond this a chunk uses half the resolution, doubling on
   int maxLod = 5;           // coarsest level: chunkCells / 2^maxLod cells a side

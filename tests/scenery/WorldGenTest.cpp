@@ -47,11 +47,12 @@ TEST_P(WorldGenSeeds, SummitAndFloorInRange) {
   HeightField f = generateHeights(shape);
   EXPECT_GE(f.maxHeight() - p.floorHeight, 1000);
   EXPECT_LE(f.maxHeight() - p.floorHeight, 1100);
-  // The floor: nothing dug deep below it, and a good part of the valley lies within 20 m of it.
+  // The floor: nothing dug deep below it, and a good part of the valley lies within 20 m of it (a
+  // floor two to three kilometres wide, as the real valley's, between the massif and the east wall).
   EXPECT_GE(f.minHeight(), p.floorHeight - 20);
   size_t low =
       std::count_if(f.heights().begin(), f.heights().end(), [&](float h) { return std::abs(h - p.floorHeight) < 20; });
-  EXPECT_GT(static_cast<double>(low) / f.heights().size(), 0.2);
+  EXPECT_GT(static_cast<double>(low) / f.heights().size(), 0.15);
 }
 
 TEST_P(WorldGenSeeds, LaunchFacesTheWindOnASlope) {

@@ -17,6 +17,7 @@
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/scene/TerrainData.hpp"
 #include "engine/scene/World.hpp"
+#include "scenery/Landmarks.hpp"
 #include "scenery/SceneryTypes.hpp"
 #include "scenery/WorldGen.hpp"
 #include "scenery/WorldGenerator.hpp"
@@ -188,4 +189,34 @@ TEST(WorldGenerator, DrawsEveryTileAndTree) {
   EXPECT_EQ(RenderList<TerrainRenderer>::in(world).size(), 64u);
   EXPECT_GT(tilesWithSnow, 0);
   EXPECT_GT(tilesWithout, 0);
+}
+
+// What the glider touches is what is drawn: on steep cells, where the two ways of splitting a cell into
+// triangles differ by metres, the ground ray meets the field's surface (the terrain mesher's split), and
+// the town's houses stand on it as solid ground.
+TEST(WorldGenerator, GroundColliderFollowsTheDrawnTrianglesAndTheTownIsSolid) {
+  ValleyScene s;
+  WorldParams p = s.gen->params();
+  HeightField all = generateHeights(p);
+  int checked = 0;
+  for (float z = -4000; z <= 4000; z += 137)
+    for (float x = -4000; x <= 4000; x += 151) {
+      if (all.normalAt(x + p.size / 2, z + p.size / 2).y > std::cos(25 * kDeg2Rad)) continue;
+      RaycastHit hit;
+      ASSERT_TRUE(PhysicsWorld::of(s.world)->raycast(Vec3(x, 3000, z), Vec3(0, -1, 0), 5000, hit, kGroundRay));
+      if (hit.object->name != "Ground") continue;
+      EXPECT_NEAR(hit.point.y, all.heightAt(x + p.size / 2, z + p.size / 2), 0.05f) << x << "," << z;
+      ++checked;
+    }
+  EXPECT_GT(checked, 100);
+
+  const ValleyLandmarks* marks = s.gen->landmarks();
+  ASSERT_NE(marks, nullptr);
+  ASSERT_FALSE(marks->buildings.empty());
+  const Building& b = marks->buildings.front();
+  RaycastHit hit;
+  ASSERT_TRUE(PhysicsWorld::of(s.world)->raycast(b.foot + Vec3(0, 100, 0), Vec3(0, -1, 0), 200, hit, kGroundRay));
+  EXPECT_EQ(hit.object->name, "Town");
+  EXPECT_EQ(hit.object->tag(), "Terrain");
+  EXPECT_NEAR(hit.point.y, b.foot.y + b.size.y, 0.05f);
 }

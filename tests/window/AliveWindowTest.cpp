@@ -55,7 +55,8 @@ int count(const Image& img, int x0, int y0, int x1, int y1, const std::function<
 bool jacketLike(Color c) { return c.r > 0.4f && c.g < 0.45f * c.r && c.b < 0.4f * c.r; }
 // The orange pin, lit or in shade and greyed by the distance's fog: redder than terrain, sky or fog, and brighter than
 // tree trunks.
-bool landingMarkerLike(Color c) { return c.r > 0.3f && c.r > c.g + 0.04f && c.r > c.b + 0.12f; }
+// The pin's orange, lit or shaded: far less blue in it than in the tan of the dry slopes around the field.
+bool landingMarkerLike(Color c) { return c.r > 0.3f && c.r > c.g + 0.04f && c.b < 0.5f * c.r; }
 bool treeLike(Color c) { return c.g > c.r + 0.04f && c.g > c.b && c.r + c.g + c.b < 0.75f; }
 
 // $ZEPHLAN_SHOTS keeps the pictures for looking at; by default they go with the test's temporary folder.
@@ -233,8 +234,8 @@ TEST(AliveWindow, TreesGrowAtTheEdgeOfTheirDistance) {
   ASSERT_EQ(f.run("trees_growing", nlohmann::json::array(), 3, 1280, 720,
                   [&](zl::World& w) {
                     // Short distances for the picture: full size within 250 m, nothing beyond 600 m. The
-                    // glider hangs still above the valley floor, a camera beside it looking north at the forested
-                    // ridge.
+                    // glider hangs still over the massif's shaded north-east foot, a camera beside it looking
+                    // north along the forest there.
                     for (const zl::ObjectRef& t : w.find("Valley")->getComponent<zephlan::WorldGenerator>()->tiles()) {
                       if (Object* trees = t->findChild("Trees"))
                         for (auto* child : trees->transform().children())
@@ -244,10 +245,10 @@ TEST(AliveWindow, TreesGrowAtTheEdgeOfTheirDistance) {
                           }
                     }
                     Object* g = w.findWithTag("mainPlayer");
-                    g->transform().setPosition(Vec3(300, 235, 1120));  // behind and below the camera
+                    g->transform().setPosition(Vec3(-600, 225, -530));  // behind and below the camera
                     w.findWithTag("mainMenu")->getComponent<zephlan::MainMenuController>()->isSlewMode = true;
                     Object* cam = w.createObject("TreeCamera");
-                    cam->transform().setPosition(Vec3(300, 262, 1150));
+                    cam->transform().setPosition(Vec3(-600, 252, -500));
                     cam->transform().setEulerAngles(Vec3(8, 0, 0));
                     auto* c = cam->addComponent<zl::Camera>();
                     c->depth = 20;

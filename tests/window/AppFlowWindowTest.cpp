@@ -110,7 +110,8 @@ TEST(AppFlowWindow, SignInHomeSettingsLoadingWithTheAdAndTheFlight) {
   // The flight: sky above, terrain below.
   Image flight = shot("flight");
   EXPECT_GT(share(flight, 0, 0, kW, kH / 6, skyLike), 0.5f);
-  EXPECT_GT(share(flight, 0, kH * 2 / 3, kW, kH, terrainLike), 0.5f);
+  // (The welcome panel covers most of the lower third: the ground is judged above it.)
+  EXPECT_GT(share(flight, 0, kH / 3, kW, kH * 3 / 5, terrainLike), 0.5f);
 }
 
 }  // namespace

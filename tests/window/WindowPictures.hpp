@@ -67,7 +67,8 @@ inline float share(const Image& img, int x0, int y0, int x1, int y1, const std::
 }
 
 inline bool skyLike(Color c) { return c.b > 0.6f && c.b > c.r + 0.15f && c.b > c.g + 0.05f; }
-inline bool terrainLike(Color c) { return c.g > c.b + 0.05f && c.g >= c.r * 0.9f; }
+// Green meadows and forest, or the tan and sage of the dry slopes: never the sky, the haze or a canopy.
+inline bool terrainLike(Color c) { return c.g > c.b + 0.05f && c.g >= c.r * 0.8f; }
 inline bool textLike(Color c) { return c.r > 0.85f && c.g > 0.85f && c.b > 0.85f; }  // the white labels
 inline bool darkLike(Color c) { return c.r + c.g + c.b < 0.9f; }                     // canopy, lines, pilot
 

@@ -14,7 +14,7 @@ import os
 ROOT = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
 
 # Where the generator puts the launch (seed 1): on the north ridge's south face, heading 180 (facing -z).
-LAUNCH = (600.0, 508.8, 2150.0)
+LAUNCH = (600.0, 494.3, 2150.0)
 LAUNCH_HEADING = 180.0
 START_HEIGHT = 40.0  # metres above the launch: the flight starts in the air, clear of the slope
 
@@ -780,11 +780,11 @@ def early_glider_template():
 
 # Ground heights from `zephlan-worldgen --at X Z` (seed 1); each marker floats above its point.
 MARKERS = [  # (name, ground point, height above it, colour)
-    ("Launch", (600.0, 508.8, 2150.0), 28, [0.2, 0.85, 0.3, 1]),
+    ("Launch", (600.0, 494.3, 2150.0), 28, [0.2, 0.85, 0.3, 1]),
     ("LandingField", (600.0, 0.0, -1200.0), 35, [1.0, 0.6, 0.1, 1]),
-    ("Summit", (-1406.0, 1042.3, 3531.0), 45, [0.95, 0.95, 1.0, 1]),
-    ("EastPeak", (3600.0, 799.4, 3300.0), 40, [0.7, 0.35, 0.95, 1]),
-    ("WestSpur", (-2900.0, 295.1, -900.0), 35, [0.25, 0.6, 1.0, 1]),
+    ("Summit", (-2406.0, 1043.5, -750.0), 45, [0.95, 0.95, 1.0, 1]),
+    ("EastPeak", (3600.0, 723.5, 3300.0), 40, [0.7, 0.35, 0.95, 1]),
+    ("WestSpur", (-1300.0, 349.1, -300.0), 35, [0.25, 0.6, 1.0, 1]),
 ]
 
 
@@ -826,7 +826,10 @@ def scene():
             {"type": "Light", "color": [1, 0.96, 0.88], "intensity": 1.1, "shadows": True}]},
         {"name": "Environment", "components": [
             {"type": "RenderSettings", "skyColorTop": [0.22, 0.45, 0.85], "skyColorHorizon": [0.72, 0.82, 0.95],
-             "fog": True, "fogColor": [0.72, 0.8, 0.9], "fogStart": 2500, "fogEnd": 12000,
+             # A summer haze rather than a fog wall: clear near, thickening far out, over painted ranges.
+             "fog": True, "fogColor": [0.72, 0.8, 0.9], "fogStart": 600, "fogEnd": 12000, "fogCurve": 1,
+             "horizonNearHeight": 1500, "horizonNearDistance": 16000, "horizonFarHeight": 2100,
+             "horizonFarDistance": 34000, "horizonColor": [0.46, 0.54, 0.66],
              "ambientColor": [0.55, 0.6, 0.7], "ambientIntensity": 0.55}]},
         {"name": "Valley", "components": [{"type": "WorldGenerator", "seed": 1, "tileSwitches": True,
                                            "treeGrowers": True, "treeDistanceToRender": 2800,

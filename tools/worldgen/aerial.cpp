@@ -69,13 +69,27 @@ int main(int argc, char** argv) {
 
   Object* sky = world.createObject("Sky");
   // Clear mountain air: the far side of a 10 km valley stays in view, hazed.
+  // The flight scene's sky, haze, distant ranges and sun (tools/scenegen/sunvalley.py).
   auto* rs = sky->addComponent<RenderSettings>();
-  rs->fogStart = 1500;
-  rs->fogEnd = 18000;
+  rs->skyColorTop = Color{0.22f, 0.45f, 0.85f, 1};
+  rs->skyColorHorizon = Color{0.72f, 0.82f, 0.95f, 1};
+  rs->fogColor = Color{0.72f, 0.8f, 0.9f, 1};
+  rs->fogStart = 600;
+  rs->fogEnd = 12000;
+  rs->fogCurve = 1;
+  rs->horizonNearHeight = 1500;
+  rs->horizonNearDistance = 16000;
+  rs->horizonFarHeight = 2100;
+  rs->horizonFarDistance = 34000;
+  rs->horizonColor = Color{0.46f, 0.54f, 0.66f, 1};
+  rs->ambientColor = Color{0.55f, 0.6f, 0.7f, 1};
+  rs->ambientIntensity = 0.55f;
   Object* sun = world.createObject("Sun");
-  sun->transform().setEulerAngles(Vec3(0, 35, 0));
-  sun->transform().rotate(Vec3(50, 0, 0), Space::Self);
-  sun->addComponent<Light>();
+  sun->transform().setEulerAngles(Vec3(42, 35, 0));
+  auto* light = sun->addComponent<Light>();
+  light->color = Color{1, 0.96f, 0.88f, 1};
+  light->intensity = 1.1f;
+  light->shadows = true;
   Object* cam = world.createObject("Camera");
   cam->transform().setPosition(from);
   cam->transform().lookAt(at);

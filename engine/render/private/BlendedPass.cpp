@@ -33,6 +33,7 @@ void drawBlendedPass(RenderResources& res, const DrawList& list, RenderStats& st
     res.billboard.set("uCameraPos", list.cameraPosition);
     res.billboard.set("uFogColor", rgb(list.fogColor));
     res.billboard.set("uFogRange", list.fog);
+    res.billboard.set("uFogCurve", list.fogCurve);
     glBindBuffer(GL_ARRAY_BUFFER, res.billboardVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(BillboardInstance)), data.data(),
                  GL_STREAM_DRAW);

@@ -20,6 +20,7 @@ void setFrameUniforms(GlProgram& p, const DrawList& list) {
   p.set("uCameraPos", list.cameraPosition);
   p.set("uFogColor", rgb(list.fogColor));
   p.set("uFogRange", list.fog);
+  p.set("uFogCurve", list.fogCurve);
   p.set("uShadowOn", list.shadows ? 1 : 0);
   p.set("uShadowMat", list.shadowMatrix);
   p.set("uShadowMap", 1);
@@ -33,8 +34,13 @@ void drawLitMesh(RenderResources& res, const DrawList::Mesh& m, RenderStats& sta
   res.lit.set("uColor", rgba(m.color));
   res.lit.set("uUseVertexColor", m.vertexColor ? 1.0f : 0.0f);
   if (m.doubleSided) glDisable(GL_CULL_FACE);
+  if (m.depthOffset > 0) {
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1, -m.depthOffset);
+  }
   glBindVertexArray(g.vao);
   glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+  if (m.depthOffset > 0) glDisable(GL_POLYGON_OFFSET_FILL);
   if (m.doubleSided) glEnable(GL_CULL_FACE);
   ++stats.drawCalls;
   ++stats.meshes;
@@ -79,6 +85,7 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
     res.lit.set("uNormalMat", glm::mat3(1));
     res.lit.set("uColor", Vec4(1));
     res.lit.set("uUseVertexColor", 1.0f);
+    res.lit.set("uDetail", t.detail);
     for (const TerrainChunk& c : t.chunks) {
       GpuMesh& g = res.chunkFor(t, c);
       glBindVertexArray(g.vao);
@@ -88,6 +95,8 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
       stats.triangles += g.triangles();
     }
   }
+
+  res.lit.set("uDetail", 0.0f);  // the see-through meshes drawn later with this program have no pattern
 
   // ---- trees: meshes near, impostors far
   setFrameUniforms(res.litInstanced, list);
@@ -125,6 +134,10 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
     res.sky.set("uSunCos", std::cos(std::max(list.sunSize, 0.05f) * 0.5f * kDeg2Rad));
     res.sky.set("uFogColor", rgb(list.fogColor));
     res.sky.set("uFogOn", list.fog.y > list.fog.x ? 1 : 0);
+    res.sky.set("uHorizon2", list.horizon);
+    res.sky.set("uHorizonColor", rgb(list.horizonColor));
+    res.sky.set("uHorizonSeed", list.horizonSeed);
+    res.sky.set("uCameraY", list.cameraPosition.y);
     glBindVertexArray(res.emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats.drawCalls;
