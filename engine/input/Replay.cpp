@@ -282,10 +282,11 @@ ReplayRecorder::~ReplayRecorder() {
 }
 
 void ReplayRecorder::sceneLoading(World& world, const std::string& name) {
-  recording_ = name == sceneToRecord;
-  if (!recording_) return;
-  rec_ = {};
-  ReplayStart& s = rec_.start;
+  pending_ = true;
+  pendingRecords_ = name == sceneToRecord;
+  if (!pendingRecords_) return;
+  pendingStart_ = {};
+  ReplayStart& s = pendingStart_;
   s.scene = name;
   s.random = world.random.state();
   s.time = world.time.time;
@@ -303,6 +304,14 @@ void ReplayRecorder::sceneLoading(World& world, const std::string& name) {
   }
   if (Input* in = world.service<Input>()) s.input = in->snapshot();
   s.application = application;
+}
+
+void ReplayRecorder::sceneUnloaded(World&) {
+  if (!pending_) return;
+  pending_ = false;
+  recording_ = pendingRecords_;
+  rec_ = {};
+  if (recording_) rec_.start = std::move(pendingStart_);
 }
 
 void ReplayRecorder::feed(Input& input, const InputFrame&) {

@@ -54,7 +54,10 @@ class ReplayRecorder : public WorldSystem, public InputSource {
   const ReplayRecording& recording() const { return rec_; }
   bool save(const std::string& path, std::string* error = nullptr) const { return saveReplay(rec_, path, error); }
 
+  // A load's start is taken before its objects are built and kept only once the old scene is gone, so a
+  // scene that fails to build leaves the running recording as it was.
   void sceneLoading(World& world, const std::string& name) override;
+  void sceneUnloaded(World& world) override;
   void feed(Input& input, const InputFrame& frame) override;
 
  private:
@@ -62,6 +65,9 @@ class ReplayRecorder : public WorldSystem, public InputSource {
   Input* input_ = nullptr;
   bool recording_ = false;
   ReplayRecording rec_;
+  bool pending_ = false;  // a load has begun
+  bool pendingRecords_ = false;
+  ReplayStart pendingStart_;
 };
 
 // Feeds a recording's input; the only input source of a replaying World.
