@@ -23,6 +23,7 @@ class Transform {
 
   Vec3 localPosition() const { return localPos_; }
   void setLocalPosition(Vec3 p) {
+    if (p == localPos_) return;  // many components set what is already there every frame
     localPos_ = p;
     touch();
   }
@@ -30,6 +31,7 @@ class Transform {
   void setLocalRotation(Quat q);
   Vec3 localScale() const { return localScale_; }
   void setLocalScale(Vec3 s) {
+    if (s == localScale_) return;
     localScale_ = s;
     touch();
   }
