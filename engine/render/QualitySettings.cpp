@@ -7,19 +7,20 @@ namespace zl {
 namespace {
 
 // Chosen for the software rasteriser's budget at 1280x720 with two rasteriser threads, where the cost
-// is filling pixels, not triangles: very low and medium hold 60 frames per second, high and very high
-// stay above 30. So the lower levels render fewer pixels and scale the picture up, and no desktop level
-// uses multisampling, which the software rasteriser pays for in full on every pixel; the higher levels
-// buy their look with resolution, shadows, distance and detail instead. Draw distances stay long even
-// at the low levels: from cloud base the ground is 2.5 km away, and distant terrain costs few
-// triangles. Mobile presets trade resolution and distance for speed.
+// is filling pixels, not triangles. Only very low renders below the window's size: scaling the picture
+// up costs the software rasteriser a pass of its own, so above a quarter of the pixels full resolution
+// drawn straight to the window is the cheaper way. No desktop level multisamples, which the software
+// rasteriser pays for in full on every pixel; each level buys its look over the one below with
+// resolution, shadows, distance and detail instead. Draw distances stay long even at the low levels:
+// from cloud base the ground is 2.5 km away, and distant terrain costs few triangles. Mobile presets
+// trade resolution and distance for speed.
 //              name                    scale  draw  msaa shadow shDist shRes particles lod  tree
 const std::array<RenderPipelineAsset, 5> kDesktop = {{
     {"VeryLowQuality_PC", 0.5f, 3500, 0, false, 0, 0, 200, 0.5f, 0.4f},
-    {"LowQuality_PC", 0.65f, 4500, 0, false, 0, 0, 500, 0.7f, 0.6f},
-    {"MediumQuality_PC", 0.8f, 6000, 0, true, 100, 1024, 1000, 1.0f, 1.0f},
-    {"HighQuality_PC", 1.0f, 8000, 0, true, 150, 1024, 2000, 1.3f, 1.4f},
-    {"VeryHighQuality_PC", 1.0f, 11000, 0, true, 220, 2048, 4000, 1.7f, 1.8f},
+    {"LowQuality_PC", 1.0f, 4500, 0, false, 0, 0, 500, 0.7f, 0.6f},
+    {"MediumQuality_PC", 1.0f, 6000, 0, true, 100, 1024, 1000, 1.0f, 1.0f},
+    {"HighQuality_PC", 1.0f, 8000, 0, true, 150, 1024, 2000, 1.3f, 1.3f},
+    {"VeryHighQuality_PC", 1.0f, 10000, 0, true, 200, 2048, 4000, 1.5f, 1.6f},
 }};
 const std::array<RenderPipelineAsset, 5> kMobile = {{
     {"VeryLowQuality", 0.5f, 3500, 0, false, 0, 0, 100, 0.5f, 0.3f},
