@@ -178,15 +178,29 @@ struct Ridge {
     f.stillAir();
     f.weather->settings_WindSpeed_MPH = 15;
     f.weather->windDirection = 0;
-    // West of the launch, where the face under the crest is steep (about 20 degrees); the crest line
-    // lies between z 2600 and 3300 there, south of the main summit.
-    x0 = -900;
+    // The north ridge's steepest south face, found on the terrain as it is: along the ridge, the stretch
+    // whose face falls most in the 150 m below its crest. The crest is searched near the launch's
+    // latitude and north of it, so the search stays on the north ridge whatever its shape.
+    const float z0 = f.valley->launchSitePosition.z;
+    auto crestAt = [&](float x, float zFrom, float zTo, float& crestZ) {
+      float bestY = -1e9f;
+      for (float z = zFrom; z < zTo; z += 10)
+        if (float y = f.ground(x, z); y > bestY) bestY = y, crestZ = z;
+      return bestY;
+    };
+    float bestSlope = -1, bestX = 0, bestCrestZ = z0;
+    for (float x = -3000; x <= 2400; x += 200) {
+      float cz = z0;
+      float cy = crestAt(x, z0, z0 + 1800, cz);
+      float slope = (cy - f.ground(x, cz - 150)) / 150;
+      if (slope > bestSlope) bestSlope = slope, bestX = x, bestCrestZ = cz;
+    }
+    x0 = bestX - 200;
     for (int i = 0; i < 60; ++i) {
-      float x = x0 + i * step, bestZ = 2600, bestY = 0;
-      for (float z = 2600; z < 3300; z += 10)
-        if (float y = f.ground(x, z); y > bestY) bestY = y, bestZ = z;
-      crestZ.push_back(bestZ);
-      crestY.push_back(bestY);
+      float x = x0 + i * step, z = bestCrestZ;
+      float y = crestAt(x, bestCrestZ - 350, bestCrestZ + 350, z);
+      crestZ.push_back(z);
+      crestY.push_back(y);
     }
   }
   int at(float x) const {
@@ -222,7 +236,7 @@ struct Ridge {
 
 TEST(AtmosphereCalibration, TheNorthRidgeHoldsAGliderInASouthWindAndSinksItInTheLee) {
   Ridge windward;
-  auto [climb, height] = windward.fly(60, 35, 20);
+  auto [climb, height] = windward.fly(60, 42, 20);
   record("ridge: mean height above the crest (m)", height, 30, 80, "m");
   record("ridge: net climb along the windward crest (m/s)", climb, 0, 2, "m/s");
 
