@@ -145,7 +145,7 @@ void Bodies::setBodyPose(BodyRec& b, Vec3 p, Quat q) {
 
 void Bodies::addBody(Rigidbody& rb) {
   if (rb.proxy_) return;
-  ++bodyEpoch_;
+  // No new epoch: the colliders whose body this becomes are in its subtree, and adoptColliders moves them.
   auto owned = std::make_unique<BodyRec>();
   BodyRec& b = *owned;
   b.isBody = true;
@@ -194,7 +194,7 @@ void Bodies::adoptColliders(BodyRec& b) {
 void Bodies::removeBody(Rigidbody& rb) {
   BodyRec* b = rec(rb);
   if (!b) return;
-  ++bodyEpoch_;
+  // No new epoch: only the colliders attached to it change body, and they are moved below.
   // Stored so a later re-enable or switch keeps moving the same way.
   if (!b->kinematic) {
     rb.velocity_ = toGl(b->rigid->getLinearVelocity());

@@ -77,8 +77,9 @@ class Bodies {
   std::vector<std::unique_ptr<ColliderRec>> colliders_;  // registration order
   std::vector<std::unique_ptr<BodyRec>> bodies_;
   uint64_t nextSeq_ = 1;
-  // Counts changes to which bodies exist and what kind they are: a collider's body is looked up again
-  // only when this or its transform chain changed.
+  // Counts changes to the bodies' kind: a collider's body is looked up again only when this or its
+  // transform chain changed. Bodies coming and going move their own colliders (adoptColliders, removeBody),
+  // so bubbles spawned every second do not send every collider of the scene looking for its body.
   uint64_t bodyEpoch_ = 1;
   size_t unbuilt_ = 0;            // colliders waiting for shape data
   std::vector<Collider*> fresh_;  // registered since the last step: their fields may still be set
