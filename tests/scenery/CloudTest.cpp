@@ -142,7 +142,9 @@ TEST(CloudGrower, StaysHiddenUntilItsBubbleRisesAboveTheBaseAndStaysHiddenIfItNe
     for (int i = 0; i < 20; ++i) s.frame();
     EXPECT_EQ(visual->activeSelf(), rises);
     EXPECT_EQ(grower->hasReachedHeight, rises);
-    if (rises) EXPECT_GT(grower->growSizeCurrent, 0.3f);
+    if (rises) {
+      EXPECT_GT(grower->growSizeCurrent, 0.3f);
+    }
   }
 }
 

@@ -3,7 +3,6 @@
 // markers seen from the glider; and trees growing at the edge of their distance. Each test checks the
 // scene state behind its picture and keeps the PNG (see the test's "screenshot" property).
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -26,6 +25,7 @@
 #include "session/MainMenuController.hpp"
 #include "src/Bootstrap.hpp"
 #include "src/RunOptions.hpp"
+#include "tests/window/WindowPictures.hpp"
 
 namespace {
 
@@ -34,15 +34,7 @@ using zl::Image;
 using zl::Object;
 using zl::Vec3;
 
-Image loadPng(const std::string& path) {
-  Image img;
-  int n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &img.width, &img.height, &n, 4);
-  if (!data) return {};
-  img.rgba.assign(data, data + static_cast<size_t>(img.width) * img.height * 4);
-  stbi_image_free(data);
-  return img;
-}
+using windowtest::loadPng;
 
 int count(const Image& img, int x0, int y0, int x1, int y1, const std::function<bool(Color)>& test) {
   int in = 0;

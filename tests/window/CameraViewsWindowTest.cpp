@@ -3,7 +3,6 @@
 // mode, and after a spiral into the slope the crash view. Each picture is kept for a person to look at;
 // the checks catch a view that shows the wrong thing. Skips without a display.
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
 
 #include <cmath>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "engine/platform/Window.hpp"
 #include "src/Bootstrap.hpp"
 #include "src/RunOptions.hpp"
+#include "tests/window/WindowPictures.hpp"
 
 namespace {
 
@@ -26,24 +26,10 @@ using zl::Image;
 
 constexpr int kW = 640, kH = 360;
 
-Image loadPng(const std::string& path) {
-  Image img;
-  int n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &img.width, &img.height, &n, 4);
-  if (!data) return {};
-  img.rgba.assign(data, data + static_cast<size_t>(img.width) * img.height * 4);
-  stbi_image_free(data);
-  return img;
-}
+using windowtest::loadPng;
 
 // Share of the pixels in [x0, x1) x [y0, y1) (y from the top) that pass `test`.
-float share(const Image& img, int x0, int y0, int x1, int y1, const std::function<bool(Color)>& test) {
-  int in = 0, all = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x, ++all)
-      if (test(img.pixel(x, y))) ++in;
-  return all ? static_cast<float>(in) / all : 0;
-}
+using windowtest::share;
 
 // Mean difference of two pictures of the same size, 0 to 1.
 float difference(const Image& a, const Image& b) {

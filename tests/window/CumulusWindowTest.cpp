@@ -3,7 +3,6 @@
 // The picture is kept for a person to look at; the checks catch a cloud that is missing or grey.
 // Skips without a display.
 #include <gtest/gtest.h>
-#include <stb/stb_image.h>
 
 #include <filesystem>
 #include <functional>
@@ -22,29 +21,16 @@
 #include "scenery/WorldGenerator.hpp"
 #include "src/Bootstrap.hpp"
 #include "src/RunOptions.hpp"
+#include "tests/window/WindowPictures.hpp"
 
 namespace {
 
 using zl::Color;
 using zl::Image;
 
-Image loadPng(const std::string& path) {
-  Image img;
-  int n = 0;
-  unsigned char* data = stbi_load(path.c_str(), &img.width, &img.height, &n, 4);
-  if (!data) return {};
-  img.rgba.assign(data, data + static_cast<size_t>(img.width) * img.height * 4);
-  stbi_image_free(data);
-  return img;
-}
+using windowtest::loadPng;
 
-float share(const Image& img, int x0, int y0, int x1, int y1, const std::function<bool(Color)>& test) {
-  int in = 0, all = 0;
-  for (int y = y0; y < y1; ++y)
-    for (int x = x0; x < x1; ++x, ++all)
-      if (test(img.pixel(x, y))) ++in;
-  return all ? static_cast<float>(in) / all : 0;
-}
+using windowtest::share;
 
 TEST(CumulusWindow, ACumulusStandsOverTheThermalWithItsRisingHaze) {
   if (!zl::Window::displayAvailable()) GTEST_SKIP() << "no display";
