@@ -110,11 +110,9 @@ TEST(AtmosphereCalibration, ThermalsClimbAndGrowAsShippedAndACirclingGliderClimb
   const float average = 0.5f * (weakest + strongest);
   record("circling climb, weight shift, average thermal (m/s)", circlingClimb(average, "Left", 1), 0.5f, 3, "m/s");
   record("circling climb, weight shift, strongest thermal (m/s)", circlingClimb(strongest, "Left", 1), 0.5f, 3, "m/s");
-  // Braked in lift the flight model loses airspeed toward the stall (its speed gain comes only from
-  // descending over the ground), so the half-brake circle sinks far more than in still air: shown, and
-  // left to the glider's tuning.
+  // The usual way to circle: half of one brake, a 360 in about 13 s.
   record("circling climb, half brake, average thermal (m/s)", circlingClimb(average, "Left_Brake", 0.5f), 0.5f, 3,
-         "m/s", false);
+         "m/s");
 }
 
 TEST(AtmosphereCalibration, ColumnsDriftDownwindAtHalfTheWindTimesTheRatio) {

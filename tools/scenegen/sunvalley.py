@@ -600,7 +600,7 @@ def atmosphere_objects():
 def glider_atmosphere(para, rig):
     # The lift components on the glider; the control rig reads the wind from the interaction manager.
     para["components"] += [
-        {"type": "WindInteraction", "interactionDistance": 150, "waitTime": 1, "velocity_Multiplier": 0.8,
+        {"type": "WindInteraction", "interactionDistance": 185, "waitTime": 1, "velocity_Multiplier": 0.8,
          "paragliderScript": ".", "framesToCount": 10},
         {"type": "ThermalInteraction", "waitTime": 1, "velocity_Multiplier": 1.2, "paragliderScript": ".",
          "framesToCount": 10},
