@@ -450,9 +450,10 @@ THERMAL_REGION = 5000.0  # metres along the side of the square one thermal volum
 
 
 def weather(c):
-    # The shipped weather: a light southerly on the usual launch, thermals of 2-4 m/s with bubbles of
-    # 50-150 m at full size, the cloud base 2,500 m over the floor.
-    c.update({"windParticles": True, "thermal_VerticalVelocityMin": 2.0, "thermal_VerticalVelocityMax": 4.0,
+    # The shipped weather: a light southerly on the usual launch, thermals of 2.5-4.5 m/s with bubbles of
+    # 50-150 m at full size, the cloud base 2,500 m over the floor. The climbs give a circling glider
+    # 1.5-2.7 m/s net and a good day about 20 minutes from low over the valley to cloud base.
+    c.update({"windParticles": True, "thermal_VerticalVelocityMin": 2.5, "thermal_VerticalVelocityMax": 4.5,
               "thermal_WindSpeedRatio": 1, "cloudBaseHight": CLOUD_BASE, "thermalScale_Min": 50,
               "thermalScale_Max": 150, "thermalTimeToSpawn_Min": 30, "showThermalSpawners": False,
               "cloudTimeToSpawn_Min": 40, "cloudTimeToSpawn_Max": 120, "cloudSpawnDistance": 6000})
