@@ -55,6 +55,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     setRotation(wr);
   }
   touch();
+  parentStamp_ = stamp_;
   owner_->hierarchyChanged();
 }
 

@@ -1,6 +1,7 @@
 #include "engine/scene/World.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/loop/Log.hpp"
@@ -167,6 +168,7 @@ void World::removeObject(Object* o) {
   for (Transform* c : o->transform_.children_) {
     c->parent_ = nullptr;
     c->touch();
+    c->parentStamp_ = c->stamp_;
   }
   o->transform_.children_.clear();
 }
@@ -328,6 +330,11 @@ uint64_t World::invokeRepeating(Component& owner, std::function<void()> fn, doub
 uint64_t World::startTask(Component& owner, Task task) {
   Ref<Component> r = owner.ref();
   return scheduler.startTask([r] { return r && r->object().activeInHierarchy(); }, std::move(task));
+}
+
+size_t World::nextServiceSlot() {
+  static std::atomic<size_t> next{0};  // shared by every World; a type keeps its slot
+  return next.fetch_add(1, std::memory_order_relaxed);
 }
 
 void World::removeSystem(WorldSystem* s) {
