@@ -94,6 +94,15 @@ class Transform {
   Vec3 localScale_{1, 1, 1};
   uint64_t stamp_ = nextStamp();
   uint64_t parentStamp_ = stamp_;  // taken anew when the parent changes
+  // The last world rotation set (and the angles it came from), with this transform's stamp and its
+  // parent's chain stamp then: setting it again while neither changed would give the same local rotation,
+  // so it is skipped (components set the same heading every frame).
+  struct RotationMemo {
+    uint64_t stamp = 0, parentChain = 0;
+    Quat q{1, 0, 0, 0};
+    Vec3 euler{0, 0, 0};
+    bool byEuler = false;
+  } memo_;
 };
 
 }  // namespace zl

@@ -354,11 +354,11 @@ void World::runStarts() {
 }
 
 template <class Fn>
-void World::pass(Fn fn) {
+void World::pass(unsigned char idleBit, Fn fn) {
   size_t n = components_.size();  // components added during the pass start next time
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && c->enabledCalled_ && !c->destroyed_) fn(c);
+    if (c && c->started_ && c->enabledCalled_ && !c->destroyed_ && !(c->idle_ & idleBit)) fn(c);
   }
 }
 
@@ -380,7 +380,7 @@ void World::frame(double realDt) {
     time.deltaTime = clock.fixedStep;
     time.fixedTime += clock.fixedStep;
     runStarts();
-    pass([](Component* c) { c->onFixedUpdate(); });
+    pass(Component::kIdleFixedUpdate, [](Component* c) { c->onFixedUpdate(); });
     for (WorldSystem* s : systems_) s->physicsStep(*this, clock.fixedStep);
     time.inFixedStep = false;
   }
@@ -388,12 +388,12 @@ void World::frame(double realDt) {
   time.time += dt;
   // (5) frame calls
   runStarts();
-  pass([](Component* c) { c->onUpdate(); });
+  pass(Component::kIdleUpdate, [](Component* c) { c->onUpdate(); });
   // (6) waiting tasks and timers
   scheduler.runFrameTasks(time.time, dt);
   scheduler.runTimers(time.time);
   // (7) after-frame calls
-  pass([](Component* c) { c->onLateUpdate(); });
+  pass(Component::kIdleLateUpdate, [](Component* c) { c->onLateUpdate(); });
   // (8) rendering
   for (WorldSystem* s : systems_) s->render(*this);
   // (9) end of frame

@@ -141,7 +141,7 @@ class World {
  private:
   void runStarts();
   template <class Fn>
-  void pass(Fn fn);
+  void pass(unsigned char idleBit, Fn fn);
   void processDestroyed();
   void advanceLoads();
   void removeObject(Object* o);
