@@ -5,6 +5,7 @@
 #include "atmosphere/ThermalInteraction.hpp"
 #include "atmosphere/ThermalSpawner.hpp"
 #include "atmosphere/ThermalSpawnerController.hpp"
+#include "atmosphere/WindAloft.hpp"
 #include "atmosphere/WindArea.hpp"
 #include "atmosphere/WindBubble.hpp"
 #include "atmosphere/WindBubbleKiller.hpp"
@@ -23,6 +24,7 @@ void registerAtmosphereTypes() {
   auto& r = TypeRegistry::instance();
   r.add<WindController>("WindController");
   r.add<WindArea>("WindArea");
+  r.add<WindAloft>("WindAloft");
   r.add<WindBubbleSpawner>("WindBubbleSpawner");
   r.add<WindHolder>("WindHolder");
   r.add<WindHolder2>("WindHolder2");

@@ -60,6 +60,7 @@ void Paraglider2::onUpdate() {
   if (isPaused || isSlewMode) {
     // The first sample after resuming must not see the paused stretch as a climb or a dive.
     altitude_Last = 0;
+    airAltitudeChange_ = 0;
   } else {
     flight_Time += dt;
     flight_Distance = glm::length(transform().position() - position_Start);
@@ -95,9 +96,12 @@ void Paraglider2::sample() {
     position_Last = position;
     positionWorld_Last = positionWorld;
     altitude_Last = altitude;
+    airAltitudeChange_ = 0;  // like the first altitude change, the first window reads 0
   }
   altitude_Change = altitude - altitude_Last;
   verticalSpeed = altitude_Change / T;
+  verticalSpeed_Air = airAltitudeChange_ / T;
+  airAltitudeChange_ = 0;
   altitude_Last = altitude;
   speed_Ground = glm::length(positionWorld - positionWorld_Last) / T;
   verticalSpeedWorldSpace = (positionWorld.y - positionWorld_Last.y) / T;
@@ -145,7 +149,9 @@ void Paraglider2::flightStep(float dt) {
   drag_Current = drag_Max * dragRatio;
   const float p = distance_Z_FromCenter * speedBrake_Multiplier * k;
   speedBrake = p < 0 ? 0 : -p;  // the brake only ever slows
-  const float q = verticalSpeed * speed_BasedOnAltChange_Multiplier * k;
+  // The gain follows the descent through the air, not over the ground: in a thermal the ground climb
+  // would cancel it and the wing would slow toward the stall as if it were climbing by itself.
+  const float q = verticalSpeed_Air * speed_BasedOnAltChange_Multiplier * k;
   speed_BasedOnAltChange = q > 0 ? 0 : -q;  // descending trades height for speed; climbing adds nothing
 
   speed += speed_BasedOnAltChange * dt;
@@ -153,8 +159,10 @@ void Paraglider2::flightStep(float dt) {
   speed += speedBrake * dt;
   verticalSpeed_BasedOnSpeed = speed * verticalSpeed_BasedOnSpeed_Multiplier;
 
+  const float ownFrom = tr.localPosition().y;
   tr.setLocalPosition(tr.localPosition() + tr.forward() * speed * dt);
   tr.setLocalPosition(tr.localPosition() + Vec3(0, 1, 0) * (gravity_Current + verticalSpeed_BasedOnSpeed) * dt);
+  airAltitudeChange_ += tr.localPosition().y - ownFrom;
 
   Vec3 attitude = base ? base->transform().localEulerAngles() : Vec3(0);
   Object* heading = rotation.get();
@@ -299,6 +307,7 @@ void Paraglider2::reflect(TypeBuilder<Paraglider2>& t) {
       .field("altitude_Last", &P::altitude_Last)
       .field("altitude_Change", &P::altitude_Change)
       .field("verticalSpeed", &P::verticalSpeed)
+      .field("verticalSpeed_Air", &P::verticalSpeed_Air)
       .field("verticalSpeedWorldSpace", &P::verticalSpeedWorldSpace)
       .field("verticalSpeedWorldSpaceSmooth", &P::verticalSpeedWorldSpaceSmooth)
       .field("verticalSpeedWorldSpaceSmoothMultiplier", &P::verticalSpeedWorldSpaceSmoothMultiplier)

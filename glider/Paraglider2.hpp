@@ -43,6 +43,10 @@ class Paraglider2 : public Component {
   float altitude_Last = 0;  // 0: no previous sample
   float altitude_Change = 0;
   float verticalSpeed = 0;
+  // State: the glider's own vertical speed through the air over the last window (its travel along the
+  // nose plus its sink, without what the rising or sinking air moved it), m/s. The airspeed gain
+  // from descending follows this, so lift does not slow the wing as if it climbed by itself.
+  float verticalSpeed_Air = 0;
   float verticalSpeedWorldSpace = 0;
   float verticalSpeedWorldSpaceSmooth = 0;
   float verticalSpeedWorldSpaceSmoothMultiplier = 0;
@@ -131,7 +135,8 @@ class Paraglider2 : public Component {
   bool underSurface(float reach);
   bool keepAboveSurface(float reach);
   float frameReach() const;
-  float frameTravel_ = 0;  // distance flown in the last frame
+  float frameTravel_ = 0;        // distance flown in the last frame
+  float airAltitudeChange_ = 0;  // own vertical travel summed over the current window
 };
 
 }  // namespace zephlan

@@ -4,6 +4,9 @@
 // clouds, and the frame cost per live bubble.
 //
 //   atmosphere_bench [WARMUP SECONDS] default weather, then thermal activity 6 with the strongest wind
+//   atmosphere_bench --sweep         still air with 0 to 256 thermal columns made at once around the
+//                                    glider: frame cost against the live bubble count, a straight line
+//                                    fitted through it, and each point's cost per bubble
 //   atmosphere_bench --soak HOURS    the activity-6 strongest-wind flight for HOURS of simulated time,
 //                                    checking every frame that each glider and lift value is finite
 //                                    and printing the counts every 10 minutes; exit 1 on a fault
@@ -14,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "atmosphere/InteractionManager.hpp"
 #include "atmosphere/ThermalInteraction.hpp"
@@ -202,6 +206,74 @@ Figures measure(int windMph, int activity, double warmup, double seconds, int co
   return r;
 }
 
+// Frame cost against the number of live bubbles: still air, `columns` thermal columns made at once in
+// rings around the glider, then the fastest of several 5 s stretches while the columns rise. A cost that
+// grows with the square of the bubbles (scans of every object) would bend the line upward.
+struct SweepPoint {
+  int columns = 0;
+  double microsPerFrame = 0, bubbles = 0, objects = 0;
+};
+
+SweepPoint sweepPoint(int columns) {
+  Flight f(0, 3);
+  f.weather->settings_WindSpeed_MPH = 0;
+  f.weather->thermalSpawnDistance = 0;
+  f.weather->cloudSpawnDistance = 0;
+  for (int i = 0; i < 600; ++i) f.frame();  // past the start-up frames, the glider well in the air
+  TemplateRef column = f.world.loadTemplate("thermalHolder");
+  const Vec3 p = f.gliderObject->transform().position();
+  for (int i = 0; i < columns; ++i) {
+    float a = static_cast<float>(i) * 2.39996f;                           // the golden angle: an even spread
+    float r = 300 + 1700 * std::sqrt((i + 0.5f) / std::max(1, columns));  // within 2 km
+    f.world.instantiate(column, Vec3(p.x + r * std::cos(a), 0, p.z + r * std::sin(a)), identityQuat());
+  }
+  // Every bubble released (each waits for the one before it to rise a radius) before timing.
+  for (int i = 0; i < 60 * 90; ++i) f.frame();
+  SweepPoint sp;
+  sp.columns = columns;
+  double best = 1e30, bubbles = 0, objects = 0;
+  const int stretches = 6;
+  for (int s = 0; s < stretches; ++s) {
+    auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < 300; ++i) f.frame();
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    best = std::min(best, wall * 1e6 / 300);
+    Counts c = f.counts();
+    bubbles += static_cast<double>(c.thermalBubbles + c.windBubbles);
+    objects += static_cast<double>(c.objects);
+  }
+  sp.microsPerFrame = best;
+  sp.bubbles = bubbles / stretches;
+  sp.objects = objects / stretches;
+  return sp;
+}
+
+int sweep() {
+  std::printf("frame cost against live bubbles: still air, thermal columns made at once around the glider\n");
+  std::printf("%8s %9s %9s %9s %9s %12s %12s\n", "columns", "bubbles", "objects", "x_real", "us/frame", "us/bubble",
+              "fit us/frame");
+  std::vector<SweepPoint> pts;
+  for (int columns : {0, 16, 32, 64, 128, 256}) pts.push_back(sweepPoint(columns));
+  // Least squares: cost = a + b * bubbles.
+  double n = static_cast<double>(pts.size()), sx = 0, sy = 0, sxx = 0, sxy = 0;
+  for (auto& p : pts)
+    sx += p.bubbles, sy += p.microsPerFrame, sxx += p.bubbles * p.bubbles, sxy += p.bubbles * p.microsPerFrame;
+  const double b = (n * sxy - sx * sy) / (n * sxx - sx * sx), a = (sy - b * sx) / n;
+  double ssRes = 0, ssTot = 0;
+  for (auto& p : pts) {
+    double fit = a + b * p.bubbles;
+    ssRes += (p.microsPerFrame - fit) * (p.microsPerFrame - fit);
+    ssTot += (p.microsPerFrame - sy / n) * (p.microsPerFrame - sy / n);
+    std::printf(
+        "%8d %9.0f %9.0f %9.0f %9.1f %12.3f %12.1f\n", p.columns, p.bubbles, p.objects, 1e6 * kFrame / p.microsPerFrame,
+        p.microsPerFrame,
+        p.bubbles > pts[0].bubbles ? (p.microsPerFrame - pts[0].microsPerFrame) / (p.bubbles - pts[0].bubbles) : 0.0,
+        fit);
+  }
+  std::printf("line: %.1f us + %.3f us per bubble, R^2 %.4f\n", a, b, ssTot > 0 ? 1 - ssRes / ssTot : 1.0);
+  return 0;
+}
+
 int soak(double hours) {
   Flight f(30, 6);
   const double end = hours * 3600;
@@ -239,6 +311,7 @@ int soak(double hours) {
 
 int main(int argc, char** argv) {
   if (argc >= 3 && std::strcmp(argv[1], "--soak") == 0) return soak(std::atof(argv[2]));
+  if (argc >= 2 && std::strcmp(argv[1], "--sweep") == 0) return sweep();
   // Optional: warm-up and measured seconds (shorter runs for a quick look).
   const double warmup = argc >= 3 ? std::atof(argv[1]) : 240, seconds = argc >= 3 ? std::atof(argv[2]) : 300;
   std::printf("headless flight with the atmosphere: %.0f s warm-up, then %.0f s measured at 60 frames/s\n", warmup,

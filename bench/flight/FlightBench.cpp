@@ -2,8 +2,17 @@
 // second of simulated time, and how long loading it takes. The "AsDrawn" variants build the scene as a
 // window run does (renderers, and a grower on every tree) without drawing it: their difference from the
 // plain ones is what a window run's components pay per frame for the growing forests.
+//
+// BM_FlightLoop flies one loaded scene per weather for as long as the benchmark runs, so neither its
+// timing nor a profile of it (perf record ... --benchmark_filter=FlightLoop --benchmark_min_time=20)
+// holds any loading: weather 0 is the default, 1 thermal activity 6 with the strongest wind. It prints
+// the live wind and thermal bubbles beside the frame cost.
 #include <benchmark/benchmark.h>
 
+#include <map>
+#include <memory>
+
+#include "atmosphere/WindController.hpp"
 #include "engine/loop/Log.hpp"
 #include "engine/loop/Paths.hpp"
 #include "engine/scene/World.hpp"
@@ -38,6 +47,34 @@ void BM_FlightRealTimeFactor(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(state.iterations()) * kFrame, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FlightRealTimeFactor)->ArgName("asDrawn")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// One flight per weather, loaded on first use and flown on across the benchmark's runs.
+zl::World& flightFor(int weather) {
+  static std::map<int, std::unique_ptr<Flight>> flights;
+  auto& f = flights[weather];
+  if (!f) {
+    f = std::make_unique<Flight>();
+    if (weather == 1) {
+      auto* w = f->world.findWithTag("mainMenu")->getComponent<zephlan::WindController>();
+      w->thermalActiviy = 6;
+      w->settings_WindSpeed_MPH = static_cast<int>(w->settings_MaxWindSpeed_MPH);
+      w->windSpeed = static_cast<float>(w->settings_WindSpeed_MPH) / 2.23694f;
+    }
+    // Past the start-up frames and long enough for the spawners to fill the air.
+    for (int i = 0; i < 60 * 120; ++i) f->world.frame(kFrame);
+  }
+  return f->world;
+}
+
+void BM_FlightLoop(benchmark::State& state) {
+  zl::World& world = flightFor(static_cast<int>(state.range(0)));
+  for (auto _ : state) world.frame(kFrame);
+  state.counters["x_real_time"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kFrame, benchmark::Counter::kIsRate);
+  state.counters["windBubbles"] = static_cast<double>(world.findAllWithTag("windBubble").size());
+  state.counters["thermalBubbles"] = static_cast<double>(world.findAllWithTag("thermalBubble").size());
+}
+BENCHMARK(BM_FlightLoop)->ArgName("weather")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadFlightScene(benchmark::State& state) {
   for (auto _ : state) {

@@ -146,7 +146,7 @@ json describe(const Object& o) {
   json d;
   d["name"] = o.name;
   d["tag"] = o.tag();
-  d["layer"] = o.layer;
+  d["layer"] = int(o.layer);
   d["active"] = o.activeSelf();
   d["position"] = vec(o.transform().localPosition());
   d["euler"] = vec(o.transform().localEulerAngles());

@@ -17,6 +17,10 @@ using namespace phys;
 namespace {
 
 constexpr float kUnlimitedRay = 1e7f;  // metres
+// A ray whose mask selects at most this many collision objects tests them one by one: walking the
+// broadphase's tree along a long ray costs more than a bounds test of each (ground rays see only the
+// terrain tiles).
+constexpr size_t kDirectRayObjects = 96;
 
 struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   LayerMask mask;
@@ -68,7 +72,19 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
   cb.hitTriggers = hitTriggers;
   // GJK casting stays exact on long rays; Bullet's default subsimplex cast drifts by metres at 1 km.
   cb.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-  impl_->dyn.rayTest(from, to, cb);
+  // What Bullet's broadphase walk does for each object whose bounds the ray meets (btCollisionWorld::rayTest).
+  btTransform fromT = btTransform::getIdentity(), toT = btTransform::getIdentity();
+  fromT.setOrigin(from);
+  toT.setOrigin(to);
+  const btVector3 unit = (to - from).normalized();
+  const bool direct = impl_->bodies.forFewInLayers(
+      mask, kDirectRayObjects, from, unit, unit.dot(to - from), [&](btCollisionObject& co) {
+        if (cb.m_closestHitFraction == btScalar(0)) return;
+        btBroadphaseProxy* proxy = co.getBroadphaseHandle();
+        if (!proxy || !cb.needsCollision(proxy)) return;
+        btCollisionWorld::rayTestSingle(fromT, toT, &co, co.getCollisionShape(), co.getWorldTransform(), cb);
+      });
+  if (!direct) impl_->dyn.rayTest(from, to, cb);
   if (!cb.hasHit() || !cb.hitRec) return false;
   out.hit = true;
   out.distance = cb.m_closestHitFraction * maxDistance;

@@ -143,6 +143,7 @@ void PhysicsWorld::Impl::syncAll() {
     layers.dirty = false;
     btCollisionObjectArray& objs = dyn.getCollisionObjectArray();
     for (int i = 0; i < objs.size(); ++i) dyn.refreshBroadphaseProxy(objs[i]);
+    bodies.rayIndexAllBounds();
   }
 }
 

@@ -30,13 +30,15 @@ class Component {
   }
 
   // Moments, in frame order. Every one is optional.
-  virtual void onCreate() {}       // once, when the object is created or its scene loads (first time active)
-  virtual void onEnable() {}       // each time the component becomes active and enabled
-  virtual void onDisable() {}      // each time it stops being active and enabled (also before destruction)
-  virtual void onStart() {}        // once, before its first physics step or frame call
-  virtual void onFixedUpdate() {}  // each physics step
-  virtual void onUpdate() {}       // each frame
-  virtual void onLateUpdate() {}   // each frame, after all frame updates
+  virtual void onCreate() {}   // once, when the object is created or its scene loads (first time active)
+  virtual void onEnable() {}   // each time the component becomes active and enabled
+  virtual void onDisable() {}  // each time it stops being active and enabled (also before destruction)
+  virtual void onStart() {}    // once, before its first physics step or frame call
+  // The base versions of these three mark the component's class as not having them, so the frame's
+  // passes skip it from then on: an override must not call them.
+  virtual void onFixedUpdate() { idle_ |= kIdleFixedUpdate; }  // each physics step
+  virtual void onUpdate() { idle_ |= kIdleUpdate; }            // each frame
+  virtual void onLateUpdate() { idle_ |= kIdleLateUpdate; }    // each frame, after all frame updates
   virtual void onTriggerEnter(Collider&) {}
   virtual void onTriggerStay(Collider&) {}
   virtual void onTriggerExit(Collider&) {}
@@ -53,6 +55,8 @@ class Component {
   bool created_ = false;
   bool enabledCalled_ = false;  // on-enable ran without a matching on-disable
   bool destroyed_ = false;
+  enum : unsigned char { kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4 };
+  unsigned char idle_ = 0;  // passes whose call is the base's empty one
   AliveToken alive_ = makeAliveToken();
 };
 

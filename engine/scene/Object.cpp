@@ -1,10 +1,19 @@
 #include "engine/scene/Object.hpp"
 
+#include <atomic>
+
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 #include "engine/scene/World.hpp"
 
 namespace zl {
+
+namespace {
+std::atomic<uint64_t> layerChanges{0};  // objects may be built on a loading thread
+}  // namespace
+
+uint64_t ObjectLayer::changes() { return layerChanges.load(std::memory_order_relaxed); }
+void ObjectLayer::changed() { layerChanges.fetch_add(1, std::memory_order_relaxed); }
 
 Object::Object(World& world, std::string n) : name(std::move(n)), world_(&world), transform_(this) {}
 

@@ -13,6 +13,29 @@ namespace zl {
 class Component;
 class World;
 
+// An object's physics layer (0-31), read and written as an int. A write that changes it counts on one
+// process-wide counter, so a cache keyed by layers (the physics world's ray index) can tell when any
+// object's layer moved without looking at every object.
+class ObjectLayer {
+ public:
+  ObjectLayer(int v = 0) : v_(v) {}  // NOLINT: reads and writes as an int
+  ObjectLayer(const ObjectLayer&) = default;
+  ObjectLayer& operator=(const ObjectLayer& o) { return *this = o.v_; }
+  ObjectLayer& operator=(int v) {
+    if (v != v_) {
+      v_ = v;
+      changed();
+    }
+    return *this;
+  }
+  operator int() const { return v_; }  // NOLINT
+  static uint64_t changes();           // how many changing writes every object has taken so far
+
+ private:
+  static void changed();
+  int v_;
+};
+
 class Object {
  public:
   Object(World& world, std::string name);
@@ -21,7 +44,7 @@ class Object {
   Object& operator=(const Object&) = delete;
 
   std::string name;
-  int layer = 0;  // physics layer 0-31
+  ObjectLayer layer = 0;  // physics layer 0-31
 
   World& world() const { return *world_; }
   Transform& transform() { return transform_; }

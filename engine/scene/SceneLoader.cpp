@@ -333,7 +333,7 @@ json SceneLoader::dump() const {
     json j;
     j["path"] = o->path();
     j["tag"] = o->tag();
-    j["layer"] = o->layer;
+    j["layer"] = int(o->layer);
     j["active"] = o->activeSelf();
     Vec3 p = o->transform().position(), e = o->transform().eulerAngles(), s = o->transform().localScale();
     j["position"] = {p.x, p.y, p.z};

@@ -55,6 +55,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     setRotation(wr);
   }
   touch();
+  parentStamp_ = stamp_;
   owner_->hierarchyChanged();
 }
 
@@ -75,13 +76,27 @@ Quat Transform::rotation() const {
 }
 
 void Transform::setRotation(Quat q) {
+  const uint64_t parentChain = parent_ ? parent_->chainStamp() : 0;
+  if (memo_.stamp == stamp_ && memo_.parentChain == parentChain && !memo_.byEuler && q == memo_.q) return;
+  const Quat in = q;
   q = glm::normalize(q);
-  localRot_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
-  touch();
+  const Quat local = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  if (local != localRot_) {
+    localRot_ = local;
+    touch();
+  }
+  memo_ = {stamp_, parentChain, in, Vec3(0), false};
 }
 
 Vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
-void Transform::setEulerAngles(Vec3 d) { setRotation(quatFromEuler(d)); }
+void Transform::setEulerAngles(Vec3 d) {
+  if (memo_.byEuler && memo_.stamp == stamp_ && d == memo_.euler &&
+      memo_.parentChain == (parent_ ? parent_->chainStamp() : 0))
+    return;
+  setRotation(quatFromEuler(d));
+  memo_.byEuler = true;
+  memo_.euler = d;
+}
 
 Vec3 Transform::position() const {
   Vec3 p = localPos_;

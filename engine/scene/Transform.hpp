@@ -67,6 +67,13 @@ class Transform {
     return s;
   }
 
+  // The same over parent changes only: an unchanged hierarchy stamp means the same chain of parents.
+  uint64_t hierarchyStamp() const {
+    uint64_t s = parentStamp_;
+    for (const Transform* t = parent_; t; t = t->parent_) s = s > t->parentStamp_ ? s : t->parentStamp_;
+    return s;
+  }
+
   Mat4 localToWorld() const;
   Vec3 transformPoint(Vec3 p) const;
   Vec3 inverseTransformPoint(Vec3 p) const;
@@ -86,6 +93,16 @@ class Transform {
   Quat localRot_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   uint64_t stamp_ = nextStamp();
+  uint64_t parentStamp_ = stamp_;  // taken anew when the parent changes
+  // The last world rotation set (and the angles it came from), with this transform's stamp and its
+  // parent's chain stamp then: setting it again while neither changed would give the same local rotation,
+  // so it is skipped (components set the same heading every frame).
+  struct RotationMemo {
+    uint64_t stamp = 0, parentChain = 0;
+    Quat q{1, 0, 0, 0};
+    Vec3 euler{0, 0, 0};
+    bool byEuler = false;
+  } memo_;
 };
 
 }  // namespace zl

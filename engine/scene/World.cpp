@@ -1,6 +1,7 @@
 #include "engine/scene/World.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/loop/Log.hpp"
@@ -167,6 +168,7 @@ void World::removeObject(Object* o) {
   for (Transform* c : o->transform_.children_) {
     c->parent_ = nullptr;
     c->touch();
+    c->parentStamp_ = c->stamp_;
   }
   o->transform_.children_.clear();
 }
@@ -330,6 +332,11 @@ uint64_t World::startTask(Component& owner, Task task) {
   return scheduler.startTask([r] { return r && r->object().activeInHierarchy(); }, std::move(task));
 }
 
+size_t World::nextServiceSlot() {
+  static std::atomic<size_t> next{0};  // shared by every World; a type keeps its slot
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
 void World::removeSystem(WorldSystem* s) {
   systems_.erase(std::remove(systems_.begin(), systems_.end(), s), systems_.end());
 }
@@ -347,11 +354,11 @@ void World::runStarts() {
 }
 
 template <class Fn>
-void World::pass(Fn fn) {
+void World::pass(unsigned char idleBit, Fn fn) {
   size_t n = components_.size();  // components added during the pass start next time
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
-    if (c && c->started_ && c->enabledCalled_ && !c->destroyed_) fn(c);
+    if (c && c->started_ && c->enabledCalled_ && !c->destroyed_ && !(c->idle_ & idleBit)) fn(c);
   }
 }
 
@@ -373,7 +380,7 @@ void World::frame(double realDt) {
     time.deltaTime = clock.fixedStep;
     time.fixedTime += clock.fixedStep;
     runStarts();
-    pass([](Component* c) { c->onFixedUpdate(); });
+    pass(Component::kIdleFixedUpdate, [](Component* c) { c->onFixedUpdate(); });
     for (WorldSystem* s : systems_) s->physicsStep(*this, clock.fixedStep);
     time.inFixedStep = false;
   }
@@ -381,12 +388,12 @@ void World::frame(double realDt) {
   time.time += dt;
   // (5) frame calls
   runStarts();
-  pass([](Component* c) { c->onUpdate(); });
+  pass(Component::kIdleUpdate, [](Component* c) { c->onUpdate(); });
   // (6) waiting tasks and timers
   scheduler.runFrameTasks(time.time, dt);
   scheduler.runTimers(time.time);
   // (7) after-frame calls
-  pass([](Component* c) { c->onLateUpdate(); });
+  pass(Component::kIdleLateUpdate, [](Component* c) { c->onLateUpdate(); });
   // (8) rendering
   for (WorldSystem* s : systems_) s->render(*this);
   // (9) end of frame

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -105,12 +106,15 @@ class World {
   void removeSystem(WorldSystem* s);
   template <class T>
   void setService(T* s) {
-    services_[typeid(T)] = s;
+    const size_t i = serviceSlot<std::remove_cv_t<T>>();
+    if (services_.size() <= i) services_.resize(i + 1, nullptr);
+    services_[i] = const_cast<std::remove_cv_t<T>*>(s);
   }
+  // A slot per type, not a hash of its name: components ask for services every frame.
   template <class T>
   T* service() const {
-    auto it = services_.find(typeid(T));
-    return it == services_.end() ? nullptr : static_cast<T*>(it->second);
+    const size_t i = serviceSlot<std::remove_cv_t<T>>();
+    return i < services_.size() ? static_cast<T*>(services_[i]) : nullptr;
   }
   // A system that is also the World's `T` service: added to the frame and set as the service, or taken
   // out again and unset (unless another has taken its place).
@@ -137,16 +141,22 @@ class World {
  private:
   void runStarts();
   template <class Fn>
-  void pass(Fn fn);
+  void pass(unsigned char idleBit, Fn fn);
   void processDestroyed();
   void advanceLoads();
   void removeObject(Object* o);
+  static size_t nextServiceSlot();
+  template <class T>
+  static size_t serviceSlot() {
+    static const size_t slot = nextServiceSlot();
+    return slot;
+  }
 
   std::vector<std::unique_ptr<Object>> objects_;
   std::vector<Component*> components_;  // creation order; null where removed until compacted
   std::vector<Component*> starts_;
   std::unordered_map<std::string, std::vector<Object*>> tags_;
-  std::unordered_map<std::type_index, void*> services_;
+  std::vector<void*> services_;  // by serviceSlot
   std::vector<WorldSystem*> systems_;
   std::vector<Object*> destroyQueue_;
   std::vector<Component*> componentDestroyQueue_;

@@ -1,6 +1,6 @@
 // Thermal spawners and wind-bubble spawners in small scenes: when the wait runs and when it is frozen,
-// the spawn at the place below the spawner, the trigger volume's switch, and the spawner's blocked
-// attempts.
+// the spawn at the place below the spawner, the trigger volume's switch, the spawner's blocked
+// attempts, and the layer of wind spawners that rides at the glider's height.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -9,6 +9,7 @@
 #include "atmosphere/ThermalHolder.hpp"
 #include "atmosphere/ThermalSpawner.hpp"
 #include "atmosphere/ThermalSpawnerController.hpp"
+#include "atmosphere/WindAloft.hpp"
 #include "atmosphere/WindBubbleSpawner.hpp"
 #include "atmosphere/WindController.hpp"
 #include "engine/loop/Log.hpp"
@@ -18,6 +19,8 @@
 #include "engine/physics/SphereCollider.hpp"
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/scene/World.hpp"
+#include "glider/GliderTypes.hpp"
+#include "glider/Paraglider2.hpp"
 
 using namespace zephlan;
 
@@ -181,3 +184,48 @@ TEST(WindBubbleSpawner, TriesEveryFramesToCountAndSkipsWhileABubbleIsInItsWay) {
 }
 
 }  // namespace
+
+// The wind above the ground layer: its spawners ride at the glider's height inside the wind area, run
+// only once the glider is clear of the ground layer, and the ground layer rests while the glider is far
+// above it; each switch has a band either side so a glider hovering at the height does not flip it.
+TEST(WindAloft, RidesAtTheGlidersHeightAndSwitchesTheLayersByItsHeightAboveGround) {
+  Log::setQuiet(true);
+  registerAtmosphereTypes();
+  registerGliderTypes();
+  World world;
+  Object* g = world.createObject("Glider");
+  g->setTag("mainPlayer");
+  g->transform().setPosition(Vec3(5, 1200, 7));
+  auto* model = g->addComponent<Paraglider2>();
+  model->maxSpeed = 10;  // standing still: only its height above the ground is read
+  Object* area = world.createObject("WindArea");
+  area->transform().setPosition(Vec3(100, 0, 50));
+  area->transform().setEulerAngles(Vec3(0, 90, 0));
+  Object* aloftObject = world.createObject("Aloft", area);
+  Object* lanes = world.createObject("Lanes", aloftObject);
+  Object* ground = world.createObject("Ground", area);
+  lanes->setActive(false);
+  auto* aloft = aloftObject->addComponent<WindAloft>();
+  aloft->lanes = lanes->ref();
+  aloft->groundLanes = ground->ref();
+  aloft->heightOffset = 40;
+  aloft->minHeightAboveGround = 150;
+  aloft->maxHeightAboveGround_Ground = 450;
+  aloft->hysteresis = 15;
+
+  struct Step {
+    float height;
+    bool lanesOn, groundOn;
+  } steps[] = {{100, false, true}, {160, false, true}, {170, true, true},  {140, true, true},
+               {130, false, true}, {500, true, false}, {440, true, false}, {430, true, true}};
+  for (const Step& s : steps) {
+    model->heightAboveGround = s.height;
+    world.frame(kDt);
+    EXPECT_EQ(lanes->activeSelf(), s.lanesOn) << s.height;
+    EXPECT_EQ(ground->activeSelf(), s.groundOn) << s.height;
+  }
+  const Vec3 at = aloftObject->transform().position();
+  EXPECT_NEAR(at.x, 100, 1e-3);
+  EXPECT_NEAR(at.y, g->transform().position().y + 40, 1e-3);
+  EXPECT_NEAR(at.z, 50, 1e-3);
+}

@@ -178,6 +178,7 @@ TEST_F(FlightModel, FirstSampleAfterStartAndAfterPauseReadsZero) {
   frame();
   EXPECT_EQ(p->altitude_Change, 0);
   EXPECT_EQ(p->verticalSpeed, 0);
+  EXPECT_EQ(p->verticalSpeed_Air, 0);
   EXPECT_EQ(p->speed_Ground, 0);
   EXPECT_EQ(p->verticalSpeedWorldSpace, 0);
   frames(2);
@@ -190,6 +191,7 @@ TEST_F(FlightModel, FirstSampleAfterStartAndAfterPauseReadsZero) {
   hub->isSlewMode = false;
   frame();
   EXPECT_EQ(p->altitude_Change, 0);
+  EXPECT_EQ(p->verticalSpeed_Air, 0);
   EXPECT_EQ(p->speed_Ground, 0);
   EXPECT_EQ(p->verticalSpeedWorldSpace, 0);
 }
@@ -238,13 +240,39 @@ TEST_F(FlightModel, BrakeAndHeightTermsOnlyEverAddTheirOwnSign) {
     f.p->speedBrake_Multiplier = 2;
     f.p->speed_BasedOnAltChange_Multiplier = 0.5f;
     f.p->framesToCount = 0;  // keep the vertical speed given here
-    f.p->verticalSpeed = c.verticalSpeed;
+    f.p->verticalSpeed_Air = c.verticalSpeed;
     f.hinge->transform().setLocalPosition(Vec3(0, 0, c.dz));
     f.frame();
     EXPECT_FLOAT_EQ(f.p->speedBrake, c.wantBrake) << c.dz << " " << c.verticalSpeed;
     EXPECT_FLOAT_EQ(f.p->speed_BasedOnAltChange, c.wantGain) << c.dz << " " << c.verticalSpeed;
     EXPECT_NEAR(f.p->speed, 10 + (c.wantBrake + c.wantGain) * kDt, 1e-4);
   }
+}
+
+// Rising air moves the glider from outside, as the lift components do: the measured climb over the
+// ground shows it, but the airspeed gain follows the glider's own descent through the air, so a wing in
+// lift keeps the airspeed it has in still air.
+TEST_F(FlightModel, LiftShowsInTheClimbButNotInTheAirspeedGain) {
+  GliderScene still, lifted;
+  for (GliderScene* f : {&still, &lifted}) {
+    f->p->speed = 5;
+    f->p->gravity = -1.5f;
+    f->p->speed_BasedOnAltChange_Multiplier = 1;
+    f->p->framesToCount = 2;
+  }
+  for (int i = 0; i < 20; ++i) {
+    still.frame();
+    lifted.frame();
+    lifted.tr().setPosition(lifted.tr().position() + Vec3(0, 4 * kDt, 0));
+  }
+  ASSERT_LT(still.p->verticalSpeed, 0);
+  // The climb over the ground, as the instruments read it, carries the lift; the descent through the air
+  // does not.
+  EXPECT_NEAR(lifted.p->verticalSpeed, still.p->verticalSpeed + 4, 1e-3);
+  EXPECT_NEAR(lifted.p->verticalSpeed_Air, still.p->verticalSpeed, 1e-3);
+  EXPECT_GT(lifted.p->speed_BasedOnAltChange, 0);
+  EXPECT_FLOAT_EQ(lifted.p->speed_BasedOnAltChange, still.p->speed_BasedOnAltChange);
+  EXPECT_FLOAT_EQ(lifted.p->speed, still.p->speed);
 }
 
 TEST_F(FlightModel, CurvesAndRatesFollowTheSpeedRatio) {

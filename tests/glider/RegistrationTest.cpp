@@ -40,6 +40,7 @@ TEST(GliderRegistration, FieldsAndOperationsByExactName) {
         "altitude_Last",
         "altitude_Change",
         "verticalSpeed",
+        "verticalSpeed_Air",
         "verticalSpeedWorldSpace",
         "verticalSpeedWorldSpaceSmooth",
         "verticalSpeedWorldSpaceSmoothMultiplier",

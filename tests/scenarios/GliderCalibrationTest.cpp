@@ -103,11 +103,10 @@ TEST(GliderCalibration, FliesLikeAnIntermediateWing) {
       {"quarter brake left", {0.25f, 0}, {}, Range{1.2f, 2.0f, false}, {}, Range{20, 30}, Range{10, 20, false}},
       {"half brake left", {0.5f, 0}, {}, Range{1.5f, 2.5f}, {}, Range{8, 14}, Range{25, 40}},
       {"half brake right", {0, 0.5f}, {}, Range{1.5f, 2.5f}, {}, Range{8, 14}, Range{25, 40}},
-      // In lift the height term adds no speed, so the glider settles where the drag curve crosses zero;
-      // that must be a thermalling speed, well above the stall, with a sink near trim's.
-      {"hands up in 3 m/s lift", {}, Range{8.5f, 10.6f}, Range{1.0f, 1.4f}, {}, {}, {}, 3},
-      // Below about 6.7 m/s the stall ratio rises: full brakes in lift get there.
-      {"full brakes in 3 m/s lift", {1, 1}, Range{4, 6.7f}, {}, {}, {}, {}, 3},
+      // Rising air carries the wing without changing how it flies through the air: in lift the airspeed
+      // and the sink through the air are those of still air, braked or not.
+      {"hands up in 3 m/s lift", {}, within3(10.6f), Range{1.1f, 1.3f}, {}, {}, {}, 3},
+      {"full brakes in 3 m/s lift", {1, 1}, within3(6.7f), Range{1.5f, 2.5f}, {}, {}, {}, 3},
       {"weight shift left", {0, 0, 0, 1}, {}, {}, {}, Range{20, 40}, {}},
       {"weight shift right", {0, 0, 0, 0, 1}, {}, {}, {}, Range{20, 40}, {}},
   };

@@ -445,14 +445,20 @@ PILOT_TRIGGER_LAYER = 15  # the pilot's thermal trigger ("MainPlayer"), the one 
 GROUND_ONLY = [8]   # the generator's ground layer: rays for the atmosphere see the ground, never a tree top
 WIND_AREA_HALF = 260.0   # metres from the glider to the spawners (upwind) and the killers (downwind)
 WIND_LANES = 3           # spawners across the wind
+# The row ahead of the glider stands beyond the reach of its wind interaction, so a glider flying across
+# the wind along a ridge never counts the young holders it makes behind the crest; the downwind killers
+# stand beyond it.
+GROUND_ROW_AHEAD = 200
+KILLER_DOWNWIND = 330
 CLOUD_BASE = 2500.0
 THERMAL_REGION = 5000.0  # metres along the side of the square one thermal volume serves
 
 
 def weather(c):
-    # The shipped weather: a light southerly on the usual launch, thermals of 2-4 m/s with bubbles of
-    # 50-150 m at full size, the cloud base 2,500 m over the floor.
-    c.update({"windParticles": True, "thermal_VerticalVelocityMin": 2.0, "thermal_VerticalVelocityMax": 4.0,
+    # The shipped weather: a light southerly on the usual launch, thermals of 2.5-4.5 m/s with bubbles of
+    # 50-150 m at full size, the cloud base 2,500 m over the floor. The climbs give a circling glider
+    # 1.5-2.7 m/s net and a good day 20-30 minutes from low over the valley to cloud base.
+    c.update({"windParticles": True, "thermal_VerticalVelocityMin": 2.5, "thermal_VerticalVelocityMax": 4.5,
               "thermal_WindSpeedRatio": 1, "cloudBaseHight": CLOUD_BASE, "thermalScale_Min": 50,
               "thermalScale_Max": 150, "thermalTimeToSpawn_Min": 30, "showThermalSpawners": False,
               "cloudTimeToSpawn_Min": 40, "cloudTimeToSpawn_Max": 120, "cloudSpawnDistance": 6000})
@@ -463,27 +469,75 @@ def wind_area():
     # killer volumes, so holders need no body of their own; the killers close the area on all four sides,
     # so a holder left behind whichever way the glider flies is removed when an edge passes over it.
     half = WIND_AREA_HALF
-    children = []
-    for i in range(WIND_LANES):
-        x = -half * 0.6 + 2 * half * 0.6 * i / (WIND_LANES - 1)  # bubbles clear of the side killers
-        children.append({"name": "Lane%d" % i, "position": [round(x, 1), 0, -half + 60], "children": [
-            {"name": "Spawner", "layer": WIND_LAYER, "components": [
-                {"type": "SphereCollider", "isTrigger": True, "radius": 45},
-                {"type": "WindBubbleSpawner", "windHolderTemplate": "windHolder", "rayCastGround_Script": "../Ray",
-                 "hightOffSet": 25, "framesToCount": 10}]},
-            # Above every summit, so its downward ray always finds the ground under the lane.
-            {"name": "Ray", "position": [0, 4000, 0], "components": [{"type": "RayCastGround", "mask": GROUND_ONLY}]},
-        ]})
-    walls = [("KillerDownwind", [0, 1000, half], [2 * half + 400, 4000, 200]),
-             ("KillerUpwind", [0, 1000, -half - 100], [2 * half + 400, 4000, 100]),
-             ("KillerLeft", [-half - 100, 1000, 0], [200, 4000, 2 * half + 400]),
-             ("KillerRight", [half + 100, 1000, 0], [200, 4000, 2 * half + 400])]
+    ground = []
+    # Rows upwind of the glider and ahead of it: one flying downwind outruns the holders from upwind, and
+    # the row ahead fills the gap it leaves (holders streaming past keep that row's spawners blocked).
+    for r, z in enumerate([-half + 60, GROUND_ROW_AHEAD]):
+        for i in range(WIND_LANES):
+            x = -half * 0.6 + 2 * half * 0.6 * i / (WIND_LANES - 1)  # bubbles clear of the side killers
+            ground.append({"name": "Lane%d" % (r * WIND_LANES + i), "position": [round(x, 1), 0, z], "children": [
+                {"name": "Spawner", "layer": WIND_LAYER, "components": [
+                    {"type": "SphereCollider", "isTrigger": True, "radius": 45},
+                    {"type": "WindBubbleSpawner", "windHolderTemplate": "windHolder",
+                     "rayCastGround_Script": "../Ray", "hightOffSet": 25, "framesToCount": 10}]},
+                # Above every summit, so its downward ray always finds the ground under the lane.
+                {"name": "Ray", "position": [0, 4000, 0],
+                 "components": [{"type": "RayCastGround", "mask": GROUND_ONLY}]},
+            ]})
+    children = [{"name": "Ground", "children": ground}, wind_aloft()]
+    # Tall enough for holders made at any height a glider reaches, cloud base and beyond.
+    walls = [("KillerDownwind", [0, 3000, KILLER_DOWNWIND], [2 * half + 400, 10000, 200]),
+             ("KillerUpwind", [0, 3000, -half - 100], [2 * half + 400, 10000, 100]),
+             ("KillerLeft", [-half - 100, 3000, 0], [200, 10000, 2 * half + 400]),
+             ("KillerRight", [half + 100, 3000, 0], [200, 10000, 2 * half + 400])]
     for name, pos, size in walls:
         children.append({"name": name, "position": pos, "layer": WIND_LAYER, "components": [
             {"type": "BoxCollider", "isTrigger": True, "size": size}, {"type": "WindBubbleKiller"}]})
     return {"name": "WindArea", "layer": WIND_LAYER, "components": [
         {"type": "Rigidbody", "isKinematic": True, "useGravity": False}, {"type": "WindArea"}],
         "children": children}
+
+
+ALOFT_ROWS = [-200, 40]  # along the wind: upwind of the glider, and ahead of it for when it outruns the holders
+ALOFT_LANES = [-90, 0, 90]    # across it
+
+
+def wind_aloft():
+    # The wind above the ground layer: straight holders made at the glider's height (WindAloft keeps the
+    # spawners there), switched on once the glider is clear of the terrain-following holders, while the
+    # ground layer rests far above the terrain. Spawners along the whole area fill whatever gap the
+    # glider leaves, flying into the wind or with it; a holder passing by blocks the ones downwind of it.
+    lanes = []
+    for r, z in enumerate(ALOFT_ROWS):
+        for i, x in enumerate(ALOFT_LANES):
+            lanes.append({"name": "Spawner%d_%d" % (r, i), "position": [x, 0, z], "layer": WIND_LAYER, "components": [
+                {"type": "SphereCollider", "isTrigger": True, "radius": 90},
+                {"type": "WindBubbleSpawner", "windHolderTemplate": "windHolderAloft", "hightOffSet": 0,
+                 "framesToCount": 10}]})
+    return {"name": "Aloft", "components": [
+        {"type": "WindAloft", "lanes": "./Lanes", "groundLanes": "../Ground", "heightOffset": 40,
+         "minHeightAboveGround": 180, "maxHeightAboveGround_Ground": 450, "hysteresis": 15}],
+        "children": [{"name": "Lanes", "active": False, "children": lanes}]}
+
+
+def wind_holder_aloft_template():
+    # The straight kind: level wind at the height it was made. Two bubbles one above the other, so a
+    # glider that climbed or sank while the holder came down the wind still has one near it.
+    bubbles = []
+    for i, y in enumerate([-70, 70]):
+        bubbles.append({"name": "Bubble%d" % i, "tag": "windBubble", "layer": WIND_LAYER, "position": [0, y, 0],
+                        "components": [
+                            {"type": "SphereCollider", "isTrigger": True, "radius": 12},
+                            {"type": "WindBubble", "windHolder": "..", "particles": "./Particles", "waitTime": 0.5,
+                             "framesToCount": 8}],
+                        "children": [{"name": "Particles", "active": False, "components": [
+                            {"type": "ParticleSystem", "startSpeed": 5, "startColor": [1, 0.92, 0.02, 0.6],
+                             "startLifetime": 2.5, "startSize": 1.4, "emissionRate": 1.5, "maxParticles": 8,
+                             "shapeAngle": 4, "shapeRadius": 10, "softness": 0.5}]}]})
+    return {"comment": "Generated by tools/scenegen/sunvalley.py; edit that, not this.",
+            "object": {"name": "WindHolderAloft", "tag": "windHolder", "layer": WIND_LAYER, "components": [
+                {"type": "SphereCollider", "isTrigger": True, "radius": 12}, {"type": "WindHolder"}],
+                "children": bubbles}}
 
 
 def wind_holder_template():
@@ -600,7 +654,7 @@ def atmosphere_objects():
 def glider_atmosphere(para, rig):
     # The lift components on the glider; the control rig reads the wind from the interaction manager.
     para["components"] += [
-        {"type": "WindInteraction", "interactionDistance": 150, "waitTime": 1, "velocity_Multiplier": 0.8,
+        {"type": "WindInteraction", "interactionDistance": 185, "waitTime": 1, "velocity_Multiplier": 0.8,
          "paragliderScript": ".", "framesToCount": 10},
         {"type": "ThermalInteraction", "waitTime": 1, "velocity_Multiplier": 1.2, "paragliderScript": ".",
          "framesToCount": 10},
@@ -858,11 +912,12 @@ def write(path, data):
 if __name__ == "__main__":
     write("assets/templates/glider.json", glider_template())
     write("assets/templates/windHolder.json", wind_holder_template())
+    write("assets/templates/windHolderAloft.json", wind_holder_aloft_template())
     write("assets/templates/thermalHolder.json", thermal_holder_template())
     write("assets/templates/thermalSpawner.json", thermal_spawner_template())
     write("assets/templates/thermalVolume.json", thermal_volume_template())
     write("assets/templates/cloud.json", cloud_template())
     write("assets/templates/glider_early.json", early_glider_template())
     write("assets/scenes/Map_SunValley.json", scene())
-    print("wrote assets/templates/{glider,glider_early,windHolder,thermalHolder,thermalSpawner,thermalVolume,cloud}.json"
+    print("wrote assets/templates/{glider,glider_early,windHolder,windHolderAloft,thermalHolder,thermalSpawner,thermalVolume,cloud}.json"
           " and assets/scenes/Map_SunValley.json")

@@ -33,6 +33,7 @@ void Bodies::setGravity(Vec3 g) {
 }
 
 void Bodies::clear() {
+  for (auto& v : rayIndex_) v.clear();
   for (auto& r : colliders_) {
     if (r->own) dyn_.removeCollisionObject(r->own.get());
     r->c->proxy_ = nullptr;
@@ -171,6 +172,7 @@ void Bodies::addBody(Rigidbody& rb) {
   rb.proxy_ = &b;
   bodies_.push_back(std::move(owned));
   addBodyToWorld(b);
+  rayIndexAdd(*b.rigid, b);
   adoptColliders(b);
 }
 
@@ -203,6 +205,7 @@ void Bodies::removeBody(Rigidbody& rb) {
   std::vector<ColliderRec*> attached = b->solids;
   attached.insert(attached.end(), b->triggers.begin(), b->triggers.end());
   dyn_.removeRigidBody(b->rigid.get());
+  rayIndexRemove(*b);
   rb.proxy_ = nullptr;
   for (ColliderRec* r : attached) {
     unplace(*r, /*bodyGoing=*/true);
@@ -236,6 +239,71 @@ void Bodies::switchKinematic(BodyRec& b, bool kinematic) {
 }
 
 Vec3 Bodies::scaleOf(const Collider& c) const { return c.transform().lossyScale(); }
+
+// ---------------------------------------------------------------------- the ray index
+
+namespace {
+int bucketOf(int layer) { return layer >= 0 && layer < 32 ? layer : 32; }
+}  // namespace
+
+int Bodies::currentLayer(const Proxy& p) {
+  const Object& o =
+      p.isBody ? static_cast<const BodyRec&>(p).rb->object() : static_cast<const ColliderRec&>(p).c->object();
+  return bucketOf(o.layer);
+}
+
+void Bodies::rayIndexAdd(btCollisionObject& co, Proxy& p) {
+  if (p.rayLayer >= 0) rayIndexRemove(p);
+  p.rayLayer = currentLayer(p);
+  auto& v = rayIndex_[p.rayLayer];
+  p.raySlot = int(v.size());
+  RayEntry e;
+  e.co = &co;
+  e.p = &p;
+  // A body's objects move in Bullet's step; a static collider's bounds change only where it is placed or moved here.
+  e.live = p.isBody || static_cast<ColliderRec&>(p).body != nullptr;
+  v.push_back(e);
+  rayIndexBounds(p);
+}
+
+void Bodies::rayIndexBounds(Proxy& p) {
+  if (p.rayLayer < 0) return;
+  RayEntry& e = rayIndex_[p.rayLayer][size_t(p.raySlot)];
+  if (const btBroadphaseProxy* bp = e.co->getBroadphaseHandle()) {
+    e.bounds[0] = bp->m_aabbMin;
+    e.bounds[1] = bp->m_aabbMax;
+  }
+}
+
+void Bodies::rayIndexAllBounds() {
+  for (auto& v : rayIndex_)
+    for (RayEntry& e : v) rayIndexBounds(*e.p);
+}
+
+void Bodies::rayIndexRemove(Proxy& p) {
+  if (p.rayLayer < 0) return;
+  auto& v = rayIndex_[p.rayLayer];
+  const size_t i = size_t(p.raySlot);
+  v[i] = v.back();
+  v[i].p->raySlot = int(i);
+  v.pop_back();
+  p.rayLayer = p.raySlot = -1;
+}
+
+void Bodies::rayIndexRelayer() {
+  rayLayerChanges_ = ObjectLayer::changes();
+  for (int l = 0; l < 33; ++l) {
+    auto& v = rayIndex_[l];
+    for (size_t i = 0; i < v.size();) {
+      const RayEntry e = v[i];
+      if (currentLayer(*e.p) == l) {
+        ++i;
+        continue;
+      }
+      rayIndexAdd(*e.co, *e.p);  // moves it out of this bucket: slot i now holds another entry
+    }
+  }
+}
 
 // ---------------------------------------------------------------------- colliders
 
@@ -287,11 +355,13 @@ void Bodies::place(ColliderRec& r) {
     co.forceActivationState(ISLAND_SLEEPING);
     dyn_.updateSingleAabb(&co);
   }
+  rayIndexAdd(co, r);
 }
 
 void Bodies::unplace(ColliderRec& r, bool bodyGoing) {
   if (r.own) {
     dyn_.removeCollisionObject(r.own.get());
+    rayIndexRemove(r);
     r.own.reset();
     if (r.body) {
       auto& v = r.body->triggers;
@@ -414,8 +484,12 @@ void Bodies::syncColliders() {
     Object& o = c.object();
     const uint64_t stamp = o.transform().chainStamp();
     const bool moved = stamp != r.chainStamp;
-    if (moved || r.bodyEpoch != bodyEpoch_) {
+    // Its body changes with its chain of parents or a body's kind; bodies coming and going move their
+    // colliders themselves.
+    const uint64_t hierarchy = moved ? o.transform().hierarchyStamp() : r.hierarchyStamp;
+    if (hierarchy != r.hierarchyStamp || r.bodyEpoch != bodyEpoch_) {
       r.bodyEpoch = bodyEpoch_;
+      r.hierarchyStamp = hierarchy;
       if (r.body != bodyFor(c)) {
         reattach(r);
         r.chainStamp = stamp;
@@ -437,6 +511,7 @@ void Bodies::syncColliders() {
       if (o.layer != r.layer) {
         r.layer = o.layer;
         dyn_.refreshBroadphaseProxy(r.own.get());
+        rayIndexBounds(r);
       }
       if (moved) {
         Vec3 p = o.transform().position();
@@ -446,7 +521,10 @@ void Bodies::syncColliders() {
           r.lastRot = q;
           r.own->setWorldTransform(toBt(p, q) * r.offset);
           r.own->setInterpolationWorldTransform(r.own->getWorldTransform());
-          if (!r.body) dyn_.updateSingleAabb(r.own.get());
+          if (!r.body) {
+            dyn_.updateSingleAabb(r.own.get());
+            rayIndexBounds(r);
+          }
         }
       }
     } else if (moved && r.childIndex >= 0 && &o != &r.body->rb->object()) {

@@ -3,10 +3,13 @@
 // components, their Bullet objects and shapes, and how they follow the components' fields and transforms
 // before a step and write simulated poses back after it. Removing a collider asks the trigger part to
 // end its pairs; nothing here knows of joints.
+#include <LinearMath/btAabbUtil2.h>
+
 #include <memory>
 #include <vector>
 
 #include "engine/physics/private/PhysicsInternal.hpp"
+#include "engine/scene/Object.hpp"
 
 namespace zl {
 
@@ -42,6 +45,15 @@ class Bodies {
   // Before a ray cast: colliders registered since the last step, with fields set since.
   void refreshFresh();
 
+  // Rays: calls fn(collision object) for every collision object whose object's layer (as it is now) is
+  // in `mask` and whose bounds the ray from `from` along unit `dir` meets within `length`, and returns
+  // true, when the mask selects at most `limit` objects; false (and no call) when it selects more. A ray
+  // over so few objects tests them one by one instead of walking the broadphase's tree.
+  template <class Fn>
+  bool forFewInLayers(LayerMask mask, size_t limit, const btVector3& from, const btVector3& dir, btScalar length,
+                      Fn fn);
+  void rayIndexAllBounds();  // after Bullet's proxies were made anew (a layer matrix change)
+
   void clear();  // the world going away: every object out of Bullet, the components unlinked
   size_t bodyCount() const { return bodies_.size(); }
   size_t colliderCount() const { return colliders_.size(); }
@@ -71,6 +83,19 @@ class Bodies {
   btTransform childLocalPose(const ColliderRec& r) const;
   bool stale(ColliderRec& r, Vec3 scale) const;
 
+  // The ray index: collision objects in Bullet's world by their object's layer.
+  struct RayEntry {
+    btVector3 bounds[2];  // the broadphase's bounds as last seen (static colliders), read at once when live
+    btCollisionObject* co = nullptr;
+    Proxy* p = nullptr;
+    bool live = false;  // moved in Bullet's step (bodies and their triggers): bounds read from the proxy
+  };
+  static int currentLayer(const Proxy& p);
+  void rayIndexAdd(btCollisionObject& co, Proxy& p);
+  void rayIndexRemove(Proxy& p);
+  void rayIndexBounds(Proxy& p);  // a static collider's bounds changed
+  void rayIndexRelayer();         // objects whose layer changed since they were indexed move
+
   btDiscreteDynamicsWorld& dyn_;
   Triggers& triggers_;
   Vec3 gravity_{0, -9.81f, 0};
@@ -84,7 +109,42 @@ class Bodies {
   size_t unbuilt_ = 0;            // colliders waiting for shape data
   std::vector<Collider*> fresh_;  // registered since the last step: their fields may still be set
   std::vector<BodyRec*> order_;
+  std::vector<RayEntry> rayIndex_[33];  // the last holds layers outside 0-31 (no mask selects them)
+  uint64_t rayLayerChanges_ = 0;        // ObjectLayer::changes() when the index last followed the layers
 };
+
+template <class Fn>
+bool Bodies::forFewInLayers(LayerMask mask, size_t limit, const btVector3& from, const btVector3& dir, btScalar length,
+                            Fn fn) {
+  if (ObjectLayer::changes() != rayLayerChanges_) rayIndexRelayer();
+  size_t n = 0;
+  for (int l = 0; l < 32; ++l)
+    if (mask.contains(l)) n += rayIndex_[l].size();
+  if (n > limit) return false;
+  // The broadphase's own ray-bounds test (btDbvt::rayTest), on the tight bounds rather than its fattened ones.
+  btVector3 inv;
+  unsigned signs[3];
+  for (int i = 0; i < 3; ++i) {
+    inv[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+    signs[i] = inv[i] < 0;
+  }
+  for (int l = 0; l < 32; ++l) {
+    if (!mask.contains(l)) continue;
+    for (const RayEntry& e : rayIndex_[l]) {
+      btScalar tmin;
+      if (e.live) {
+        const btBroadphaseProxy* bp = e.co->getBroadphaseHandle();
+        if (!bp) continue;
+        const btVector3 b[2] = {bp->m_aabbMin, bp->m_aabbMax};
+        if (!btRayAabb2(from, inv, signs, b, tmin, 0, length)) continue;
+      } else if (!btRayAabb2(from, inv, signs, e.bounds, tmin, 0, length)) {
+        continue;
+      }
+      fn(*e.co);
+    }
+  }
+  return true;
+}
 
 }  // namespace phys
 }  // namespace zl

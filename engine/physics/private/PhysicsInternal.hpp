@@ -47,6 +47,8 @@ struct Proxy {
   int layer = 0;
   bool trigger = false;
   BodyRec* body = nullptr;  // the body this object belongs to (a body's own record points at itself)
+  int rayLayer = -1;        // where the ray index holds it (its object's layer then), or -1
+  int raySlot = -1;
 };
 
 // A registered collider. Static colliders and every trigger have a collision object of their own;
@@ -71,10 +73,11 @@ struct ColliderRec : Proxy {
   Quat lastRot{1, 0, 0, 0};
   Vec3 lastScale{1, 1, 1};  // the collider object's world scale when chainStamp was taken
   // What a step needs to re-check, kept so an unchanged collider costs a few compares: its class (never
-  // changes), its transform chain's stamp (pose and scale as placed) and the bodies' epoch (which body
-  // it belongs to) when it was last checked.
+  // changes), its transform chain's stamp (pose and scale as placed), and its chain's hierarchy stamp and
+  // the bodies' epoch (which body it belongs to) when it was last checked.
   ShapeKind kind = ShapeKind::None;
   uint64_t chainStamp = 0;
+  uint64_t hierarchyStamp = 0;  // its transform's hierarchy stamp when its body was last looked up
   uint64_t bodyEpoch = 0;
 };
 

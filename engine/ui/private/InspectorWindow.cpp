@@ -104,7 +104,7 @@ void drawObject(Inspector& inspector, World& world, Object& o) {
   bool active = o.activeSelf();
   if (ImGui::Checkbox("active", &active)) o.setActive(active);
   ImGui::SameLine();
-  ImGui::Text("tag \"%s\"  layer %d", o.tag().c_str(), o.layer);
+  ImGui::Text("tag \"%s\"  layer %d", o.tag().c_str(), int(o.layer));
   Transform& t = o.transform();
   Vec3 p = t.localPosition(), e = t.localEulerAngles(), s = t.localScale();
   if (ImGui::DragFloat3("position", &p.x, 0.1f)) t.setLocalPosition(p);
