@@ -70,8 +70,13 @@ void Transform::setLocalEulerAngles(Vec3 d) {
 }
 
 Quat Transform::rotation() const {
+  if (!parent_) return localRot_;
+  const uint64_t key = chainStamp();
+  if (key == rotationKey_) return rotationCache_;
   Quat q = localRot_;
   for (const Transform* p = parent_; p; p = p->parent_) q = p->localRot_ * q;
+  rotationKey_ = key;
+  rotationCache_ = q;
   return q;
 }
 
@@ -99,8 +104,13 @@ void Transform::setEulerAngles(Vec3 d) {
 }
 
 Vec3 Transform::position() const {
+  if (!parent_) return localPos_;
+  const uint64_t key = chainStamp();
+  if (key == positionKey_) return positionCache_;
   Vec3 p = localPos_;
   for (const Transform* t = parent_; t; t = t->parent_) p = t->localRot_ * (t->localScale_ * p) + t->localPos_;
+  positionKey_ = key;
+  positionCache_ = p;
   return p;
 }
 

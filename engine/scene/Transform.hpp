@@ -97,6 +97,11 @@ class Transform {
   // The last world rotation set (and the angles it came from), with this transform's stamp and its
   // parent's chain stamp then: setting it again while neither changed would give the same local rotation,
   // so it is skipped (components set the same heading every frame).
+  // World position and rotation as last computed, with the chain stamp they were computed at: reading
+  // them again while nothing in the chain changed returns the same values without the walk up.
+  mutable uint64_t positionKey_ = 0, rotationKey_ = 0;
+  mutable Vec3 positionCache_{0, 0, 0};
+  mutable Quat rotationCache_{1, 0, 0, 0};
   struct RotationMemo {
     uint64_t stamp = 0, parentChain = 0;
     Quat q{1, 0, 0, 0};
