@@ -81,23 +81,25 @@ Quat Transform::rotation() const {
 }
 
 void Transform::setRotation(Quat q) {
-  const uint64_t parentChain = parent_ ? parent_->chainStamp() : 0;
-  if (memo_.stamp == stamp_ && memo_.parentChain == parentChain && !memo_.byEuler && q == memo_.q) return;
+  const uint64_t parentChain = parent_ ? parent_->chainStamp() : 1;
+  if (!memo_.byEuler && memo_.parent == parent_ && memo_.parentChain == parentChain && sameBits(q, memo_.q)) {
+    setLocalRotationFromWorld(memo_.local);
+    return;
+  }
   const Quat in = q;
   q = glm::normalize(q);
   const Quat local = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
-  if (local != localRot_) {
-    localRot_ = local;
-    touch();
-  }
-  memo_ = {stamp_, parentChain, in, Vec3(0), false};
+  setLocalRotationFromWorld(local);
+  memo_ = {parent_, parentChain, in, Vec3(0), false, local};
 }
 
 Vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
 void Transform::setEulerAngles(Vec3 d) {
-  if (memo_.byEuler && memo_.stamp == stamp_ && d == memo_.euler &&
-      memo_.parentChain == (parent_ ? parent_->chainStamp() : 0))
+  if (memo_.byEuler && memo_.parent == parent_ && memo_.parentChain == (parent_ ? parent_->chainStamp() : 1) &&
+      sameBits(d, memo_.euler)) {
+    setLocalRotationFromWorld(memo_.local);
     return;
+  }
   setRotation(quatFromEuler(d));
   memo_.byEuler = true;
   memo_.euler = d;
