@@ -54,6 +54,7 @@ struct DrawList {
   // The sun's shadow map around the camera.
   bool shadows = false;
   int shadowSize = 0;  // texels a side
+  bool softShadows = true;
   Mat4 shadowMatrix{1};
 
   struct Mesh {
@@ -84,6 +85,9 @@ struct DrawList {
     uint64_t generation = 0;  // changes when the field, its version, the chunk size or the style change
     Vec3 origin{0};
     std::vector<TerrainChunk> chunks;  // in view, each at its level of detail, near to far
+    // Per chunk, what its pixels pay for: bits of kShadowed, kDetailFar, kDetailNear.
+    std::vector<uint8_t> shading;
+    static constexpr uint8_t kShadowed = 1, kDetailFar = 2, kDetailNear = 4;
     const TerrainMesher* mesher = nullptr;
     TerrainStyle style;
     float detail = 0;  // strength of the shading pattern

@@ -34,6 +34,23 @@ constexpr uint64_t kKeepFrames = 600;
 // A forest tile is culled whole with its trees' list scales times this: linked objects (growing trees)
 // scale their instances, and up to twice the list scale they are never culled by mistake.
 constexpr float kLinkedScaleAllowance = 2;
+// Where the ground's shading pattern (lit.frag) has faded out: its fine layer, its broad one.
+constexpr float kDetailNearReach = 900;
+constexpr float kDetailFarReach = 5000;
+
+// Whether a box may cast into or receive from the shadow map: its corners' extent in the map's own
+// space overlaps the map.
+bool underShadowMap(const Mat4& shadowMatrix, Vec3 lo, Vec3 hi) {
+  Vec2 mn(1e30f), mx(-1e30f);
+  for (int i = 0; i < 8; ++i) {
+    Vec3 p((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+    Vec4 q = shadowMatrix * Vec4(p, 1);
+    Vec2 xy = Vec2(q) / q.w;
+    mn = glm::min(mn, xy);
+    mx = glm::max(mx, xy);
+  }
+  return mx.x > -1 && mn.x < 1 && mx.y > -1 && mn.y < 1;
+}
 
 }  // namespace
 
@@ -199,6 +216,7 @@ void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, flo
   if (out.shadows) {
     int size = std::clamp(asset.shadowResolution, 256, 4096);
     out.shadowSize = size;
+    out.softShadows = asset.softShadows;
     const Vec3 toSun = out.toSun;
     Vec3 up = std::abs(toSun.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     Mat4 lightView = glm::lookAtLH(shadowCentre + toSun * (shadowRadius * 3), shadowCentre, up);
@@ -276,6 +294,19 @@ void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, flo
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t k = 0; k < byDistance.size(); ++k) t.chunks[k] = byDistance[k].second;
     if (!byDistance.empty()) nearestOf[i] = byDistance.front().first;
+    // Only chunks under the shadow map sample it, and the ground's pattern is shaded only within the
+    // reach of each of its layers (they fade out by 900 m and 5 km).
+    t.shading.resize(t.chunks.size());
+    for (size_t k = 0; k < t.chunks.size(); ++k) {
+      uint8_t bits = 0;
+      if (out.shadows && underShadowMap(out.shadowMatrix, t.chunks[k].min + t.origin, t.chunks[k].max + t.origin))
+        bits |= DrawList::Terrain::kShadowed;
+      if (t.detail > 0 && asset.groundDetail >= 1 && byDistance[k].first < kDetailFarReach)
+        bits |= DrawList::Terrain::kDetailFar;
+      if (t.detail > 0 && asset.groundDetail >= 2 && byDistance[k].first < kDetailNearReach)
+        bits |= DrawList::Terrain::kDetailNear;
+      t.shading[k] = bits;
+    }
   }
   {
     std::vector<size_t> order(out.terrains.size());

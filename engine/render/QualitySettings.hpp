@@ -19,6 +19,8 @@ struct RenderPipelineAsset {
   int particleBudget = 1000;    // particles a system keeps alive at most, and drawn per frame in all
   float lodBias = 1;            // multiplies the terrain's level-of-detail distance
   float treeLodBias = 1;        // multiplies the trees' mesh-to-impostor distance
+  int groundDetail = 2;         // the ground's shading pattern: 0 none, 1 broad patches, 2 and fine clumps
+  bool softShadows = true;      // shadow edges blended over four texels, else one texel hard
   bool operator==(const RenderPipelineAsset&) const = default;
 };
 

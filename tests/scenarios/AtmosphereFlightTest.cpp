@@ -47,25 +47,31 @@ TEST(AtmosphereFlight, NoHolderOrBubbleOutlivesAWindChange) {
   }
 }
 
-// 800 m over the valley floor, far above the holders that skim the ground, the default southerly still
-// reaches the glider and the wind instrument: flying into it, with it (outrunning the holders that come
-// from upwind) and across it.
-TEST(AtmosphereFlight, TheWindBlowsHighAboveTheValley) {
-  for (float heading : {180.0f, 0.0f, 90.0f}) {
-    SCOPED_TRACE(heading);
-    SunValleyFlight f;
-    auto* weather = f.hub->object().getComponent<WindController>();
-    weather->thermalSpawnDistance = 0;  // no thermal drift to mistake for the wind
-    const Vec3 field = f.valley->landingFieldCenter;
-    f.moveGlider(Vec3(field.x, f.valley->floorHeight + 800, field.z), heading);
-    f.run(60);
-    ASSERT_FALSE(f.glider->onGround);
-    EXPECT_GT(f.glider->heightAboveGround, 450) << "well above the ground layer";
-    EXPECT_GT(weather->currentWindSpeed, 1.5f);
-    EXPECT_LT(weather->currentWindSpeed, 1.5f * weather->windSpeed);
-    const Vec3 wind = f.gliderObject->getComponent<InteractionManager>()->windVelocity;
-    EXPECT_GT(wind.z, 0.9f * glm::length(wind)) << "a southerly blows toward +z";
-  }
+// The default southerly reaches the glider and the wind instrument whichever way it flies: into the
+// wind, with it (outrunning the holders that come from upwind) and across it; 800 m over the valley
+// floor, far above the holders that skim the ground, and low over the landing field among them.
+TEST(AtmosphereFlight, TheWindReachesTheGliderHighAndLowWhicheverWayItFlies) {
+  struct Case {
+    float above;            // metres over the valley floor at the start
+    float seconds;          // flown before the wind is read
+    bool aboveGroundLayer;  // where it is read: over the terrain-following holders' reach
+  } cases[] = {{800, 60, true}, {150, 20, false}};
+  for (const Case& c : cases)
+    for (float heading : {180.0f, 0.0f, 90.0f}) {
+      SCOPED_TRACE(::testing::Message() << c.above << " m, heading " << heading);
+      SunValleyFlight f;
+      auto* weather = f.hub->object().getComponent<WindController>();
+      weather->thermalSpawnDistance = 0;  // no thermal drift to mistake for the wind
+      const Vec3 field = f.valley->landingFieldCenter;
+      f.moveGlider(Vec3(field.x, f.valley->floorHeight + c.above, field.z - 400), heading);
+      f.run(c.seconds);
+      ASSERT_FALSE(f.glider->onGround);
+      EXPECT_EQ(f.glider->heightAboveGround > 450, c.aboveGroundLayer);
+      EXPECT_GT(weather->currentWindSpeed, 1.5f);
+      EXPECT_LT(weather->currentWindSpeed, 1.5f * weather->windSpeed);
+      const Vec3 wind = f.gliderObject->getComponent<InteractionManager>()->windVelocity;
+      EXPECT_GT(wind.z, 0.9f * glm::length(wind)) << "a southerly blows toward +z";
+    }
 }
 
 }  // namespace

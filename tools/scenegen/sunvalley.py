@@ -445,6 +445,11 @@ PILOT_TRIGGER_LAYER = 15  # the pilot's thermal trigger ("MainPlayer"), the one 
 GROUND_ONLY = [8]   # the generator's ground layer: rays for the atmosphere see the ground, never a tree top
 WIND_AREA_HALF = 260.0   # metres from the glider to the spawners (upwind) and the killers (downwind)
 WIND_LANES = 3           # spawners across the wind
+# The row ahead of the glider stands beyond the reach of its wind interaction, so a glider flying across
+# the wind along a ridge never counts the young holders it makes behind the crest; the downwind killers
+# stand beyond it.
+GROUND_ROW_AHEAD = 200
+KILLER_DOWNWIND = 330
 CLOUD_BASE = 2500.0
 THERMAL_REGION = 5000.0  # metres along the side of the square one thermal volume serves
 
@@ -452,7 +457,7 @@ THERMAL_REGION = 5000.0  # metres along the side of the square one thermal volum
 def weather(c):
     # The shipped weather: a light southerly on the usual launch, thermals of 2.5-4.5 m/s with bubbles of
     # 50-150 m at full size, the cloud base 2,500 m over the floor. The climbs give a circling glider
-    # 1.5-2.7 m/s net and a good day about 20 minutes from low over the valley to cloud base.
+    # 1.5-2.7 m/s net and a good day 20-30 minutes from low over the valley to cloud base.
     c.update({"windParticles": True, "thermal_VerticalVelocityMin": 2.5, "thermal_VerticalVelocityMax": 4.5,
               "thermal_WindSpeedRatio": 1, "cloudBaseHight": CLOUD_BASE, "thermalScale_Min": 50,
               "thermalScale_Max": 150, "thermalTimeToSpawn_Min": 30, "showThermalSpawners": False,
@@ -465,19 +470,23 @@ def wind_area():
     # so a holder left behind whichever way the glider flies is removed when an edge passes over it.
     half = WIND_AREA_HALF
     ground = []
-    for i in range(WIND_LANES):
-        x = -half * 0.6 + 2 * half * 0.6 * i / (WIND_LANES - 1)  # bubbles clear of the side killers
-        ground.append({"name": "Lane%d" % i, "position": [round(x, 1), 0, -half + 60], "children": [
-            {"name": "Spawner", "layer": WIND_LAYER, "components": [
-                {"type": "SphereCollider", "isTrigger": True, "radius": 45},
-                {"type": "WindBubbleSpawner", "windHolderTemplate": "windHolder", "rayCastGround_Script": "../Ray",
-                 "hightOffSet": 25, "framesToCount": 10}]},
-            # Above every summit, so its downward ray always finds the ground under the lane.
-            {"name": "Ray", "position": [0, 4000, 0], "components": [{"type": "RayCastGround", "mask": GROUND_ONLY}]},
-        ]})
+    # Rows upwind of the glider and ahead of it: one flying downwind outruns the holders from upwind, and
+    # the row ahead fills the gap it leaves (holders streaming past keep that row's spawners blocked).
+    for r, z in enumerate([-half + 60, GROUND_ROW_AHEAD]):
+        for i in range(WIND_LANES):
+            x = -half * 0.6 + 2 * half * 0.6 * i / (WIND_LANES - 1)  # bubbles clear of the side killers
+            ground.append({"name": "Lane%d" % (r * WIND_LANES + i), "position": [round(x, 1), 0, z], "children": [
+                {"name": "Spawner", "layer": WIND_LAYER, "components": [
+                    {"type": "SphereCollider", "isTrigger": True, "radius": 45},
+                    {"type": "WindBubbleSpawner", "windHolderTemplate": "windHolder",
+                     "rayCastGround_Script": "../Ray", "hightOffSet": 25, "framesToCount": 10}]},
+                # Above every summit, so its downward ray always finds the ground under the lane.
+                {"name": "Ray", "position": [0, 4000, 0],
+                 "components": [{"type": "RayCastGround", "mask": GROUND_ONLY}]},
+            ]})
     children = [{"name": "Ground", "children": ground}, wind_aloft()]
     # Tall enough for holders made at any height a glider reaches, cloud base and beyond.
-    walls = [("KillerDownwind", [0, 3000, half], [2 * half + 400, 10000, 200]),
+    walls = [("KillerDownwind", [0, 3000, KILLER_DOWNWIND], [2 * half + 400, 10000, 200]),
              ("KillerUpwind", [0, 3000, -half - 100], [2 * half + 400, 10000, 100]),
              ("KillerLeft", [-half - 100, 3000, 0], [200, 10000, 2 * half + 400]),
              ("KillerRight", [half + 100, 3000, 0], [200, 10000, 2 * half + 400])]

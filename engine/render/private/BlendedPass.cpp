@@ -9,12 +9,12 @@ Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
 void drawBlendedPass(RenderResources& res, const DrawList& list, RenderStats& stats) {
   // ---- see-through meshes, far to near, without writing depth so the ones behind still show
   if (!list.blendedMeshes.empty()) {
-    setFrameUniforms(res.lit, list);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
     glEnable(GL_CULL_FACE);
-    for (const DrawList::Mesh& m : list.blendedMeshes) drawLitMesh(res, m, stats);
+    // Without the shadow map: the variants that sample it draw opaque surfaces only.
+    drawLitMeshes(res, list, list.blendedMeshes, 0u, stats);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
   }

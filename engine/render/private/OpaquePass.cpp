@@ -21,30 +21,44 @@ void setFrameUniforms(GlProgram& p, const DrawList& list) {
   p.set("uFogColor", rgb(list.fogColor));
   p.set("uFogRange", list.fog);
   p.set("uFogCurve", list.fogCurve);
-  p.set("uShadowOn", list.shadows ? 1 : 0);
   p.set("uShadowMat", list.shadowMatrix);
   p.set("uShadowMap", 1);
   p.set("uTex", 0);
 }
 
-void drawLitMesh(RenderResources& res, const DrawList::Mesh& m, RenderStats& stats) {
-  GpuMesh& g = res.meshFor(m.mesh, m.version);
-  res.lit.set("uModel", m.model);
-  res.lit.set("uNormalMat", glm::transpose(glm::inverse(glm::mat3(m.model))));
-  res.lit.set("uColor", rgba(m.color));
-  res.lit.set("uUseVertexColor", m.vertexColor ? 1.0f : 0.0f);
-  if (m.doubleSided) glDisable(GL_CULL_FACE);
-  if (m.depthOffset > 0) {
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(-1, -m.depthOffset);
+void drawLitMeshes(RenderResources& res, const DrawList& list, const std::vector<DrawList::Mesh>& meshes,
+                   unsigned shadows, RenderStats& stats) {
+  uint64_t prepared = 0;  // variants whose frame uniforms are set, one bit each
+  unsigned current = ~0u;
+  for (const DrawList::Mesh& m : meshes) {
+    unsigned variant = shadows | (m.doubleSided ? kLitTwoSided : 0u);
+    GlProgram& p = res.lit(variant);
+    if (variant != current) {
+      if (!(prepared & (uint64_t{1} << variant))) {
+        setFrameUniforms(p, list);
+        prepared |= uint64_t{1} << variant;
+      }
+      p.use();
+      current = variant;
+    }
+    GpuMesh& g = res.meshFor(m.mesh, m.version);
+    p.set("uModel", m.model);
+    p.set("uNormalMat", glm::transpose(glm::inverse(glm::mat3(m.model))));
+    p.set("uColor", rgba(m.color));
+    p.set("uUseVertexColor", m.vertexColor ? 1.0f : 0.0f);
+    if (m.doubleSided) glDisable(GL_CULL_FACE);
+    if (m.depthOffset > 0) {
+      glEnable(GL_POLYGON_OFFSET_FILL);
+      glPolygonOffset(-1, -m.depthOffset);
+    }
+    glBindVertexArray(g.vao);
+    glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+    if (m.depthOffset > 0) glDisable(GL_POLYGON_OFFSET_FILL);
+    if (m.doubleSided) glEnable(GL_CULL_FACE);
+    ++stats.drawCalls;
+    ++stats.meshes;
+    stats.triangles += g.triangles();
   }
-  glBindVertexArray(g.vao);
-  glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-  if (m.depthOffset > 0) glDisable(GL_POLYGON_OFFSET_FILL);
-  if (m.doubleSided) glEnable(GL_CULL_FACE);
-  ++stats.drawCalls;
-  ++stats.meshes;
-  stats.triangles += g.triangles();
 }
 
 void drawInstanced(RenderResources& res, GpuMesh& g, const std::vector<TreeInstance>& list, RenderStats& stats) {
@@ -74,19 +88,36 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, res.impostorTex);
 
+  const unsigned shadows = list.shadows ? kLitShadows : 0u;
+
   // ---- meshes first: the glider and what stands near it hide terrain from the depth test, then terrain
   // near to far (a software rasteriser skips shading what the depth test rejects)
-  setFrameUniforms(res.lit, list);
-  for (const DrawList::Mesh& m : list.opaqueMeshes) drawLitMesh(res, m, stats);
+  drawLitMeshes(res, list, list.opaqueMeshes, shadows, stats);
 
-  // ---- terrain
+  // ---- terrain, each chunk with the variant its pixels need
+  uint64_t prepared = 0;  // variants whose frame uniforms are set, one bit each
   for (const DrawList::Terrain& t : list.terrains) {
-    res.lit.set("uModel", glm::translate(Mat4(1), t.origin));
-    res.lit.set("uNormalMat", glm::mat3(1));
-    res.lit.set("uColor", Vec4(1));
-    res.lit.set("uUseVertexColor", 1.0f);
-    res.lit.set("uDetail", t.detail);
-    for (const TerrainChunk& c : t.chunks) {
+    unsigned current = ~0u;
+    for (size_t k = 0; k < t.chunks.size(); ++k) {
+      uint8_t bits = k < t.shading.size() ? t.shading[k] : 0;
+      unsigned variant = ((bits & DrawList::Terrain::kShadowed) ? kLitShadows : 0u) |
+                         ((bits & DrawList::Terrain::kDetailFar) ? kLitDetailFar : 0u) |
+                         ((bits & DrawList::Terrain::kDetailNear) ? kLitDetailFar | kLitDetailNear : 0u);
+      if (variant != current) {
+        GlProgram& p = res.lit(variant);
+        if (!(prepared & (uint64_t{1} << variant))) {
+          setFrameUniforms(p, list);
+          prepared |= uint64_t{1} << variant;
+        }
+        p.use();
+        p.set("uModel", glm::translate(Mat4(1), t.origin));
+        p.set("uNormalMat", glm::mat3(1));
+        p.set("uColor", Vec4(1));
+        p.set("uUseVertexColor", 1.0f);
+        p.set("uDetail", t.detail);
+        current = variant;
+      }
+      const TerrainChunk& c = t.chunks[k];
       GpuMesh& g = res.chunkFor(t, c);
       glBindVertexArray(g.vao);
       glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
@@ -96,21 +127,21 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
     }
   }
 
-  res.lit.set("uDetail", 0.0f);  // the see-through meshes drawn later with this program have no pattern
-
   // ---- trees: meshes near, impostors far
-  setFrameUniforms(res.litInstanced, list);
+  GlProgram& trees = res.lit(kLitInstanced | shadows);
+  setFrameUniforms(trees, list);
   for (const DrawList::Trees& b : list.trees) {
-    res.litInstanced.set("uColor", rgba(b.color));
-    res.litInstanced.set("uUseVertexColor", b.vertexColor ? 1.0f : 0.0f);
+    trees.set("uColor", rgba(b.color));
+    trees.set("uUseVertexColor", b.vertexColor ? 1.0f : 0.0f);
     drawInstanced(res, res.meshFor(b.mesh, 0), b.near, stats);
     stats.treeMeshes += b.near.size();
   }
-  setFrameUniforms(res.impostor, list);
+  GlProgram& impostors = res.lit(kLitInstanced | kLitImpostor | shadows);
+  setFrameUniforms(impostors, list);
   glDisable(GL_CULL_FACE);
   for (const DrawList::Trees& b : list.trees) {
-    res.impostor.set("uColor", rgba(b.color));
-    res.impostor.set("uUseVertexColor", 0.0f);
+    impostors.set("uColor", rgba(b.color));
+    impostors.set("uUseVertexColor", 0.0f);
     if (!b.far.empty()) drawInstanced(res, res.impostorFor(b.mesh, 0), b.far, stats);
     stats.treeImpostors += b.far.size();
   }

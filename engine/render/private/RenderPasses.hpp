@@ -17,7 +17,9 @@ void drawBlendedPass(RenderResources& res, const DrawList& list, RenderStats& st
 
 // Shared by the lit passes.
 void setFrameUniforms(GlProgram& p, const DrawList& list);
-void drawLitMesh(RenderResources& res, const DrawList::Mesh& m, RenderStats& stats);  // with `res.lit` in use
+// Meshes with the lit program's mesh variants, `shadows` (0 or kLitShadows) added.
+void drawLitMeshes(RenderResources& res, const DrawList& list, const std::vector<DrawList::Mesh>& meshes,
+                   unsigned shadows, RenderStats& stats);
 void drawInstanced(RenderResources& res, GpuMesh& g, const std::vector<TreeInstance>& list, RenderStats& stats);
 
 }  // namespace zl

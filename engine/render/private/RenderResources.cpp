@@ -13,9 +13,20 @@ constexpr uint64_t kKeepFrames = 600;
 }  // namespace
 
 RenderResources::RenderResources() {
-  lit.build("lit.vert", "lit.frag", "");
-  litInstanced.build("lit.vert", "lit.frag", "#define INSTANCED\n");
-  impostor.build("lit.vert", "lit.frag", "#define INSTANCED\n#define IMPOSTOR\n");
+  for (unsigned v : {0u, 1u * kLitTwoSided, 1u * kLitInstanced, 1u * kLitInstanced | kLitImpostor, 1u * kLitDetailFar,
+                     1u * kLitDetailFar | kLitDetailNear}) {
+    for (unsigned shadows : {0u, unsigned(kLitShadows)}) {
+      std::string defines;
+      unsigned all = v | shadows;
+      if (all & kLitInstanced) defines += "#define INSTANCED\n";
+      if (all & kLitImpostor) defines += "#define IMPOSTOR\n";
+      if (all & kLitShadows) defines += "#define SHADOWS\n";
+      if (all & kLitDetailFar) defines += "#define DETAIL_FAR\n";
+      if (all & kLitDetailNear) defines += "#define DETAIL_NEAR\n";
+      if (all & kLitTwoSided) defines += "#define TWO_SIDED\n";
+      lit_[all].build("lit.vert", "lit.frag", defines);
+    }
+  }
   sky.build("sky.vert", "sky.frag", "");
   billboard.build("billboard.vert", "billboard.frag", "");
   shadow.build("shadow.vert", "shadow.frag", "");
@@ -65,8 +76,8 @@ RenderResources::~RenderResources() {
   }
   clearTerrains();
   destroyTargets();
-  for (GlProgram* p : {&lit, &litInstanced, &impostor, &sky, &billboard, &shadow, &shadowInstanced, &lines})
-    p->destroy();
+  for (auto& [v, p] : lit_) p.destroy();
+  for (GlProgram* p : {&sky, &billboard, &shadow, &shadowInstanced, &lines}) p->destroy();
   glDeleteBuffers(1, &linesVbo);
   glDeleteVertexArrays(1, &linesVao);
   GLuint bufs[3] = {instanceVbo, billboardQuadVbo, billboardVbo};
@@ -77,6 +88,12 @@ RenderResources::~RenderResources() {
   for (GLuint t : texs)
     if (t) glDeleteTextures(1, &t);
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+}
+
+GlProgram& RenderResources::lit(unsigned variant) {
+  auto it = lit_.find(variant);
+  if (it == lit_.end()) throw std::logic_error("renderer: no lit variant " + std::to_string(variant));
+  return it->second;
 }
 
 GpuMesh& RenderResources::meshFor(const std::shared_ptr<const MeshData>& m, uint64_t version) {
@@ -160,11 +177,16 @@ void RenderResources::destroyTargets() {
   sceneSamples = -1;
 }
 
-void RenderResources::ensureShadow(int size) {
-  if (shadowSize == size) return;
+void RenderResources::ensureShadow(int size, bool soft) {
+  if (shadowSize == size && shadowSoft == soft) return;
   if (shadowTex) glDeleteTextures(1, &shadowTex);
   if (!shadowFbo) glGenFramebuffers(1, &shadowFbo);
   shadowTex = makeDepthTexture(size);
+  // A hard edge reads one texel instead of blending four: the software rasteriser pays for each.
+  GLint filter = soft ? GL_LINEAR : GL_NEAREST;
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+  shadowSoft = soft;
   glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
   glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
   glDrawBuffer(GL_NONE);

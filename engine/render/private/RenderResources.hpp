@@ -13,8 +13,19 @@
 
 namespace zl {
 
+// Variants of the lit program (lit.vert, lit.frag), combined as bits.
+enum LitVariant : unsigned {
+  kLitMesh = 0,
+  kLitInstanced = 1,
+  kLitImpostor = 2,     // with kLitInstanced
+  kLitShadows = 4,      // samples the shadow map
+  kLitDetailFar = 8,    // the ground's broad pattern
+  kLitDetailNear = 16,  // and its fine one (with kLitDetailFar)
+  kLitTwoSided = 32,    // back faces lit as their own side; every variant is below 64
+};
+
 struct RenderResources {
-  GlProgram lit, litInstanced, impostor, sky, billboard, shadow, shadowInstanced, lines;
+  GlProgram sky, billboard, shadow, shadowInstanced, lines;
   GLuint linesVao = 0, linesVbo = 0;
   GLuint instanceVbo = 0, billboardVao = 0, billboardQuadVbo = 0, billboardVbo = 0, emptyVao = 0;
   GLuint impostorTex = 0, dummyShadowTex = 0;
@@ -23,6 +34,7 @@ struct RenderResources {
   int sceneW = 0, sceneH = 0, sceneSamples = -1;
   GLuint shadowFbo = 0, shadowTex = 0;
   int shadowSize = 0;
+  bool shadowSoft = true;
   uint64_t frame = 0;  // the frame being drawn, for eviction
 
   RenderResources();  // builds the programs and buffers; throws std::runtime_error on a GL error
@@ -30,13 +42,16 @@ struct RenderResources {
   RenderResources(const RenderResources&) = delete;
   RenderResources& operator=(const RenderResources&) = delete;
 
+  // A variant of the lit program; every variant the passes use is built with the resources.
+  GlProgram& lit(unsigned variant);
+
   GpuMesh& meshFor(const std::shared_ptr<const MeshData>& m, uint64_t version);
   GpuMesh& impostorFor(const std::shared_ptr<const MeshData>& m, uint64_t version);  // after meshFor
   GpuMesh& chunkFor(const DrawList::Terrain& t, const TerrainChunk& c);
 
   void ensureTargets(int w, int h, int samples);
   void destroyTargets();
-  void ensureShadow(int size);
+  void ensureShadow(int size, bool soft);
   void evictUnused();  // what was not drawn in the last 600 frames
   void clearTerrains();
 
@@ -57,6 +72,7 @@ struct RenderResources {
     std::unordered_map<uint64_t, Chunk> chunks;
     void clear();
   };
+  std::unordered_map<unsigned, GlProgram> lit_;
   std::unordered_map<const MeshData*, MeshEntry> meshes_;
   std::unordered_map<const TerrainRenderer*, TerrainChunks> terrains_;
 };

@@ -4,7 +4,7 @@ namespace zl {
 
 void drawShadowPass(RenderResources& res, const DrawList& list, RenderStats& stats) {
   const int size = list.shadowSize;
-  res.ensureShadow(size);
+  res.ensureShadow(size, list.softShadows);
   glBindFramebuffer(GL_FRAMEBUFFER, res.shadowFbo);
   glViewport(0, 0, size, size);
   glClear(GL_DEPTH_BUFFER_BIT);

@@ -122,6 +122,46 @@ TEST(DrawList, TerrainChunksAreFinerNearTheViewerAndMeshWithoutAGpu) {
   EXPECT_EQ(three.terrains[2].renderer->object().name, "FarGround");
 }
 
+TEST(DrawList, TerrainChunksPayOnlyForTheShadingTheirDistanceShows) {
+  View v({5120, 20, 10});
+  Object* ground = v.world.createObject("Ground");
+  ground->addComponent<TerrainData>()->field = std::make_shared<HeightField>(257, 257, 10240, 10240);  // 40 m a cell
+  auto* terrain = ground->addComponent<TerrainRenderer>();
+  terrain->chunkCells = 16;  // chunks of 640 m
+  terrain->detailStrength = 1;
+  using T = DrawList::Terrain;
+  // The bits of the chunk under the camera and of the first chunks ahead past 900 m and past 5 km.
+  auto shading = [&](float ahead) {
+    const T& t = v.gather().terrains.at(0);
+    for (size_t k = 0; k < t.chunks.size(); ++k)
+      if (t.chunks[k].cx == 8 && t.chunks[k].min.z >= ahead) return static_cast<int>(t.shading.at(k));
+    ADD_FAILURE() << "no chunk " << ahead << " m ahead";
+    return -1;
+  };
+  const int everything = T::kShadowed | T::kDetailFar | T::kDetailNear;
+  struct Case {
+    int groundDetail;
+    bool shadows;
+    int underCamera, pastFineReach, pastBroadReach;
+  } cases[] = {
+      {2, true, everything, T::kDetailFar, 0},
+      {1, true, T::kShadowed | T::kDetailFar, T::kDetailFar, 0},
+      {0, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    v.asset.groundDetail = c.groundDetail;
+    v.asset.shadows = c.shadows;
+    EXPECT_EQ(shading(0), c.underCamera) << c.groundDetail;
+    EXPECT_EQ(shading(1000), c.pastFineReach) << c.groundDetail;
+    EXPECT_EQ(shading(5200), c.pastBroadReach) << c.groundDetail;
+  }
+  // A picture drawn at half resolution has no pattern at all (it would only shimmer).
+  v.asset.groundDetail = 2;
+  v.asset.shadows = true;
+  v.asset.resolutionScale = 0.5f;
+  EXPECT_EQ(shading(0), T::kShadowed);
+}
+
 TEST(DrawList, TreesAreMeshesNearImpostorsFarAndCastBehindTheCamera) {
   View v;
   auto* forest = v.world.createObject("Forest")->addComponent<InstancedMeshRenderer>();

@@ -63,6 +63,8 @@ TEST(QualitySettings, DesktopLevelsSpendOnLookNotOnMultisampling) {
     EXPECT_LE(lo.lodBias, hi.lodBias) << i;
     EXPECT_LE(lo.treeLodBias, hi.treeLodBias) << i;
     EXPECT_LE(lo.shadowDistance, hi.shadowDistance) << i;
+    EXPECT_LE(lo.groundDetail, hi.groundDetail) << i;
+    EXPECT_LE(lo.softShadows, hi.softShadows) << i;
     EXPECT_TRUE(lo.resolutionScale < hi.resolutionScale || lo.lodBias < hi.lodBias) << i;
   }
 }
