@@ -76,14 +76,12 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
   btTransform fromT = btTransform::getIdentity(), toT = btTransform::getIdentity();
   fromT.setOrigin(from);
   toT.setOrigin(to);
-  const btVector3 unit = (to - from).normalized();
-  const bool direct = impl_->bodies.forFewInLayers(
-      mask, kDirectRayObjects, from, unit, unit.dot(to - from), [&](btCollisionObject& co) {
-        if (cb.m_closestHitFraction == btScalar(0)) return;
-        btBroadphaseProxy* proxy = co.getBroadphaseHandle();
-        if (!proxy || !cb.needsCollision(proxy)) return;
-        btCollisionWorld::rayTestSingle(fromT, toT, &co, co.getCollisionShape(), co.getWorldTransform(), cb);
-      });
+  const bool direct = impl_->bodies.forFewInLayers(mask, kDirectRayObjects, from, to, [&](btCollisionObject& co) {
+    if (cb.m_closestHitFraction == btScalar(0)) return;
+    btBroadphaseProxy* proxy = co.getBroadphaseHandle();
+    if (!proxy || !cb.needsCollision(proxy)) return;
+    btCollisionWorld::rayTestSingle(fromT, toT, &co, co.getCollisionShape(), co.getWorldTransform(), cb);
+  });
   if (!direct) impl_->dyn.rayTest(from, to, cb);
   if (!cb.hasHit() || !cb.hitRec) return false;
   out.hit = true;

@@ -84,6 +84,7 @@ void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher, con
 namespace phys {
 
 bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+  if (p0->m_collisionFilterGroup & p1->m_collisionFilterGroup & kBodylessGroup) return false;  // the rule below
   auto* a = proxyOf(static_cast<btCollisionObject*>(p0->m_clientObject));
   auto* b = proxyOf(static_cast<btCollisionObject*>(p1->m_clientObject));
   if (!a || !b) return false;

@@ -70,37 +70,49 @@ void Transform::setLocalEulerAngles(Vec3 d) {
 }
 
 Quat Transform::rotation() const {
+  if (!parent_) return localRot_;
+  const uint64_t key = chainStamp();
+  if (key == rotationKey_) return rotationCache_;
   Quat q = localRot_;
   for (const Transform* p = parent_; p; p = p->parent_) q = p->localRot_ * q;
+  rotationKey_ = key;
+  rotationCache_ = q;
   return q;
 }
 
 void Transform::setRotation(Quat q) {
-  const uint64_t parentChain = parent_ ? parent_->chainStamp() : 0;
-  if (memo_.stamp == stamp_ && memo_.parentChain == parentChain && !memo_.byEuler && q == memo_.q) return;
+  const uint64_t parentChain = parent_ ? parent_->chainStamp() : 1;
+  if (!memo_.byEuler && memo_.parent == parent_ && memo_.parentChain == parentChain && sameBits(q, memo_.q)) {
+    setLocalRotationFromWorld(memo_.local);
+    return;
+  }
   const Quat in = q;
   q = glm::normalize(q);
   const Quat local = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
-  if (local != localRot_) {
-    localRot_ = local;
-    touch();
-  }
-  memo_ = {stamp_, parentChain, in, Vec3(0), false};
+  setLocalRotationFromWorld(local);
+  memo_ = {parent_, parentChain, in, Vec3(0), false, local};
 }
 
 Vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
 void Transform::setEulerAngles(Vec3 d) {
-  if (memo_.byEuler && memo_.stamp == stamp_ && d == memo_.euler &&
-      memo_.parentChain == (parent_ ? parent_->chainStamp() : 0))
+  if (memo_.byEuler && memo_.parent == parent_ && memo_.parentChain == (parent_ ? parent_->chainStamp() : 1) &&
+      sameBits(d, memo_.euler)) {
+    setLocalRotationFromWorld(memo_.local);
     return;
+  }
   setRotation(quatFromEuler(d));
   memo_.byEuler = true;
   memo_.euler = d;
 }
 
 Vec3 Transform::position() const {
+  if (!parent_) return localPos_;
+  const uint64_t key = chainStamp();
+  if (key == positionKey_) return positionCache_;
   Vec3 p = localPos_;
   for (const Transform* t = parent_; t; t = t->parent_) p = t->localRot_ * (t->localScale_ * p) + t->localPos_;
+  positionKey_ = key;
+  positionCache_ = p;
   return p;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Position, rotation and scale of an object relative to its parent, with world-space views.
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -94,15 +95,31 @@ class Transform {
   Vec3 localScale_{1, 1, 1};
   uint64_t stamp_ = nextStamp();
   uint64_t parentStamp_ = stamp_;  // taken anew when the parent changes
-  // The last world rotation set (and the angles it came from), with this transform's stamp and its
-  // parent's chain stamp then: setting it again while neither changed would give the same local rotation,
-  // so it is skipped (components set the same heading every frame).
+  // World position and rotation as last computed, with the chain stamp they were computed at: reading
+  // them again while nothing in the chain changed returns the same values without the walk up.
+  mutable uint64_t positionKey_ = 0, rotationKey_ = 0;
+  mutable Vec3 positionCache_{0, 0, 0};
+  mutable Quat rotationCache_{1, 0, 0, 0};
+  // The last world rotation set (or the angles it came from), the parent and the parent's chain stamp
+  // then, and the local rotation it gave: the same input under the same unchanged parent gives the same
+  // local rotation without the maths (components set the same heading every frame while they move).
   struct RotationMemo {
-    uint64_t stamp = 0, parentChain = 0;
+    const Transform* parent = nullptr;
+    uint64_t parentChain = 0;  // 0: nothing remembered
     Quat q{1, 0, 0, 0};
     Vec3 euler{0, 0, 0};
     bool byEuler = false;
+    Quat local{1, 0, 0, 0};
   } memo_;
+  void setLocalRotationFromWorld(Quat local) {
+    if (sameBits(local, localRot_)) return;  // bit for bit: a zero's sign is kept as set
+    localRot_ = local;
+    touch();
+  }
+  template <class T>
+  static bool sameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
 };
 
 }  // namespace zl

@@ -40,6 +40,7 @@ Object* World::createObject(std::string name, Object* parent) {
 
 void World::componentAdded(Component& c) {
   components_.push_back(&c);
+  ++componentsVersion_;
   if (batch_ == 0) refreshComponent(c);
 }
 
@@ -189,6 +190,7 @@ void World::processDestroyed() {
       auto it = std::find(components_.begin(), components_.end(), c);
       if (it != components_.end()) *it = nullptr;
       compactComponents_ = true;
+      ++componentsVersion_;
       starts_.erase(std::remove(starts_.begin(), starts_.end(), c), starts_.end());
       auto& list = c->object_->components_;
       list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
@@ -214,6 +216,7 @@ void World::processDestroyed() {
     components_.erase(
         std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c && c->destroyed_; }),
         components_.end());
+    ++componentsVersion_;
     std::vector<Object*> sorted(objs.begin(), objs.end());
     std::sort(sorted.begin(), sorted.end());
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
@@ -265,6 +268,7 @@ void World::loadSceneNow(const std::string& name) {
 
 void World::discard(Object* o) {
   removeObject(o);
+  ++componentsVersion_;
   components_.erase(
       std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c && c->destroyed_; }),
       components_.end());
@@ -354,12 +358,19 @@ void World::runStarts() {
 }
 
 template <class Fn>
-void World::pass(unsigned char idleBit, Fn fn) {
-  size_t n = components_.size();  // components added during the pass start next time
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (c && c->started_ && c->enabledCalled_ && !c->destroyed_ && !(c->idle_ & idleBit)) fn(c);
+void World::pass(int which, Fn fn) {
+  // The pass's list: every component in creation order, less those whose class is known to have no such
+  // call; made again only when components came or went. Components added during the pass start next time.
+  const unsigned char idleBit = static_cast<unsigned char>(1u << which);
+  PassList& list = passLists_[which];
+  if (list.version != componentsVersion_) {
+    list.version = componentsVersion_;
+    list.components.clear();
+    for (Component* c : components_)
+      if (c && !(c->idle_ & idleBit)) list.components.push_back(c);
   }
+  for (Component* c : list.components)
+    if (c->started_ && c->enabledCalled_ && !c->destroyed_ && !(c->idle_ & idleBit)) fn(c);
 }
 
 void World::frame(double realDt) {
@@ -380,7 +391,7 @@ void World::frame(double realDt) {
     time.deltaTime = clock.fixedStep;
     time.fixedTime += clock.fixedStep;
     runStarts();
-    pass(Component::kIdleFixedUpdate, [](Component* c) { c->onFixedUpdate(); });
+    pass(0, [](Component* c) { c->onFixedUpdate(); });
     for (WorldSystem* s : systems_) s->physicsStep(*this, clock.fixedStep);
     time.inFixedStep = false;
   }
@@ -388,12 +399,12 @@ void World::frame(double realDt) {
   time.time += dt;
   // (5) frame calls
   runStarts();
-  pass(Component::kIdleUpdate, [](Component* c) { c->onUpdate(); });
+  pass(1, [](Component* c) { c->onUpdate(); });
   // (6) waiting tasks and timers
   scheduler.runFrameTasks(time.time, dt);
   scheduler.runTimers(time.time);
   // (7) after-frame calls
-  pass(Component::kIdleLateUpdate, [](Component* c) { c->onLateUpdate(); });
+  pass(2, [](Component* c) { c->onLateUpdate(); });
   // (8) rendering
   for (WorldSystem* s : systems_) s->render(*this);
   // (9) end of frame

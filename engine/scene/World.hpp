@@ -141,7 +141,7 @@ class World {
  private:
   void runStarts();
   template <class Fn>
-  void pass(unsigned char idleBit, Fn fn);
+  void pass(int which, Fn fn);  // 0 physics-step calls, 1 frame calls, 2 after-frame calls
   void processDestroyed();
   void advanceLoads();
   void removeObject(Object* o);
@@ -167,6 +167,12 @@ class World {
   uint64_t nextId_ = 1;
   int batch_ = 0;
   bool compactComponents_ = false;
+  uint64_t componentsVersion_ = 0;  // changes whenever components_ does
+  struct PassList {
+    uint64_t version = ~uint64_t(0);
+    std::vector<Component*> components;
+  };
+  PassList passLists_[3];
 };
 
 }  // namespace zl

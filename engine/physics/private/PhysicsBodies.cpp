@@ -347,7 +347,8 @@ void Bodies::place(ColliderRec& r) {
   r.lastRot = o.transform().rotation();
   co.setWorldTransform(toBt(r.lastPos, r.lastRot) * r.offset);
   co.setInterpolationWorldTransform(co.getWorldTransform());
-  dyn_.addCollisionObject(&co, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+  dyn_.addCollisionObject(&co, btBroadphaseProxy::DefaultFilter | (r.body ? 0 : kBodylessGroup),
+                          btBroadphaseProxy::AllFilter);
   if (r.body) {
     co.forceActivationState(DISABLE_DEACTIVATION);
     r.body->triggers.push_back(&r);

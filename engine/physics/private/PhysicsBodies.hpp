@@ -46,12 +46,11 @@ class Bodies {
   void refreshFresh();
 
   // Rays: calls fn(collision object) for every collision object whose object's layer (as it is now) is
-  // in `mask` and whose bounds the ray from `from` along unit `dir` meets within `length`, and returns
+  // in `mask` and whose bounds the ray from `from` to `to` meets, and returns
   // true, when the mask selects at most `limit` objects; false (and no call) when it selects more. A ray
   // over so few objects tests them one by one instead of walking the broadphase's tree.
   template <class Fn>
-  bool forFewInLayers(LayerMask mask, size_t limit, const btVector3& from, const btVector3& dir, btScalar length,
-                      Fn fn);
+  bool forFewInLayers(LayerMask mask, size_t limit, const btVector3& from, const btVector3& to, Fn fn);
   void rayIndexAllBounds();  // after Bullet's proxies were made anew (a layer matrix change)
 
   void clear();  // the world going away: every object out of Bullet, the components unlinked
@@ -114,20 +113,29 @@ class Bodies {
 };
 
 template <class Fn>
-bool Bodies::forFewInLayers(LayerMask mask, size_t limit, const btVector3& from, const btVector3& dir, btScalar length,
-                            Fn fn) {
+bool Bodies::forFewInLayers(LayerMask mask, size_t limit, const btVector3& from, const btVector3& to, Fn fn) {
   if (ObjectLayer::changes() != rayLayerChanges_) rayIndexRelayer();
   size_t n = 0;
   for (int l = 0; l < 32; ++l)
     if (mask.contains(l)) n += rayIndex_[l].size();
   if (n > limit) return false;
   // The broadphase's own ray-bounds test (btDbvt::rayTest), on the tight bounds rather than its fattened ones.
+  const btVector3 dir = (to - from).normalized();
+  const btScalar length = dir.dot(to - from);
   btVector3 inv;
   unsigned signs[3];
   for (int i = 0; i < 3; ++i) {
     inv[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
     signs[i] = inv[i] < 0;
   }
+  // Bounds beside the ray's own box cannot meet it: most ground rays are short in x and z.
+  btVector3 lo = from, hi = from;
+  lo.setMin(to);
+  hi.setMax(to);
+  auto apart = [&](const btVector3* b) {
+    return b[0].x() > hi.x() || b[1].x() < lo.x() || b[0].z() > hi.z() || b[1].z() < lo.z() || b[0].y() > hi.y() ||
+           b[1].y() < lo.y();
+  };
   for (int l = 0; l < 32; ++l) {
     if (!mask.contains(l)) continue;
     for (const RayEntry& e : rayIndex_[l]) {
@@ -137,7 +145,7 @@ bool Bodies::forFewInLayers(LayerMask mask, size_t limit, const btVector3& from,
         if (!bp) continue;
         const btVector3 b[2] = {bp->m_aabbMin, bp->m_aabbMax};
         if (!btRayAabb2(from, inv, signs, b, tmin, 0, length)) continue;
-      } else if (!btRayAabb2(from, inv, signs, e.bounds, tmin, 0, length)) {
+      } else if (apart(e.bounds) || !btRayAabb2(from, inv, signs, e.bounds, tmin, 0, length)) {
         continue;
       }
       fn(*e.co);

@@ -111,6 +111,11 @@ struct JointRec {
   bool rebuild = false;  // setAxis asked for new frames
 };
 
+// A bit of the broadphase filter group on the collision objects of colliders without a body: two of them
+// never make a pair, which the pair filter can tell from the broadphase proxies alone (Bullet's own use of
+// the groups is replaced by that filter and our ray callback).
+inline constexpr int kBodylessGroup = 1 << 20;
+
 // What Bullet's user pointer on a collision object points at.
 inline Proxy* proxyOf(const btCollisionObject* o) { return o ? static_cast<Proxy*>(o->getUserPointer()) : nullptr; }
 

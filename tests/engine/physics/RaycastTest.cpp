@@ -185,3 +185,49 @@ TEST(RaysWithoutPhysics, ConvenienceCallMissesWithoutAPhysicsWorld) {
   EXPECT_FALSE(Physics::raycast(w, {0, 0, 0}, {0, -1, 0}, 10, hit));
   EXPECT_FALSE(hit.hit);
 }
+
+TEST_F(Rays, LayersFewAndManySeeTheSame) {
+  // A mask that selects few objects has them tested one by one, one that selects many walks the broadphase:
+  // both must find the same, and follow layers, moves and removals between steps.
+  Object* t = slope();  // 22.5 m at the origin, layer 9
+  std::vector<Object*> crates;
+  for (int i = 0; i < 130; ++i) {  // a row of crates on layer 3, more than a ray tests one by one
+    Object* c = make("Crate" + std::to_string(i), {float(i % 13) * 3 - 18, 40, float(i / 13) * 3 - 15});
+    box(c, {1, 1, 1});
+    c->layer = 3;
+    crates.push_back(c);
+  }
+  const LayerMask terrainOnly{1u << kTerrainLayer}, crates3{1u << 3}, layer5{1u << 5};
+  RaycastHit hit;
+  for (int round = 0; round < 2; ++round) {  // before and after a step
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(physics.raycast({0.2f, 100, 0.2f}, {0, -1, 0}, 1000, hit, terrainOnly));
+    EXPECT_EQ(hit.object, t);
+    ASSERT_TRUE(physics.raycast({0, 100, 0}, {0, -1, 0}, 1000, hit, crates3));
+    EXPECT_EQ(hit.object->name, "Crate71");
+    EXPECT_NEAR(hit.distance, 59.5f, 1e-3f);
+    EXPECT_FALSE(physics.raycast({0, 100, 0}, {0, -1, 0}, 1000, hit, layer5));
+    frames(2);
+  }
+  // One crate moves to layer 5, between steps: a few-object mask sees it at once, the crowded one no more.
+  crates[71]->layer = 5;
+  ASSERT_TRUE(physics.raycast({0, 100, 0}, {0, -1, 0}, 1000, hit, layer5));
+  EXPECT_EQ(hit.object, crates[71]);
+  EXPECT_FALSE(physics.raycast({0, 100, 0}, {0, -1, 0}, 1000, hit, crates3));
+  // The terrain leaves the terrain layer, and comes back; a moved crate is found where it went.
+  t->layer = 4;
+  EXPECT_FALSE(physics.raycast({0.2f, 100, 0.2f}, {0, -1, 0}, 1000, hit, terrainOnly));
+  t->layer = kTerrainLayer;
+  EXPECT_TRUE(physics.raycast({0.2f, 100, 0.2f}, {0, -1, 0}, 1000, hit, terrainOnly));
+  crates[71]->transform().setPosition({30, 40, 30});
+  frames(1);
+  EXPECT_FALSE(physics.raycast({0, 100, 0}, {0, -1, 0}, 1000, hit, layer5));
+  ASSERT_TRUE(physics.raycast({30, 100, 30}, {0, -1, 0}, 1000, hit, layer5));
+  EXPECT_EQ(hit.object, crates[71]);
+  // A crate switched off leaves both ways of looking.
+  crates[71]->setActive(false);
+  EXPECT_FALSE(physics.raycast({30, 100, 30}, {0, -1, 0}, 1000, hit, layer5));
+  crates[72]->setActive(false);
+  ASSERT_TRUE(physics.raycast({3, 100, 0}, {0, -1, 0}, 1000, hit, LayerMask{(1u << 3) | (1u << kTerrainLayer)}));
+  EXPECT_EQ(hit.object, t);
+}

@@ -27,6 +27,45 @@ TEST(Objects, TransformsConvertThroughParents) {
   EXPECT_NEAR(c->transform().localEulerAngles().x, 350, 1e-3);
 }
 
+TEST(Objects, WorldValuesFollowEveryChangeUpTheChain) {
+  // World position and rotation are kept between reads, and a repeated world rotation is skipped: each
+  // must still see a change anywhere above it (grandparent moved, turned or scaled, a new parent, a
+  // parent destroyed), and a value set again must leave the object exactly as it was.
+  World world;
+  Object* g = world.createObject("g");
+  Object* p = world.createObject("p", g);
+  Object* c = world.createObject("c", p);
+  p->transform().setLocalPosition({0, 0, 5});
+  c->transform().setLocalPosition({1, 0, 0});
+  auto near = [](Vec3 a, Vec3 b) { return glm::length(a - b) < 1e-4f; };
+  EXPECT_TRUE(near(c->transform().position(), {1, 0, 5}));
+  g->transform().setPosition({10, 0, 0});
+  EXPECT_TRUE(near(c->transform().position(), {11, 0, 5}));
+  g->transform().setEulerAngles({0, 90, 0});  // +z turns to +x
+  EXPECT_TRUE(near(c->transform().position(), {15, 0, -1}));
+  EXPECT_TRUE(near(c->transform().forward(), {1, 0, 0}));
+  g->transform().setLocalScale({2, 2, 2});
+  EXPECT_TRUE(near(c->transform().position(), {20, 0, -2}));
+  // The same world heading under a turned parent, twice: no drift, and a changed parent still counts.
+  c->transform().setEulerAngles({0, 30, 0});
+  const Quat once = c->transform().localRotation();
+  const uint64_t stamp = c->transform().stamp();
+  c->transform().setEulerAngles({0, 30, 0});
+  EXPECT_EQ(c->transform().localRotation(), once);
+  EXPECT_EQ(c->transform().stamp(), stamp);  // nothing changed, so no new stamp
+  g->transform().setEulerAngles({0, 0, 0});
+  c->transform().setEulerAngles({0, 30, 0});
+  EXPECT_NEAR(c->transform().eulerAngles().y, 30, 1e-3);
+  EXPECT_NEAR(c->transform().localEulerAngles().y, 30, 1e-3);
+  Object* other = world.createObject("other");
+  other->transform().setPosition({0, 100, 0});
+  c->transform().setParent(&other->transform(), false);
+  EXPECT_TRUE(near(c->transform().position(), {1, 100, 0}));  // local (1, 0, 0), no more scaled by 2
+  world.destroy(other);
+  world.frame(1.0 / 60);  // removed at the end of the frame; the child is left at the top
+  EXPECT_TRUE(near(c->transform().position(), c->transform().localPosition()));
+}
+
 TEST(Objects, RotateInOwnAndWorldSpaceAndLookAt) {
   World world;
   Object* o = world.createObject("o");
