@@ -205,14 +205,17 @@ void WorldGenerator::build() {
       forest->setTag("Terrain");
       forest->layer = treeLayer;
       Vec3 origin = tileCenter(p, tx, tz);
-      auto proxies = std::make_shared<MeshData>();
-      proxies->positions.reserve(mine.size() * 9);
-      proxies->indices.reserve(mine.size() * 42);
-      for (const TreeInstance* t : mine) appendTreeProxy(*proxies, t->position - origin, t->height, t->radius, t->yaw);
-      auto* collider = forest->addComponent<MeshCollider>();
-      collider->mesh = proxies;
-      // The triangles' search tree is built now, while the scene loads, not on the first ray cast in flight.
-      collider->refresh();
+      if (treeColliders) {
+        auto proxies = std::make_shared<MeshData>();
+        proxies->positions.reserve(mine.size() * 9);
+        proxies->indices.reserve(mine.size() * 42);
+        for (const TreeInstance* t : mine)
+          appendTreeProxy(*proxies, t->position - origin, t->height, t->radius, t->yaw);
+        auto* collider = forest->addComponent<MeshCollider>();
+        collider->mesh = proxies;
+        // The triangles' search tree is built now, while the scene loads, not on the first ray cast in flight.
+        collider->refresh();
+      }
       if (drawn) {
         auto* r = forest->addComponent<InstancedMeshRenderer>();
         r->mesh = "tree";
@@ -277,6 +280,7 @@ void WorldGenerator::reflect(TypeBuilder<WorldGenerator>& t) {
       .field("buildRenderers", &WorldGenerator::buildRenderers)
       .field("tileSwitches", &WorldGenerator::tileSwitches)
       .field("treeGrowers", &WorldGenerator::treeGrowers)
+      .field("treeColliders", &WorldGenerator::treeColliders)
       .field("treeDistanceToRender", &WorldGenerator::treeDistanceToRender)
       .field("treeDistanceToStopGrowing", &WorldGenerator::treeDistanceToStopGrowing)
       .field("launchSitePosition", &WorldGenerator::launchSitePosition)
