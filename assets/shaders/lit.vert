@@ -26,6 +26,7 @@ uniform vec3 uCameraPos;
 uniform vec3 uFogColor;
 uniform vec2 uFogRange;   // start, end; end <= start: no fog
 uniform float uFogCurve;  // 0: linear with distance; 1: cubic, a haze clear near and thick far out
+uniform vec4 uClip;       // a plane that cuts a draw in two (used while GL_CLIP_DISTANCE0 is on)
 
 #if defined(SHADOWS) || defined(DETAIL_FAR)
 #define PER_PIXEL
@@ -101,5 +102,6 @@ void main() {
 #ifdef DETAIL_FAR
   vGround = vec3(world.xz, dist);
 #endif
+  gl_ClipDistance[0] = dot(uClip.xyz, world) + uClip.w;
   gl_Position = uViewProj * vec4(world, 1.0);
 }

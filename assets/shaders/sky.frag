@@ -1,7 +1,6 @@
 // Sky gradient from the horizon to the zenith, a darker band below the horizon, distant mountain ranges
 // painted all round, and the sun.
-in vec2 vNdc;
-uniform mat4 uInvViewProj;  // rotation-only view and projection, inverted
+in vec3 vRay;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
 uniform vec3 uBelow;
@@ -54,8 +53,7 @@ vec3 range(vec3 c, vec3 ray, float height, float dist, float seed, float hazeTop
 }
 
 void main() {
-  vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-  vec3 ray = normalize(far.xyz / far.w);
+  vec3 ray = normalize(vRay);
   float up = ray.y;
   // Powers by squaring: the software rasteriser shades every sky pixel, and pow() costs there.
   vec3 c = up >= 0.0 ? mix(uHorizon, uTop, sqrt(up))

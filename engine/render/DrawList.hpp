@@ -55,6 +55,10 @@ struct DrawList {
   bool shadows = false;
   int shadowSize = 0;  // texels a side
   bool softShadows = true;
+  // How far ahead of the camera (along its forward axis) anything can lie inside the shadow map: terrain
+  // beyond it is drawn without looking the map up.
+  float shadowReach = 0;
+  Vec3 cameraForward{0, 0, 1};
   Mat4 shadowMatrix{1};
 
   struct Mesh {
@@ -85,9 +89,10 @@ struct DrawList {
     uint64_t generation = 0;  // changes when the field, its version, the chunk size or the style change
     Vec3 origin{0};
     std::vector<TerrainChunk> chunks;  // in view, each at its level of detail, near to far
-    // Per chunk, what its pixels pay for: bits of kShadowed, kDetailFar, kDetailNear.
+    // Per chunk, what its pixels pay for: bits of kShadowed, kDetailFar, kDetailNear. kShadowSplit: the
+    // chunk reaches past the shadow's reach, so only its part nearer than that looks the map up.
     std::vector<uint8_t> shading;
-    static constexpr uint8_t kShadowed = 1, kDetailFar = 2, kDetailNear = 4;
+    static constexpr uint8_t kShadowed = 1, kDetailFar = 2, kDetailNear = 4, kShadowSplit = 8;
     const TerrainMesher* mesher = nullptr;
     TerrainStyle style;
     float detail = 0;  // strength of the shading pattern

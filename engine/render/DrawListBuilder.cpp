@@ -111,6 +111,7 @@ void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, flo
   out.cameraPosition = camPos;
   out.cameraRight = cam->transform().right();
   out.cameraUp = cam->transform().up();
+  out.cameraForward = camFwd;
   out.background = cam->backgroundColor;
   out.sky = cam->clearWithSky;
 
@@ -228,6 +229,13 @@ void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, flo
     lightView = glm::lookAtLH(shadowCentre + toSun * (shadowRadius * 3), shadowCentre, up);
     Mat4 lightProj = glm::orthoLH_NO(-shadowRadius, shadowRadius, -shadowRadius, shadowRadius, 0.1f, shadowRadius * 6);
     out.shadowMatrix = lightProj * lightView;
+    // The map is a box: the farthest of its corners ahead of the camera bounds where it can be read.
+    Mat4 inv = glm::inverse(out.shadowMatrix);
+    out.shadowReach = 0;
+    for (int i = 0; i < 8; ++i) {
+      Vec4 q = inv * Vec4((i & 1) ? 1 : -1, (i & 2) ? 1 : -1, (i & 4) ? 1 : -1, 1);
+      out.shadowReach = std::max(out.shadowReach, glm::dot(camFwd, Vec3(q) / q.w - camPos));
+    }
     for (const Seen& m : seen) {
       if (!m.castShadows) continue;
       if (glm::length(m.centre - shadowCentre) > shadowRadius + m.radius) continue;
@@ -299,8 +307,18 @@ void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, flo
     t.shading.resize(t.chunks.size());
     for (size_t k = 0; k < t.chunks.size(); ++k) {
       uint8_t bits = 0;
-      if (out.shadows && underShadowMap(out.shadowMatrix, t.chunks[k].min + t.origin, t.chunks[k].max + t.origin))
-        bits |= DrawList::Terrain::kShadowed;
+      const Vec3 lo = t.chunks[k].min + t.origin, hi = t.chunks[k].max + t.origin;
+      if (out.shadows && underShadowMap(out.shadowMatrix, lo, hi)) {
+        float nearest = 1e30f, farthest = -1e30f;
+        for (int i = 0; i < 8; ++i) {
+          float ahead =
+              glm::dot(camFwd, Vec3((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z) - camPos);
+          nearest = std::min(nearest, ahead);
+          farthest = std::max(farthest, ahead);
+        }
+        if (nearest < out.shadowReach) bits |= DrawList::Terrain::kShadowed;
+        if (nearest < out.shadowReach && farthest > out.shadowReach) bits |= DrawList::Terrain::kShadowSplit;
+      }
       if (t.detail > 0 && asset.groundDetail >= 1 && byDistance[k].first < kDetailFarReach)
         bits |= DrawList::Terrain::kDetailFar;
       if (t.detail > 0 && asset.groundDetail >= 2 && byDistance[k].first < kDetailNearReach)

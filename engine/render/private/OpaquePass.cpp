@@ -23,6 +23,8 @@ void setFrameUniforms(GlProgram& p, const DrawList& list) {
   p.set("uFogCurve", list.fogCurve);
   p.set("uShadowMat", list.shadowMatrix);
   p.set("uShadowMap", 1);
+  // Cuts nothing: a driver may clip by the distance the shader writes even with the clip plane off.
+  p.set("uClip", Vec4(0, 0, 0, 1));
 }
 
 void drawLitMeshes(RenderResources& res, const DrawList& list, const std::vector<DrawList::Mesh>& meshes,
@@ -91,8 +93,11 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
   // near to far (a software rasteriser skips shading what the depth test rejects)
   drawLitMeshes(res, list, list.opaqueMeshes, shadows, stats);
 
-  // ---- terrain, each chunk with the variant its pixels need
+  // ---- terrain, each chunk with the variant its pixels need; a chunk reaching past the shadow's reach
+  // is drawn in two parts, cut by a plane across the view at that reach: only the near part looks the
+  // shadow map up
   uint64_t prepared = 0;  // variants whose frame uniforms are set, one bit each
+  const Vec4 nearSide(-list.cameraForward, list.shadowReach + glm::dot(list.cameraForward, list.cameraPosition));
   for (const DrawList::Terrain& t : list.terrains) {
     unsigned current = ~0u;
     for (size_t k = 0; k < t.chunks.size(); ++k) {
@@ -100,27 +105,39 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
       unsigned variant = ((bits & DrawList::Terrain::kShadowed) ? kLitShadows : 0u) |
                          ((bits & DrawList::Terrain::kDetailFar) ? kLitDetailFar : 0u) |
                          ((bits & DrawList::Terrain::kDetailNear) ? kLitDetailFar | kLitDetailNear : 0u);
-      if (variant != current) {
-        GlProgram& p = res.lit(variant);
-        if (!(prepared & (uint64_t{1} << variant))) {
-          setFrameUniforms(p, list);
-          prepared |= uint64_t{1} << variant;
-        }
-        p.use();
-        p.set("uModel", glm::translate(Mat4(1), t.origin));
-        p.set("uNormalMat", glm::mat3(1));
-        p.set("uColor", Vec4(1));
-        p.set("uUseVertexColor", 1.0f);
-        p.set("uDetail", t.detail);
-        current = variant;
-      }
+      const bool split = (bits & DrawList::Terrain::kShadowSplit) && (variant & kLitShadows);
       const TerrainChunk& c = t.chunks[k];
       GpuMesh& g = res.chunkFor(t, c);
-      glBindVertexArray(g.vao);
-      glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
-      ++stats.drawCalls;
+      for (int part = 0; part < (split ? 2 : 1); ++part) {
+        unsigned v = part == 0 ? variant : variant & ~unsigned(kLitShadows);
+        GlProgram& p = res.lit(v);
+        if (v != current) {
+          if (!(prepared & (uint64_t{1} << v))) {
+            setFrameUniforms(p, list);
+            prepared |= uint64_t{1} << v;
+          }
+          p.use();
+          p.set("uModel", glm::translate(Mat4(1), t.origin));
+          p.set("uNormalMat", glm::mat3(1));
+          p.set("uColor", Vec4(1));
+          p.set("uUseVertexColor", 1.0f);
+          p.set("uDetail", t.detail);
+          current = v;
+        }
+        if (split) {
+          glEnable(GL_CLIP_DISTANCE0);
+          p.set("uClip", part == 0 ? nearSide : -nearSide);
+        }
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.count, GL_UNSIGNED_INT, nullptr);
+        if (split) {
+          glDisable(GL_CLIP_DISTANCE0);
+          p.set("uClip", Vec4(0, 0, 0, 1));
+        }
+        ++stats.drawCalls;
+        stats.triangles += g.triangles();
+      }
       ++stats.terrainChunks;
-      stats.triangles += g.triangles();
     }
   }
 

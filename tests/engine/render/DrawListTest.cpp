@@ -138,14 +138,15 @@ TEST(DrawList, TerrainChunksPayOnlyForTheShadingTheirDistanceShows) {
     ADD_FAILURE() << "no chunk " << ahead << " m ahead";
     return -1;
   };
-  const int everything = T::kShadowed | T::kDetailFar | T::kDetailNear;
+  // The chunk under the camera reaches past the shadow's reach: it is drawn in two parts.
+  const int shadowed = T::kShadowed | T::kShadowSplit, everything = shadowed | T::kDetailFar | T::kDetailNear;
   struct Case {
     int groundDetail;
     bool shadows;
     int underCamera, pastFineReach, pastBroadReach;
   } cases[] = {
       {2, true, everything, T::kDetailFar, 0},
-      {1, true, T::kShadowed | T::kDetailFar, T::kDetailFar, 0},
+      {1, true, shadowed | T::kDetailFar, T::kDetailFar, 0},
       {0, false, 0, 0, 0},
   };
   for (const Case& c : cases) {
@@ -159,7 +160,10 @@ TEST(DrawList, TerrainChunksPayOnlyForTheShadingTheirDistanceShows) {
   v.asset.groundDetail = 2;
   v.asset.shadows = true;
   v.asset.resolutionScale = 0.5f;
-  EXPECT_EQ(shading(0), T::kShadowed);
+  EXPECT_EQ(shading(0), shadowed);
+  // The reach: past the shadow map's far side ahead of the camera, and well short of a chunk's length.
+  EXPECT_GT(v.list.shadowReach, v.asset.shadowDistance);
+  EXPECT_LT(v.list.shadowReach, 640);
 }
 
 TEST(DrawList, TreesAreMeshesNearImpostorsFarAndCastBehindTheCamera) {
