@@ -169,7 +169,7 @@ void WorldGenerator::build() {
   for (int tz = 0; tz < p.tilesPerSide; ++tz)
     for (int tx = 0; tx < p.tilesPerSide; ++tx) {
       const auto& mine = perTile[static_cast<size_t>(tz * p.tilesPerSide + tx)];
-      if (mine.empty()) continue;
+      if (mine.empty() || !treeColliders) continue;
       Vec3 origin = tileCenter(p, tx, tz);
       auto proxies = std::make_shared<MeshData>();
       proxies->positions.reserve(mine.size() * 9);
@@ -220,10 +220,12 @@ void WorldGenerator::build() {
       forest->setTag("Terrain");
       forest->layer = treeLayer;
       Vec3 origin = tileCenter(p, tx, tz);
-      auto* collider = forest->addComponent<MeshCollider>();
-      collider->mesh = forestMeshes[static_cast<size_t>(tz * p.tilesPerSide + tx)];
-      // The triangles' search tree is taken now (built above), while the scene loads, not on the first ray cast.
-      collider->refresh();
+      if (treeColliders) {
+        auto* collider = forest->addComponent<MeshCollider>();
+        collider->mesh = forestMeshes[static_cast<size_t>(tz * p.tilesPerSide + tx)];
+        // The triangles' search tree is taken now (built above), while the scene loads, not on the first ray cast.
+        collider->refresh();
+      }
       if (drawn) {
         auto* r = forest->addComponent<InstancedMeshRenderer>();
         r->mesh = "tree";
@@ -288,6 +290,7 @@ void WorldGenerator::reflect(TypeBuilder<WorldGenerator>& t) {
       .field("buildRenderers", &WorldGenerator::buildRenderers)
       .field("tileSwitches", &WorldGenerator::tileSwitches)
       .field("treeGrowers", &WorldGenerator::treeGrowers)
+      .field("treeColliders", &WorldGenerator::treeColliders)
       .field("treeDistanceToRender", &WorldGenerator::treeDistanceToRender)
       .field("treeDistanceToStopGrowing", &WorldGenerator::treeDistanceToStopGrowing)
       .field("launchSitePosition", &WorldGenerator::launchSitePosition)

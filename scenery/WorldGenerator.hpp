@@ -48,6 +48,9 @@ class WorldGenerator : public Component {
   int treeLayer = 9;              // ...and not this one, or a tree top would read as the ground
   bool buildTrees = true;
   bool buildRenderers = true;  // false for headless runs that never draw
+  // False where nothing flies (the home screen's backdrop): the trees' colliders and their search trees
+  // are a fifth of building the valley.
+  bool treeColliders = true;
   // Each tile switched by distance from an object of its own (TerrainActivate, reading the hub's
   // TerrainSettings), and each drawn tree grown by a TreeGrower of its own between these distances.
   bool tileSwitches = false;

@@ -1,6 +1,6 @@
 // The lit material's per-pixel part; lit.vert lights and fogs per vertex and says which variant needs
 // what here.
-#if defined(SHADOWS) || defined(DETAIL_FAR) || defined(IMPOSTOR)
+#if defined(SHADOWS) || defined(DETAIL_FAR)
 #define PER_PIXEL
 #endif
 
@@ -28,10 +28,6 @@ uniform sampler2DShadow uShadowMap;
 #ifdef DETAIL_FAR
 in vec3 vGround;
 uniform float uDetail;  // strength of the ground's shading pattern
-#endif
-#ifdef IMPOSTOR
-in vec2 vUv;
-uniform sampler2D uTex;
 #endif
 
 out vec4 fragColor;
@@ -64,10 +60,6 @@ float groundDetail() {
 
 void main() {
 #ifdef PER_PIXEL
-#ifdef IMPOSTOR
-  vec4 t = texture(uTex, vUv);
-  if (t.a < 0.5) discard;
-#endif
 #ifdef TWO_SIDED
   float diffuse = gl_FrontFacing ? vDiffuse.x : vDiffuse.y;
 #else
@@ -81,9 +73,6 @@ void main() {
   vec3 c = vBase.rgb * (uAmbient + uSunColor * diffuse);
 #ifdef DETAIL_FAR
   c *= 1.0 + uDetail * groundDetail();
-#endif
-#ifdef IMPOSTOR
-  c *= t.rgb;
 #endif
   // Variants lit per pixel draw opaque surfaces only: alpha carries the fog.
   fragColor = vec4(c + uFogColor * vBase.a, 1.0);

@@ -1,9 +1,9 @@
 // Meshes, terrain and instanced trees, lit per vertex: the sun, the ambient light and the fog change
 // slowly across a surface. The software rasteriser pays on every pixel for every instruction of the
 // fragment shader and for every value handed on to it, so each variant passes on only what it needs per
-// pixel: the shadow map (SHADOWS), the ground's pattern (DETAIL_FAR, DETAIL_NEAR), the impostors' texture
-// (IMPOSTOR), the lit side of a two-sided surface (TWO_SIDED). Without any of them the whole colour is
-// worked out here.
+// pixel: the shadow map (SHADOWS), the ground's pattern (DETAIL_FAR, DETAIL_NEAR), the lit side of a
+// two-sided surface (TWO_SIDED). Without any of them the whole colour is worked out here. IMPOSTOR lights
+// crossed crowns as one rounded crown.
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -27,7 +27,7 @@ uniform vec3 uFogColor;
 uniform vec2 uFogRange;   // start, end; end <= start: no fog
 uniform float uFogCurve;  // 0: linear with distance; 1: cubic, a haze clear near and thick far out
 
-#if defined(SHADOWS) || defined(DETAIL_FAR) || defined(IMPOSTOR)
+#if defined(SHADOWS) || defined(DETAIL_FAR)
 #define PER_PIXEL
 #endif
 
@@ -50,9 +50,6 @@ out vec3 vShadow;  // shadow map coordinates and the depth to compare, bias take
 #ifdef DETAIL_FAR
 out vec3 vGround;  // world x and z, and the distance
 #endif
-#ifdef IMPOSTOR
-out vec2 vUv;
-#endif
 
 void main() {
 #ifdef INSTANCED
@@ -70,7 +67,6 @@ void main() {
   // much shaded side as lit side.
   n = normalize(vec3(0.0, 1.0, 0.0) + 0.6 * uToSun);
   float k = 0.7;
-  vUv = aUv;
 #else
   n = normalize(n);
   float k = 1.0;

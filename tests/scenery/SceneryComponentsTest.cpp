@@ -103,6 +103,32 @@ TEST_F(Scenery, TreeGrowsFromNothingAtItsDistanceToFullSizeNearTheGlider) {
   }
 }
 
+TEST_F(Scenery, ASleepingTreeGrowerWakesInTheFrameItsTreeWouldChange) {
+  Object* root = world.createObject("Tree");
+  Object* visual = world.createObject("Visual", root);
+  auto* g = root->addComponent<TreeGrower>();
+  g->distanceToRenderTree = 200;
+  g->distanceToStopGrowing = 100;
+  g->tree = visual->ref();
+  frame();  // looking the glider up
+  // The glider flies at the tree and past it, then jumps far away and back: every frame the tree looks
+  // as it would if its grower had measured (its size within a step while it grows).
+  std::vector<float> path;
+  for (float x = 450; x > -260; x -= 7.3f) path.push_back(x);
+  path.insert(path.end(), {-3000, 199.9f, 200, 100, 100.1f, 150});
+  for (float x : path) {
+    player->transform().setPosition(Vec3(x, 0, 0));
+    frame();
+    const float d = std::fabs(x);
+    EXPECT_EQ(visual->activeSelf(), d < 200) << "at " << x;
+    if (d < 200) {
+      const float want = d > 100 ? 1 - (d - 100) / 100 : 1;
+      EXPECT_NEAR(root->transform().localScale().x, want, TreeGrower::kSizeStep + 1e-5f) << "at " << x;
+      if (d <= 100) EXPECT_EQ(root->transform().localScale().x, 1.0f) << "at " << x;
+    }
+  }
+}
+
 TEST_F(Scenery, GeneratedForestsStayInstancedWithEveryTreeOnItsGrower) {
   Object* hub = world.createObject("Hub");
   hub->setTag("mainMenu");

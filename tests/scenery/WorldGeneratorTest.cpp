@@ -39,13 +39,15 @@ struct Contacts : Component {
 struct ValleyScene {
   World world;
   WorldGenerator* gen = nullptr;
-  ValleyScene() {
+  explicit ValleyScene(bool treeColliders = true) {
     registerPhysicsTypes();
     registerSceneryTypes();
     PhysicsWorld::install(world);
-    world.loader().buildFromJson(nlohmann::json::parse(R"({"objects": [
+    auto scene = nlohmann::json::parse(R"({"objects": [
       {"name": "Valley", "components": [{"type": "WorldGenerator", "seed": 4, "tilesPerSide": 2,
-                                         "samplesPerTile": 33, "buildRenderers": false}]}]})"));
+                                         "samplesPerTile": 33, "buildRenderers": false}]}]})");
+    scene["objects"][0]["components"][0]["treeColliders"] = treeColliders;
+    world.loader().buildFromJson(scene);
     gen = world.find("Valley")->getComponent<WorldGenerator>();
   }
 };
@@ -91,6 +93,19 @@ TEST(WorldGenerator, BuildsTaggedTilesWithSharedHeightFields) {
   LaunchSite launch = launchPoint(p);
   EXPECT_EQ(s.gen->launchSitePosition, launch.position);
   EXPECT_EQ(s.gen->landingFieldCenter, landingField(p).center);
+}
+
+// The home screen's backdrop: the same trees, without colliders to build.
+TEST(WorldGenerator, TreesWithoutCollidersWhereNothingFlies) {
+  ValleyScene s(false);
+  ASSERT_GT(s.gen->treeCount, 0);
+  int forests = 0;
+  for (const ObjectRef& tile : s.gen->tiles())
+    if (Object* trees = tile->findChild("Trees")) {
+      ++forests;
+      EXPECT_EQ(trees->getComponent<MeshCollider>(), nullptr);
+    }
+  EXPECT_GT(forests, 0);
 }
 
 // How a touch-down tells a tree from the ground: both are tagged "Terrain", but only the ground is on

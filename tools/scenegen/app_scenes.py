@@ -153,7 +153,8 @@ def main_menu():
             {"type": "RenderSettings", "skyColorTop": [0.22, 0.45, 0.85], "skyColorHorizon": [0.72, 0.82, 0.95],
              "fog": True, "fogColor": [0.72, 0.8, 0.9], "fogStart": 2500, "fogEnd": 12000,
              "ambientColor": [0.55, 0.6, 0.7], "ambientIntensity": 0.55}]},
-        {"name": "Valley", "components": [{"type": "WorldGenerator", "seed": 1}]},
+        # Nothing flies here: no tree colliders to build.
+        {"name": "Valley", "components": [{"type": "WorldGenerator", "seed": 1, "treeColliders": False}]},
         ui,
         {"name": "Home", "components": [
             {"type": "HomeScreenController", "panel_HomeScreen": "HomeUI/HomeScreen",

@@ -23,7 +23,6 @@ void setFrameUniforms(GlProgram& p, const DrawList& list) {
   p.set("uFogCurve", list.fogCurve);
   p.set("uShadowMat", list.shadowMatrix);
   p.set("uShadowMap", 1);
-  p.set("uTex", 0);
 }
 
 void drawLitMeshes(RenderResources& res, const DrawList& list, const std::vector<DrawList::Mesh>& meshes,
@@ -85,8 +84,6 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
   // Shadow coordinates in [0, 1] come out of the shader's own * 0.5 + 0.5.
   glActiveTexture(GL_TEXTURE1);
   glBindTexture(GL_TEXTURE_2D, list.shadows ? res.shadowTex : res.dummyShadowTex);
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, res.impostorTex);
 
   const unsigned shadows = list.shadows ? kLitShadows : 0u;
 
@@ -136,12 +133,13 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
     drawInstanced(res, res.meshFor(b.mesh, 0), b.near, stats);
     stats.treeMeshes += b.near.size();
   }
-  GlProgram& impostors = res.lit(kLitInstanced | kLitImpostor | shadows);
+  // Impostors stand beyond the trees' mesh distance, where a shadow on them would not show.
+  GlProgram& impostors = res.lit(kLitInstanced | kLitImpostor);
   setFrameUniforms(impostors, list);
   glDisable(GL_CULL_FACE);
   for (const DrawList::Trees& b : list.trees) {
     impostors.set("uColor", rgba(b.color));
-    impostors.set("uUseVertexColor", 0.0f);
+    impostors.set("uUseVertexColor", 1.0f);
     if (!b.far.empty()) drawInstanced(res, res.impostorFor(b.mesh, 0), b.far, stats);
     stats.treeImpostors += b.far.size();
   }

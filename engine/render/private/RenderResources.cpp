@@ -63,7 +63,6 @@ RenderResources::RenderResources() {
   inst(2, 4, offsetof(BillboardInstance, r));
   inst(3, 2, offsetof(BillboardInstance, softness));
   glBindVertexArray(0);
-  impostorTex = makeImpostorTexture();
   dummyShadowTex = makeDepthTexture(1);
   if (GLenum e = glGetError(); e != GL_NO_ERROR)
     throw std::runtime_error("renderer: OpenGL error " + std::to_string(e) + " while setting up");
@@ -84,7 +83,7 @@ RenderResources::~RenderResources() {
   glDeleteBuffers(3, bufs);
   GLuint vaos[2] = {billboardVao, emptyVao};
   glDeleteVertexArrays(2, vaos);
-  GLuint texs[3] = {impostorTex, dummyShadowTex, shadowTex};
+  GLuint texs[2] = {dummyShadowTex, shadowTex};
   for (GLuint t : texs)
     if (t) glDeleteTextures(1, &t);
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
@@ -113,9 +112,7 @@ GpuMesh& RenderResources::impostorFor(const std::shared_ptr<const MeshData>& m, 
   GpuMesh& gpu = meshFor(m, version);
   MeshEntry& e = meshes_[m.get()];
   if (!e.impostor.vao) {
-    std::vector<Vec2> uvs;
-    MeshData q = impostorQuads(gpu.lo, gpu.hi, uvs);
-    e.impostor = uploadMesh(q, instanceVbo, &uvs);
+    e.impostor = uploadMesh(impostorCrown(gpu.lo, gpu.hi), instanceVbo);
   }
   return e.impostor;
 }

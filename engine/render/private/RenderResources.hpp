@@ -17,7 +17,7 @@ namespace zl {
 enum LitVariant : unsigned {
   kLitMesh = 0,
   kLitInstanced = 1,
-  kLitImpostor = 2,     // with kLitInstanced
+  kLitImpostor = 2,     // with kLitInstanced: crossed crowns lit as one rounded crown
   kLitShadows = 4,      // samples the shadow map
   kLitDetailFar = 8,    // the ground's broad pattern
   kLitDetailNear = 16,  // and its fine one (with kLitDetailFar)
@@ -28,7 +28,7 @@ struct RenderResources {
   GlProgram sky, billboard, shadow, shadowInstanced, lines;
   GLuint linesVao = 0, linesVbo = 0;
   GLuint instanceVbo = 0, billboardVao = 0, billboardQuadVbo = 0, billboardVbo = 0, emptyVao = 0;
-  GLuint impostorTex = 0, dummyShadowTex = 0;
+  GLuint dummyShadowTex = 0;
   // The 3D scene's own framebuffer (multisampled when asked), resolved and scaled to the window.
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, resolveFbo = 0, resolveColor = 0;
   int sceneW = 0, sceneH = 0, sceneSamples = -1;
