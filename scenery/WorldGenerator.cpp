@@ -8,6 +8,7 @@
 #include "engine/loop/Log.hpp"
 #include "engine/math/MeshData.hpp"
 #include "engine/physics/MeshCollider.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/TerrainCollider.hpp"
 #include "engine/render/InstancedMeshRenderer.hpp"
 #include "engine/render/MeshRenderer.hpp"
@@ -163,6 +164,20 @@ void WorldGenerator::build() {
     switches->setParent(&object(), false);
     switches_ = switches->ref();
   }
+  // The forests' collision meshes first, so that their triangle trees are built together on every thread.
+  std::vector<std::shared_ptr<MeshData>> forestMeshes(static_cast<size_t>(tileCount));
+  for (int tz = 0; tz < p.tilesPerSide; ++tz)
+    for (int tx = 0; tx < p.tilesPerSide; ++tx) {
+      const auto& mine = perTile[static_cast<size_t>(tz * p.tilesPerSide + tx)];
+      if (mine.empty() || !treeColliders) continue;
+      Vec3 origin = tileCenter(p, tx, tz);
+      auto proxies = std::make_shared<MeshData>();
+      proxies->positions.reserve(mine.size() * 9);
+      proxies->indices.reserve(mine.size() * 42);
+      for (const TreeInstance* t : mine) appendTreeProxy(*proxies, t->position - origin, t->height, t->radius, t->yaw);
+      forestMeshes[static_cast<size_t>(tz * p.tilesPerSide + tx)] = proxies;
+    }
+  if (auto* physics = PhysicsWorld::of(world())) physics->prepareMeshes(forestMeshes, transform().lossyScale());
   for (int tz = 0; tz < p.tilesPerSide; ++tz)
     for (int tx = 0; tx < p.tilesPerSide; ++tx) {
       // The tile object stands at the tile's centre, so a distance switch measures to the middle of
@@ -206,14 +221,9 @@ void WorldGenerator::build() {
       forest->layer = treeLayer;
       Vec3 origin = tileCenter(p, tx, tz);
       if (treeColliders) {
-        auto proxies = std::make_shared<MeshData>();
-        proxies->positions.reserve(mine.size() * 9);
-        proxies->indices.reserve(mine.size() * 42);
-        for (const TreeInstance* t : mine)
-          appendTreeProxy(*proxies, t->position - origin, t->height, t->radius, t->yaw);
         auto* collider = forest->addComponent<MeshCollider>();
-        collider->mesh = proxies;
-        // The triangles' search tree is built now, while the scene loads, not on the first ray cast in flight.
+        collider->mesh = forestMeshes[static_cast<size_t>(tz * p.tilesPerSide + tx)];
+        // The triangles' search tree is taken now (built above), while the scene loads, not on the first ray cast.
         collider->refresh();
       }
       if (drawn) {

@@ -136,7 +136,31 @@ ShapeSig shapeSignature(const Collider& c, ShapeKind kind, bool dynamicBody, Vec
   return s;
 }
 
-bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale) {
+bool prepareMesh(const MeshData& mesh, Vec3 scale, PreparedMesh& out) {
+  if (mesh.triangleCount() == 0 || mesh.positions.empty()) return false;
+  out.mesh = &mesh;
+  out.positions = mesh.positions.size();
+  out.indices = mesh.indices.size();
+  out.scale = scale;
+  for (const Vec3& p : mesh.positions) {
+    Vec3 s = p * scale;
+    out.verts.insert(out.verts.end(), {s.x, s.y, s.z});
+  }
+  size_t tris = mesh.triangleCount();
+  for (size_t i = 0; i < tris * 3; ++i) {
+    uint32_t ix = mesh.indices[i];
+    if (ix >= mesh.positions.size()) return false;
+    out.indexList.push_back(int(ix));
+  }
+  auto arr = std::make_unique<btTriangleIndexVertexArray>(int(tris), out.indexList.data(), int(3 * sizeof(int)),
+                                                          int(mesh.positions.size()), out.verts.data(),
+                                                          int(3 * sizeof(float)));
+  out.shape = std::make_unique<btBvhTriangleMeshShape>(arr.get(), true);
+  out.meshInterface = std::move(arr);
+  return true;
+}
+
+bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale, std::vector<PreparedMesh>* prepared) {
   const Collider& c = *r.c;
   r.shape.reset();
   r.parts.clear();
@@ -201,6 +225,18 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale) {
       std::shared_ptr<MeshData> holder;
       const MeshData* mesh = meshOf(m, holder);
       if (!mesh || mesh->triangleCount() == 0 || mesh->positions.empty()) return false;
+      if (prepared && !r.sig.convex && m.mesh)
+        for (auto it = prepared->begin(); it != prepared->end(); ++it)
+          if (it->mesh == mesh && it->positions == mesh->positions.size() && it->indices == mesh->indices.size() &&
+              it->scale == scale) {
+            r.meshVerts = std::move(it->verts);
+            r.meshIndices = std::move(it->indexList);
+            r.meshInterface = std::move(it->meshInterface);
+            r.shape = std::move(it->shape);
+            r.concave = true;
+            prepared->erase(it);
+            return true;
+          }
       for (const Vec3& p : mesh->positions) {
         Vec3 s = p * scale;
         r.meshVerts.insert(r.meshVerts.end(), {s.x, s.y, s.z});

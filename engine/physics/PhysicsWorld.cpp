@@ -223,6 +223,9 @@ size_t PhysicsWorld::colliderCount() const { return impl_->bodies.colliderCount(
 size_t PhysicsWorld::jointCount() const { return impl_->joints.builtCount(); }
 size_t PhysicsWorld::triggerPairCount() const { return impl_->triggers.pairCount(); }
 
+void PhysicsWorld::prepareMeshes(const std::vector<std::shared_ptr<MeshData>>& meshes, Vec3 scale) {
+  impl_->bodies.prepareMeshes(meshes, scale);
+}
 void PhysicsWorld::add(Collider& c) { impl_->bodies.addCollider(c); }
 void PhysicsWorld::remove(Collider& c) { impl_->bodies.removeCollider(c); }
 void PhysicsWorld::refresh(Collider& c) { impl_->bodies.refresh(c); }

@@ -25,6 +25,7 @@
 // on hinges that must keep up with it exactly should be its children (they move with the hierarchy).
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "engine/math/MathTypes.hpp"
 #include "engine/physics/PhysicsDebugDraw.hpp"
@@ -36,6 +37,7 @@ namespace zl {
 class Collider;
 class Rigidbody;
 class HingeJoint;
+struct MeshData;
 
 struct RaycastHit {
   bool hit = false;
@@ -72,6 +74,12 @@ class PhysicsWorld : public WorldSystem {
   // maxDistance reaches 10,000 km.
   bool raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& out, LayerMask mask = kAllLayers,
                bool hitTriggers = true);
+
+  // Builds the triangle trees of these meshes at `scale` now, on every hardware thread, for mesh colliders
+  // that are given them (and refreshed or enabled) before the next step; each takes its tree instead of
+  // building it. The same shapes as built one by one: only the loading is quicker. The meshes must not
+  // change before their colliders take them.
+  void prepareMeshes(const std::vector<std::shared_ptr<MeshData>>& meshes, Vec3 scale = Vec3(1, 1, 1));
 
   // Debug lines of every collider (and contacts, joints) through `draw`; the renderer calls drawDebug.
   void setDebugDraw(PhysicsDebugDraw* draw) { debugDraw_ = draw; }

@@ -63,7 +63,13 @@ void Transform::setLocalRotation(Quat q) {
   localRot_ = glm::normalize(q);
   touch();
 }
-Vec3 Transform::localEulerAngles() const { return eulerFromQuat(localRot_); }
+Vec3 Transform::localEulerAngles() const {
+  if (localEulerKey_ != stamp_) {
+    localEulerCache_ = eulerFromQuat(localRot_);
+    localEulerKey_ = stamp_;
+  }
+  return localEulerCache_;
+}
 void Transform::setLocalEulerAngles(Vec3 d) {
   localRot_ = quatFromEuler(d);
   touch();
@@ -93,7 +99,14 @@ void Transform::setRotation(Quat q) {
   memo_ = {parent_, parentChain, in, Vec3(0), false, local};
 }
 
-Vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
+Vec3 Transform::eulerAngles() const {
+  const uint64_t key = chainStamp();
+  if (eulerKey_ != key) {
+    eulerCache_ = eulerFromQuat(rotation());
+    eulerKey_ = key;
+  }
+  return eulerCache_;
+}
 void Transform::setEulerAngles(Vec3 d) {
   if (memo_.byEuler && memo_.parent == parent_ && memo_.parentChain == (parent_ ? parent_->chainStamp() : 1) &&
       sameBits(d, memo_.euler)) {

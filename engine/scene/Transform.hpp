@@ -100,6 +100,8 @@ class Transform {
   mutable uint64_t positionKey_ = 0, rotationKey_ = 0;
   mutable Vec3 positionCache_{0, 0, 0};
   mutable Quat rotationCache_{1, 0, 0, 0};
+  mutable uint64_t localEulerKey_ = 0, eulerKey_ = 0;  // the same for the angles read back (own stamp, chain stamp)
+  mutable Vec3 localEulerCache_{0, 0, 0}, eulerCache_{0, 0, 0};
   // The last world rotation set (or the angles it came from), the parent and the parent's chain stamp
   // then, and the local rotation it gave: the same input under the same unchanged parent gives the same
   // local rotation without the maths (components set the same heading every frame while they move).

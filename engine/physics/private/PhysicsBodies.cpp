@@ -1,7 +1,9 @@
 #include "engine/physics/private/PhysicsBodies.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 
 #include "engine/loop/Log.hpp"
 #include "engine/physics/Collider.hpp"
@@ -240,6 +242,28 @@ void Bodies::switchKinematic(BodyRec& b, bool kinematic) {
 
 Vec3 Bodies::scaleOf(const Collider& c) const { return c.transform().lossyScale(); }
 
+// ---------------------------------------------------------------------- shapes built ahead
+
+void Bodies::prepareMeshes(const std::vector<std::shared_ptr<MeshData>>& meshes, Vec3 scale) {
+  std::vector<PreparedMesh> built(meshes.size());
+  std::vector<char> ok(meshes.size(), 0);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i = next++; i < meshes.size(); i = next++)
+      if (meshes[i]) ok[i] = prepareMesh(*meshes[i], scale, built[i]);
+  };
+  const size_t threads = std::min<size_t>(meshes.size(), std::max(1u, std::thread::hardware_concurrency()));
+  std::vector<std::thread> pool;
+  for (size_t t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (auto& t : pool) t.join();
+  for (size_t i = 0; i < meshes.size(); ++i)
+    if (ok[i]) {
+      built[i].keep = meshes[i];
+      prepared_.push_back(std::move(built[i]));
+    }
+}
+
 // ---------------------------------------------------------------------- the ray index
 
 namespace {
@@ -310,7 +334,7 @@ void Bodies::rayIndexRelayer() {
 void Bodies::build(ColliderRec& r) {
   bool hadShape = r.shape != nullptr;
   bool dynamicBody = r.body && !r.body->kinematic && !r.c->isTrigger;
-  bool ok = buildShape(r, dynamicBody, scaleOf(*r.c));
+  bool ok = buildShape(r, dynamicBody, scaleOf(*r.c), &prepared_);
   if (!ok) r.shape.reset();
   if (hadShape && !r.shape) ++unbuilt_;
   if (!hadShape && r.shape) --unbuilt_;

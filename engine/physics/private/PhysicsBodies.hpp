@@ -36,7 +36,11 @@ class Bodies {
   void setGravity(Vec3 g);
 
   // Before a step: the components' fields and transforms, in that order.
-  void forgetFresh() { fresh_.clear(); }
+  void forgetFresh() {
+    fresh_.clear();
+    prepared_.clear();  // shapes built ahead are for colliders set up before the next step
+  }
+  void prepareMeshes(const std::vector<std::shared_ptr<MeshData>>& meshes, Vec3 scale);
   void syncBodies();
   void syncColliders();
   // After a step: drag, then simulated poses back to the objects (parents before children).
@@ -108,6 +112,7 @@ class Bodies {
   size_t unbuilt_ = 0;            // colliders waiting for shape data
   std::vector<Collider*> fresh_;  // registered since the last step: their fields may still be set
   std::vector<BodyRec*> order_;
+  std::vector<PreparedMesh> prepared_;  // built ahead by prepareMeshes, waiting for their colliders
   std::vector<RayEntry> rayIndex_[33];  // the last holds layers outside 0-31 (no mask selects them)
   uint64_t rayLayerChanges_ = 0;        // ObjectLayer::changes() when the index last followed the layers
 };

@@ -18,6 +18,7 @@ class Collider;
 class Rigidbody;
 class HingeJoint;
 class HeightField;
+struct MeshData;
 
 namespace phys {
 
@@ -161,8 +162,24 @@ struct LayerMatrix {
   }
 };
 
+// A triangle mesh's Bullet shape built ahead (several on worker threads), waiting for the collider that
+// reads that mesh at that scale: the same shape its own build would make, taken instead of building it.
+struct PreparedMesh {
+  std::shared_ptr<const MeshData> keep;  // so no other mesh takes its address while this waits
+  const MeshData* mesh = nullptr;
+  size_t positions = 0, indices = 0;  // the mesh's sizes when it was built
+  Vec3 scale{1, 1, 1};
+  std::vector<float> verts;
+  std::vector<int> indexList;
+  std::unique_ptr<btStridingMeshInterface> meshInterface;
+  std::unique_ptr<btCollisionShape> shape;
+};
+// Builds the shape of `mesh` at `scale` as buildShape does for a triangle mesh; false for a mesh it would refuse.
+bool prepareMesh(const MeshData& mesh, Vec3 scale, PreparedMesh& out);
+
 // Builds `r.shape` (and its parts) for the collider's present fields; false when there is nothing to build.
-bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale);
+// A triangle mesh takes its shape from `prepared` when one was built ahead for it (and removes it there).
+bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale, std::vector<PreparedMesh>* prepared = nullptr);
 // The collider's shape kind by its class (a cast per kind: done once, when it registers).
 ShapeKind shapeKindOf(const Collider& c);
 ShapeSig shapeSignature(const Collider& c, ShapeKind kind, bool dynamicBody, Vec3 scale);

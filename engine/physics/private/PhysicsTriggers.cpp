@@ -57,7 +57,10 @@ void Triggers::collectPairs() {
 
 void Triggers::update() {
   collectPairs();
+  // The last step's buffer, taken (not shared): a call made from here may end pairs and come back in.
   std::vector<Event> events;
+  events.swap(eventsSpare_);
+  events.clear();
   size_t i = 0, k = 0;
   auto make = [&](TriggerCall call, const Pair& p) {
     events.push_back({call, p, p.a->ref<Collider>(), p.b->ref<Collider>(), bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
@@ -78,6 +81,8 @@ void Triggers::update() {
     if (e.call != TriggerCall::Exit && !std::binary_search(pairs_.begin(), pairs_.end(), e.pair)) continue;
     dispatch(e);
   }
+  events.clear();
+  if (events.capacity() > eventsSpare_.capacity()) events.swap(eventsSpare_);
 }
 
 std::vector<Triggers::Event> Triggers::endPairsOf(const Collider& c, Object* bodyObj) {
@@ -111,10 +116,19 @@ void Triggers::dropUnregistered() {
 // objects are left out.
 void Triggers::callObject(Object* o, TriggerCall call, Collider& other) {
   if (!o || o->isDestroyed()) return;
-  std::vector<Component*> comps;
-  comps.reserve(o->components().size());
-  for (auto& c : o->components()) comps.push_back(c.get());
-  for (Component* c : comps) {
+  // A copy, as the calls may add or remove components; on the stack for the usual few.
+  constexpr size_t kFew = 16;
+  Component* few[kFew];
+  std::vector<Component*> many;
+  const size_t n = o->components().size();
+  Component** comps = few;
+  if (n > kFew) {
+    many.resize(n);
+    comps = many.data();
+  }
+  for (size_t i = 0; i < n; ++i) comps[i] = o->components()[i].get();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = comps[i];
     if (c->isDestroyed()) continue;
     switch (call) {
       case TriggerCall::Enter:

@@ -59,6 +59,7 @@ class Triggers {
   const LayerMatrix& layers_;
   std::vector<Pair> pairs_;  // inside each other after the last step, sorted
   std::vector<Pair> scratch_;
+  std::vector<Event> eventsSpare_;  // update()'s event list, kept for the next step
 };
 
 }  // namespace phys

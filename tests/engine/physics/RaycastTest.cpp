@@ -231,3 +231,48 @@ TEST_F(Rays, LayersFewAndManySeeTheSame) {
   ASSERT_TRUE(physics.raycast({3, 100, 0}, {0, -1, 0}, 1000, hit, LayerMask{(1u << 3) | (1u << kTerrainLayer)}));
   EXPECT_EQ(hit.object, t);
 }
+
+TEST_F(Rays, MeshesPreparedAheadGiveTheSameHits) {
+  // Triangle trees built ahead on worker threads are taken by the colliders of those meshes at that scale;
+  // one at another scale, or a mesh that grew since, is built as usual. Every one answers rays alike.
+  auto quad = [](float y) {
+    auto m = std::make_shared<MeshData>();
+    m->positions = {{-2, y, -2}, {2, y, -2}, {2, y, 2}, {-2, y, 2}};
+    m->indices = {0, 1, 2, 0, 2, 3};
+    return m;
+  };
+  auto a = quad(3), b = quad(5), grown = quad(7), plain = quad(9);
+  physics.prepareMeshes({a, b, grown, nullptr});
+  grown->positions.push_back({0, 7, 6});  // a third triangle out to z = 6 after its tree was built
+  grown->indices.insert(grown->indices.end(), {3, 2, 4});
+  struct Case {
+    const char* name;
+    std::shared_ptr<MeshData> mesh;
+    Vec3 at, scale;
+    float top;  // world height of the mesh
+  };
+  const Case cases[] = {{"A", a, {0, 0, 0}, {1, 1, 1}, 3},
+                        {"B", b, {20, 0, 0}, {1, 2, 1}, 10},  // prepared at scale 1: built anew at 2
+                        {"Grown", grown, {40, 0, 0}, {1, 1, 1}, 7},
+                        {"Plain", plain, {60, 0, 0}, {1, 1, 1}, 9}};
+  for (const Case& c : cases) {
+    Object* o = make(c.name, c.at);
+    o->transform().setLocalScale(c.scale);
+    auto* mc = o->addComponent<MeshCollider>();
+    mc->mesh = c.mesh;
+    mc->refresh();
+  }
+  for (int round = 0; round < 2; ++round)  // before and after a step
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.name << " round " << round);
+      RaycastHit hit;
+      ASSERT_TRUE(physics.raycast(c.at + Vec3(1, 50, 1), {0, -1, 0}, 100, hit));
+      EXPECT_EQ(hit.object->name, c.name);
+      EXPECT_NEAR(hit.point.y, c.top, 1e-3f);
+      if (c.mesh == grown) {
+        ASSERT_TRUE(physics.raycast(c.at + Vec3(0.2f, 50, 4), {0, -1, 0}, 100, hit));  // only the grown part
+        EXPECT_EQ(hit.object->name, c.name);
+      }
+      frames(1);
+    }
+}
