@@ -59,10 +59,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
   owner_->hierarchyChanged();
 }
 
-void Transform::setLocalRotation(Quat q) {
-  localRot_ = glm::normalize(q);
-  touch();
-}
+void Transform::setLocalRotation(Quat q) { setLocalRotationFromWorld(glm::normalize(q)); }
 Vec3 Transform::localEulerAngles() const {
   if (localEulerKey_ != stamp_) {
     localEulerCache_ = eulerFromQuat(localRot_);
@@ -70,10 +67,7 @@ Vec3 Transform::localEulerAngles() const {
   }
   return localEulerCache_;
 }
-void Transform::setLocalEulerAngles(Vec3 d) {
-  localRot_ = quatFromEuler(d);
-  touch();
-}
+void Transform::setLocalEulerAngles(Vec3 d) { setLocalRotationFromWorld(quatFromEuler(d)); }
 
 Quat Transform::rotation() const {
   if (!parent_) return localRot_;
@@ -130,7 +124,9 @@ Vec3 Transform::position() const {
 }
 
 void Transform::setPosition(Vec3 p) {
-  localPos_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+  const Vec3 local = parent_ ? parent_->inverseTransformPoint(p) : p;
+  if (sameBits(local, localPos_)) return;  // the same place: no new stamp
+  localPos_ = local;
   touch();
 }
 
@@ -157,10 +153,9 @@ void Transform::rotate(Vec3 e, Space space) { rotateBy(quatFromEuler(e), space);
 void Transform::rotate(Vec3 axis, float degrees, Space space) { rotateBy(angleAxis(degrees, axis), space); }
 
 void Transform::rotateBy(Quat r, Space space) {
-  if (space == Space::Self) {
-    localRot_ = glm::normalize(localRot_ * r);
-    touch();
-  } else
+  if (space == Space::Self)
+    setLocalRotationFromWorld(glm::normalize(localRot_ * r));
+  else
     setRotation(r * rotation());
 }
 

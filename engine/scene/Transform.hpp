@@ -113,8 +113,8 @@ class Transform {
     bool byEuler = false;
     Quat local{1, 0, 0, 0};
   } memo_;
-  void setLocalRotationFromWorld(Quat local) {
-    if (sameBits(local, localRot_)) return;  // bit for bit: a zero's sign is kept as set
+  void setLocalRotationFromWorld(Quat local) {  // any local rotation, however reached
+    if (sameBits(local, localRot_)) return;     // bit for bit: a zero's sign is kept as set
     localRot_ = local;
     touch();
   }
