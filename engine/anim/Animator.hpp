@@ -54,6 +54,18 @@ class Animator : public Component {
   void setState(const std::string& name);  // jump there (restarts its time)
   std::function<void(const std::string& from, const std::string& to)> onStateChanged;
 
+  struct Param {
+    bool isBool = false;
+    float f = 0;
+    bool b = false;
+  };
+  // The parameter's storage, for a reader that looks it up every frame: parameters are only ever added and
+  // their storage never moves, so the pointer stays good for the Animator's life. Null when unknown.
+  const Param* findParam(const std::string& name) const {
+    auto it = params_.find(name);
+    return it != params_.end() ? &it->second : nullptr;
+  }
+
   void evaluate(float dt);  // one step: the time in the state grows, then at most one transition fires
 
   void onCreate() override;
@@ -70,11 +82,6 @@ class Animator : public Component {
   struct Transition {
     std::string from, to;  // from "Any": every state
     std::vector<Condition> conditions;
-  };
-  struct Param {
-    bool isBool = false;
-    float f = 0;
-    bool b = false;
   };
   bool holds(const Condition& c) const;
   bool hasState(const std::string& s) const;

@@ -1,7 +1,9 @@
 #include "engine/anim/PoseDriver.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/loop/Log.hpp"
 #include "engine/math/Rotation.hpp"
@@ -42,22 +44,48 @@ void PoseDriver::captureRestPose() {
   // One rest pose per distinct bone, so several entries on one bone add up instead of fighting.
   for (size_t i = 0; i < n; ++i) {
     Object* b = bones[i].get();
-    if (!b || std::any_of(rest_.begin(), rest_.end(), [b](const Rest& r) { return r.bone.get() == b; })) continue;
-    rest_.push_back({bones[i], b->transform().localPosition(), b->transform().localRotation()});
+    if (!b) continue;
+    auto it = std::find_if(rest_.begin(), rest_.end(), [b](const Rest& r) { return r.bone.get() == b; });
+    if (it == rest_.end()) {
+      rest_.push_back({bones[i], b->transform().localPosition(), b->transform().localRotation(), {}});
+      it = rest_.end() - 1;
+    }
+    it->entries.push_back(i);
   }
+  entries_.assign(n, Entry{});
+  resolvedFor_ = nullptr;
   weights_.assign(n, 0.0f);
   for (size_t i = 0; i < n; ++i) weights_[i] = target(i);
 }
 
-float PoseDriver::target(size_t i) const {
+void PoseDriver::resolve(Animator* a) {
+  resolvedFor_ = a;
+  for (size_t i = 0; i < entries_.size(); ++i) {
+    Entry& e = entries_[i];
+    const std::string& p = parameters[i];
+    e.isState = p.rfind("state:", 0) == 0;
+    e.state = e.isState ? p.substr(6) : std::string();
+    e.param = a && !e.isState ? a->findParam(p) : nullptr;
+  }
+}
+
+float PoseDriver::target(size_t i) {
   Animator* a = animator.get();
   if (!a) return 0;
-  const std::string& p = parameters[i];
-  if (p.rfind("state:", 0) == 0) return a->isInState(p.substr(6)) ? 1.0f : 0.0f;
-  if (a->hasBool(p)) return a->getBool(p) ? 1.0f : 0.0f;
-  float v = a->getFloat(p);
+  if (a != resolvedFor_) resolve(a);
+  Entry& e = entries_[i];
+  if (e.isState) return a->isInState(e.state) ? 1.0f : 0.0f;
+  if (!e.param) e.param = a->findParam(parameters[i]);  // set by game code later than start
+  if (!e.param) return 0.0f;
+  if (e.param->isBool) return e.param->b ? 1.0f : 0.0f;
+  float v = e.param->f;
   return std::isnan(v) ? 0.0f : std::clamp(v, 0.0f, 1.0f);
 }
+
+namespace {
+bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+bool sameBits(Vec3 a, Vec3 b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z); }
+}  // namespace
 
 void PoseDriver::apply(float dt) {
   if (!valid_) return;
@@ -69,9 +97,20 @@ void PoseDriver::apply(float dt) {
     if (!bone || bone->isDestroyed()) continue;
     Vec3 pos = r.position;
     Quat rot = r.rotation;
-    for (size_t i = 0; i < bones.size(); ++i) {
-      if (bones[i].get() != bone) continue;
-      rot = rot * slerpQuat(identityQuat(), quatFromEuler(eulerOffsets[i]), weights_[i]);
+    for (size_t i : r.entries) {
+      Entry& e = entries_[i];
+      if (!e.haveFull || !sameBits(e.euler, eulerOffsets[i])) {
+        e.euler = eulerOffsets[i];
+        e.full = quatFromEuler(e.euler);
+        e.haveFull = true;
+        e.haveBlended = false;
+      }
+      if (!e.haveBlended || !sameBits(e.blendedAt, weights_[i])) {
+        e.blendedAt = weights_[i];
+        e.blended = slerpQuat(identityQuat(), e.full, e.blendedAt);
+        e.haveBlended = true;
+      }
+      rot = rot * e.blended;
       if (!positionOffsets.empty()) pos += positionOffsets[i] * weights_[i];
     }
     bone->transform().setLocalPosition(pos);

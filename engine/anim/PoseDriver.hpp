@@ -11,6 +11,7 @@
 //   "positionOffsets": [[0, -0.2, 0], ...] local position added at full weight (may be left out)
 //   "blendTime": seconds in which a weight closes 99% of a change (0: at once)
 // "animator" names the Animator; by default the first one on this object or above it.
+// The bones and parameter names are read when the rest pose is captured (at start, or captureRestPose()).
 #include <string>
 #include <vector>
 
@@ -39,13 +40,31 @@ class PoseDriver : public Component {
   static void reflect(TypeBuilder<PoseDriver>& b);
 
  private:
-  float target(size_t i) const;
+  float target(size_t i);
+  void resolve(Animator* a);
   struct Rest {
     ObjectRef bone;  // weak: a bone destroyed mid-flight is skipped, not touched
     Vec3 position{0, 0, 0};
     Quat rotation{1, 0, 0, 0};
+    std::vector<size_t> entries;  // the entries on this bone, in order
+  };
+  // Per entry, what is looked up or built once instead of every frame: the parameter (resolved by name
+  // against the Animator it was found on), the full offset rotation, and the blended rotation at the
+  // last weight (a weight at rest or at full stays the same frame after frame).
+  struct Entry {
+    const Animator::Param* param = nullptr;
+    std::string state;  // for "state:Name"
+    bool isState = false;
+    Vec3 euler{0, 0, 0};
+    Quat full{1, 0, 0, 0};
+    bool haveFull = false;
+    float blendedAt = 0;
+    Quat blended{1, 0, 0, 0};
+    bool haveBlended = false;
   };
   std::vector<Rest> rest_;
+  std::vector<Entry> entries_;
+  Animator* resolvedFor_ = nullptr;
   std::vector<float> weights_;
   bool valid_ = false;
 };

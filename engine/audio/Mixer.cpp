@@ -91,6 +91,19 @@ void Mixer::mix(float* out, size_t frames) {
       v.gain = target;  // pitch 0: silent, and the clip waits where it is
       continue;
     }
+    if (!out) {
+      // Nothing heard: move on in one go instead of sample by sample (headless runs advance every voice
+      // every frame). A one-shot ends where it would; a loop lands where it would, to rounding.
+      v.pos += step * double(frames);
+      if (v.pos >= double(n)) {
+        if (v.params.loop)
+          v.pos = n ? std::fmod(v.pos, double(n)) : 0.0;
+        else
+          v.playing = false;
+      }
+      v.gain = target;
+      continue;
+    }
     const float glide = (target - v.gain) / float(std::min(frames, kGlideFrames));
     for (size_t i = 0; i < frames; ++i) {
       if (v.pos >= double(n)) {
