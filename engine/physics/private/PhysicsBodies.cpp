@@ -36,8 +36,9 @@ void Bodies::setGravity(Vec3 g) {
 
 void Bodies::clear() {
   for (auto& v : rayIndex_) v.clear();
+  loose_.clear();
   for (auto& r : colliders_) {
-    if (r->own) dyn_.removeCollisionObject(r->own.get());
+    if (r->own && !r->loose) dyn_.removeCollisionObject(r->own.get());
     r->c->proxy_ = nullptr;
   }
   for (auto& b : bodies_) {
@@ -296,7 +297,18 @@ void Bodies::rayIndexBounds(Proxy& p) {
   if (const btBroadphaseProxy* bp = e.co->getBroadphaseHandle()) {
     e.bounds[0] = bp->m_aabbMin;
     e.bounds[1] = bp->m_aabbMax;
+  } else if (!p.isBody && static_cast<ColliderRec&>(p).loose) {
+    e.bounds[0] = static_cast<ColliderRec&>(p).bounds[0];
+    e.bounds[1] = static_cast<ColliderRec&>(p).bounds[1];
   }
+}
+
+// The bounds Bullet's broadphase would give it: the shape's, widened by the contact threshold.
+void Bodies::looseBounds(ColliderRec& r) {
+  r.shape->getAabb(r.own->getWorldTransform(), r.bounds[0], r.bounds[1]);
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  r.bounds[0] -= threshold;
+  r.bounds[1] += threshold;
 }
 
 void Bodies::rayIndexAllBounds() {
@@ -371,6 +383,15 @@ void Bodies::place(ColliderRec& r) {
   r.lastRot = o.transform().rotation();
   co.setWorldTransform(toBt(r.lastPos, r.lastRot) * r.offset);
   co.setInterpolationWorldTransform(co.getWorldTransform());
+  if (!r.body && r.placedTrigger &&
+      (r.kind == ShapeKind::Sphere || r.kind == ShapeKind::Box || r.kind == ShapeKind::Capsule)) {
+    r.loose = true;
+    r.looseSlot = int(loose_.size());
+    loose_.push_back(&r);
+    looseBounds(r);
+    rayIndexAdd(co, r);
+    return;
+  }
   dyn_.addCollisionObject(&co, btBroadphaseProxy::DefaultFilter | (r.body ? 0 : kBodylessGroup),
                           btBroadphaseProxy::AllFilter);
   if (r.body) {
@@ -384,7 +405,15 @@ void Bodies::place(ColliderRec& r) {
 }
 
 void Bodies::unplace(ColliderRec& r, bool bodyGoing) {
-  if (r.own) {
+  if (r.own && r.loose) {
+    loose_[size_t(r.looseSlot)] = loose_.back();
+    loose_[size_t(r.looseSlot)]->looseSlot = r.looseSlot;
+    loose_.pop_back();
+    r.loose = false;
+    r.looseSlot = -1;
+    rayIndexRemove(r);
+    r.own.reset();
+  } else if (r.own) {
     dyn_.removeCollisionObject(r.own.get());
     rayIndexRemove(r);
     r.own.reset();
@@ -535,7 +564,7 @@ void Bodies::syncColliders() {
     if (r.own) {
       if (o.layer != r.layer) {
         r.layer = o.layer;
-        dyn_.refreshBroadphaseProxy(r.own.get());
+        if (!r.loose) dyn_.refreshBroadphaseProxy(r.own.get());
         rayIndexBounds(r);
       }
       if (moved) {
@@ -546,7 +575,10 @@ void Bodies::syncColliders() {
           r.lastRot = q;
           r.own->setWorldTransform(toBt(p, q) * r.offset);
           r.own->setInterpolationWorldTransform(r.own->getWorldTransform());
-          if (!r.body) {
+          if (r.loose) {
+            looseBounds(r);
+            rayIndexBounds(r);
+          } else if (!r.body) {
             dyn_.updateSingleAabb(r.own.get());
             rayIndexBounds(r);
           }

@@ -57,6 +57,10 @@ class Bodies {
   bool forFewInLayers(LayerMask mask, size_t limit, const btVector3& from, const btVector3& to, Fn fn);
   void rayIndexAllBounds();  // after Bullet's proxies were made anew (a layer matrix change)
 
+  // Loose triggers (see ColliderRec), in no particular order, and the bodies, for the trigger part's own pairs.
+  const std::vector<ColliderRec*>& looseTriggers() const { return loose_; }
+  const std::vector<std::unique_ptr<BodyRec>>& bodies() const { return bodies_; }
+
   void clear();  // the world going away: every object out of Bullet, the components unlinked
   size_t bodyCount() const { return bodies_.size(); }
   size_t colliderCount() const { return colliders_.size(); }
@@ -85,6 +89,7 @@ class Bodies {
   void rebuild(ColliderRec& r);
   btTransform childLocalPose(const ColliderRec& r) const;
   bool stale(ColliderRec& r, Vec3 scale) const;
+  static void looseBounds(ColliderRec& r);
 
   // The ray index: collision objects in Bullet's world by their object's layer.
   struct RayEntry {
@@ -112,6 +117,7 @@ class Bodies {
   size_t unbuilt_ = 0;            // colliders waiting for shape data
   std::vector<Collider*> fresh_;  // registered since the last step: their fields may still be set
   std::vector<BodyRec*> order_;
+  std::vector<ColliderRec*> loose_;     // loose triggers: collision objects kept out of Bullet's world
   std::vector<PreparedMesh> prepared_;  // built ahead by prepareMeshes, waiting for their colliders
   std::vector<RayEntry> rayIndex_[33];  // the last holds layers outside 0-31 (no mask selects them)
   uint64_t rayLayerChanges_ = 0;        // ObjectLayer::changes() when the index last followed the layers

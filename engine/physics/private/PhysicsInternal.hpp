@@ -53,7 +53,10 @@ struct Proxy {
 };
 
 // A registered collider. Static colliders and every trigger have a collision object of their own;
-// a body's solid colliders are children of the body's compound shape.
+// a body's solid colliders are children of the body's compound shape. A trigger box, sphere or capsule
+// without a body is "loose": its collision object stays out of Bullet's world (it can only ever pair with
+// colliders on a body, which the trigger part tests it against itself), so the many such volumes moved
+// each step cost Bullet's broadphase nothing.
 struct ColliderRec : Proxy {
   Collider* c = nullptr;
   uint64_t seq = 0;  // registration order: the stable order of trigger calls
@@ -68,8 +71,11 @@ struct ColliderRec : Proxy {
   int childIndex = -1;                              // solid on a body: index in its compound
   bool placedTrigger = false;                       // isTrigger as placed
   bool concave = false;
-  const HeightField* field = nullptr;                 // terrain: the heights behind the shape
-  btTransform lastPose = btTransform::getIdentity();  // world pose of `own`, or local pose in the body
+  bool loose = false;  // a loose trigger (see above): `own` is not in Bullet's world
+  int looseSlot = -1;  // its place in the bodies' list of loose triggers
+  btVector3 bounds[2] = {btVector3(0, 0, 0), btVector3(0, 0, 0)};  // loose: its shape's bounds where placed
+  const HeightField* field = nullptr;                              // terrain: the heights behind the shape
+  btTransform lastPose = btTransform::getIdentity();               // world pose of `own`, or local pose in the body
   Vec3 lastPos{0, 0, 0};
   Quat lastRot{1, 0, 0, 0};
   Vec3 lastScale{1, 1, 1};  // the collider object's world scale when chainStamp was taken
@@ -184,6 +190,11 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale, std::vector<Prepar
 ShapeKind shapeKindOf(const Collider& c);
 ShapeSig shapeSignature(const Collider& c, ShapeKind kind, bool dynamicBody, Vec3 scale);
 bool pointInsidePrimitive(const ColliderRec& r, const btTransform& shapeWorld, const btVector3& p);
+// Whether two shapes overlap as Bullet's narrow phase finds them (a contact at distance 0 or less): spheres,
+// boxes and capsules against spheres and capsules, and spheres against boxes, by the same sums Bullet does;
+// any other pair by Bullet's own contact algorithm in `world`.
+bool shapesOverlap(const btCollisionShape& a, const btTransform& ta, const btCollisionShape& b, const btTransform& tb,
+                   btCollisionWorld& world);
 
 }  // namespace phys
 

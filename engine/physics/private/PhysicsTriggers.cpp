@@ -23,8 +23,48 @@ Object* Triggers::bodyObjectOf(const Collider& c) {
   return r && r->body ? &r->body->rb->object() : nullptr;
 }
 
+void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderRec*>& loose,
+                            const std::vector<std::unique_ptr<BodyRec>>& bodies) {
+  loosePairs_.clear();
+  if (loose.empty()) return;
+  targets_.clear();
+  auto target = [&](ColliderRec* r, const btTransform& pose) {
+    if (!r->shape || !live(*r->c)) return;
+    Target t{r, pose, {}, {}};
+    r->shape->getAabb(pose, t.lo, t.hi);
+    targets_.push_back(t);
+  };
+  for (const auto& bp : bodies) {
+    const BodyRec& b = *bp;
+    const btTransform& bodyPose = b.rigid->getWorldTransform();
+    for (ColliderRec* r : b.solids)
+      if (r->childIndex >= 0) target(r, bodyPose * b.compound->getChildTransform(r->childIndex));
+    for (ColliderRec* r : b.triggers)
+      if (r->own) target(r, r->own->getWorldTransform());
+  }
+  if (targets_.empty()) return;
+  for (ColliderRec* l : loose) {
+    if (!l->shape || !live(*l->c)) continue;
+    const btVector3& lo = l->bounds[0];
+    const btVector3& hi = l->bounds[1];
+    for (const Target& t : targets_) {
+      if (t.lo.x() > hi.x() || t.hi.x() < lo.x() || t.lo.z() > hi.z() || t.hi.z() < lo.z() || t.lo.y() > hi.y() ||
+          t.hi.y() < lo.y())
+        continue;
+      if (!layers_.collide(l->layer, t.r->layer)) continue;
+      if (!shapesOverlap(*l->shape, l->own->getWorldTransform(), *t.r->shape, t.pose, world)) continue;
+      if (l->seq < t.r->seq)
+        loosePairs_.push_back({l->seq, t.r->seq, l->c, t.r->c});
+      else
+        loosePairs_.push_back({t.r->seq, l->seq, t.r->c, l->c});
+    }
+  }
+}
+
 void Triggers::collectPairs() {
-  scratch_.clear();
+  // The loose triggers' pairs, then those Bullet's contacts show.
+  scratch_.swap(loosePairs_);
+  loosePairs_.clear();
   int n = dispatcher_.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);

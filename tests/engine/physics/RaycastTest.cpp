@@ -232,6 +232,48 @@ TEST_F(Rays, LayersFewAndManySeeTheSame) {
   EXPECT_EQ(hit.object, t);
 }
 
+TEST_F(Rays, BodilessTriggersAreSeenByFewAndManyMasks) {
+  // Trigger spheres without a body live outside Bullet's world: rays must find them either way a mask
+  // is served (one by one for a few objects, the broadphase walk for many), where they were moved to.
+  std::vector<Object*> row;
+  for (int i = 0; i < 100; ++i) {  // layer 3: more objects than a ray tests one by one
+    Object* o = make("Ball" + std::to_string(i), {float(i) * 2, 10, 0});
+    sphere(o, 0.5f, true);
+    o->layer = 3;
+    row.push_back(o);
+  }
+  Object* lone = make("Lone", {0, 10, 20});
+  sphere(lone, 0.5f, true);
+  lone->layer = 6;
+  const LayerMask many{1u << 3}, few{1u << 6};
+  struct Probe {
+    Vec3 at;
+    LayerMask mask;
+    const Object* expected;  // null: nothing there
+  };
+  auto check = [&](const std::vector<Probe>& probes) {
+    for (const Probe& p : probes) {
+      SCOPED_TRACE(testing::Message() << p.at.x << ", " << p.at.z);
+      RaycastHit hit;
+      EXPECT_EQ(physics.raycast(p.at + Vec3(0, 50, 0), {0, -1, 0}, 100, hit, p.mask), p.expected != nullptr);
+      EXPECT_EQ(hit.object, p.expected);
+      if (p.expected) {
+        EXPECT_NEAR(hit.point.y, p.expected->transform().position().y + 0.5f, 1e-3f);
+      }
+      EXPECT_FALSE(physics.raycast(p.at + Vec3(0, 50, 0), {0, -1, 0}, 100, hit, p.mask, /*hitTriggers=*/false));
+    }
+  };
+  check({{{40, 0, 0}, many, row[20]}, {{0, 0, 20}, few, lone}, {{0, 0, 20}, many, nullptr}});
+  frames(1);
+  row[20]->transform().setPosition({41, 5, 7});
+  lone->transform().setPosition({3, 4, 20});
+  frames(1);
+  check(
+      {{{40, 0, 0}, many, nullptr}, {{41, 0, 7}, many, row[20]}, {{0, 0, 20}, few, nullptr}, {{3, 0, 20}, few, lone}});
+  lone->layer = 3;  // between steps: counts at once
+  check({{{3, 0, 20}, few, nullptr}, {{3, 0, 20}, many, lone}});
+}
+
 TEST_F(Rays, MeshesPreparedAheadGiveTheSameHits) {
   // Triangle trees built ahead on worker threads are taken by the colliders of those meshes at that scale;
   // one at another scale, or a mesh that grew since, is built as usual. Every one answers rays alike.
