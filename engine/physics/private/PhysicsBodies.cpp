@@ -533,6 +533,18 @@ void Bodies::syncColliders() {
   // and scale only when its chain did; its own fields (public, written by anyone) every step, by a few
   // compares against the shape's signature.
   for (size_t i = 0; i < colliders_.size(); ++i) {
+    // The records, their components and their objects lie all over the heap, and most colliders need no
+    // more than a look: ask for the ones a few places ahead early, each as its pointer has arrived.
+    if (i + 6 < colliders_.size()) __builtin_prefetch(colliders_[i + 6].get());
+    if (i + 4 < colliders_.size()) __builtin_prefetch(colliders_[i + 4]->c);
+    if (i + 2 < colliders_.size()) {
+      const ColliderRec& ahead = *colliders_[i + 2];
+      __builtin_prefetch(&ahead.c->transform());
+      if (ahead.field) {  // a terrain's signature reads its TerrainData and height field
+        __builtin_prefetch(ahead.terrainData.rawUnchecked());
+        __builtin_prefetch(ahead.field);
+      }
+    }
     ColliderRec& r = *colliders_[i];
     Collider& c = *r.c;
     Object& o = c.object();
@@ -627,7 +639,7 @@ void Bodies::writeBack() {
 bool Bodies::stale(ColliderRec& r, Vec3 scale) const {
   Collider& c = *r.c;
   bool dynamicBody = r.body && !r.body->kinematic && !c.isTrigger;
-  return c.isTrigger != r.placedTrigger || !(shapeSignature(c, r.kind, dynamicBody, scale) == r.sig);
+  return c.isTrigger != r.placedTrigger || !(shapeSignature(r, dynamicBody, scale) == r.sig);
 }
 
 void Bodies::refreshFresh() {

@@ -176,6 +176,25 @@ TEST_F(Rays, TerrainFieldSetAfterTheColliderIsEnabled) {
   t->getComponent<TerrainCollider>()->refresh();
   ASSERT_TRUE(physics.raycast({5, 50, 5}, {0, -1, 0}, 100, hit));
   EXPECT_NEAR(hit.point.y, 9, 1e-3f);
+  // Another field, then another TerrainData in place of this one, then none: each counts from the next step.
+  auto flat = [](float h) {
+    auto f = std::make_shared<HeightField>(11, 11, 10, 10);
+    for (float& v : f->heights()) v = h;
+    return f;
+  };
+  frames(1);
+  data->field = flat(4);
+  frames(1);
+  ASSERT_TRUE(physics.raycast({5, 50, 5}, {0, -1, 0}, 100, hit));
+  EXPECT_NEAR(hit.point.y, 4, 1e-3f);
+  world.destroy(data);
+  t->addComponent<TerrainData>()->field = flat(6);
+  frames(2);
+  ASSERT_TRUE(physics.raycast({5, 50, 5}, {0, -1, 0}, 100, hit));
+  EXPECT_NEAR(hit.point.y, 6, 1e-3f);
+  world.destroy(t->getComponent<TerrainData>());
+  frames(2);
+  EXPECT_FALSE(physics.raycast({5, 50, 5}, {0, -1, 0}, 100, hit));
 }
 
 TEST(RaysWithoutPhysics, ConvenienceCallMissesWithoutAPhysicsWorld) {
