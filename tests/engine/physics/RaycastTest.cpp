@@ -293,6 +293,39 @@ TEST_F(Rays, BodilessTriggersAreSeenByFewAndManyMasks) {
   check({{{3, 0, 20}, few, nullptr}, {{3, 0, 20}, many, lone}});
 }
 
+TEST_F(Rays, StillCollidersOfAnyWidthAreFoundAndTiesGoToTheFirst) {
+  // A ray looks only at the colliders whose x range meets its own: a wide one far to the side must still
+  // be found, and of two at the same distance the first registered wins, as a walk over all of them finds.
+  Object* wide = make("Wide", {0, 0, 0});
+  box(wide, {200, 1, 200});
+  for (int i = 0; i < 20; ++i) box(make("Small" + std::to_string(i), {-95.0f + 10 * i, 5, 0}), {1, 1, 1});
+  Object* first = make("First", {50, 10, 50});
+  box(first, {2, 1, 2});
+  Object* second = make("Second", {50, 10, 50});  // the same box in the same place
+  box(second, {2, 1, 2});
+  struct Case {
+    float x, z;
+    const char* expected;
+  };
+  const Case cases[] = {{-95, 0, "Small0"}, {90, 0, "Wide"}, {85, 0, "Small18"}, {99, 99, "Wide"}, {50, 50, "First"}};
+  for (int round = 0; round < 2; ++round)  // before and after a step
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.x << ", " << c.z << " round " << round);
+      RaycastHit hit;
+      ASSERT_TRUE(physics.raycast({c.x, 50, c.z}, {0, -1, 0}, 100, hit));
+      EXPECT_EQ(hit.object->name, c.expected);
+      frames(1);
+    }
+  RaycastHit hit;
+  EXPECT_FALSE(physics.raycast({101, 50, 0}, {0, -1, 0}, 100, hit));
+  first->setActive(false);
+  ASSERT_TRUE(physics.raycast({50, 50, 50}, {0, -1, 0}, 100, hit));
+  EXPECT_EQ(hit.object, second);
+  first->setActive(true);  // registered again, after the other: now the second of the two
+  ASSERT_TRUE(physics.raycast({50, 50, 50}, {0, -1, 0}, 100, hit));
+  EXPECT_EQ(hit.object, second);
+}
+
 TEST_F(Rays, MeshesPreparedAheadGiveTheSameHits) {
   // Triangle trees built ahead on worker threads are taken by the colliders of those meshes at that scale;
   // one at another scale, or a mesh that grew since, is built as usual. Every one answers rays alike.
