@@ -2,15 +2,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace zl {
 
 Quat angleAxis(float degrees, Vec3 axis) { return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis)); }
 
 Quat quatFromEuler(Vec3 d) {
+  // Components turn by the same few angles every frame (a fixed rate times a fixed step, a heading), so
+  // the last results are kept, keyed on the angles' bits: a hit returns exactly what the maths gives.
+  struct Entry {
+    uint32_t key[3];
+    bool valid;
+    Quat q;
+  };
+  static thread_local Entry cache[64];
+  uint32_t k[3];
+  std::memcpy(k, &d, sizeof k);
+  const uint32_t h = (k[0] * 0x9E3779B1u) ^ (k[1] * 0x85EBCA77u) ^ (k[2] * 0xC2B2AE3Du);
+  Entry& e = cache[h >> 26];
+  if (e.valid && e.key[0] == k[0] && e.key[1] == k[1] && e.key[2] == k[2]) return e.q;
   // Standard rotation matrices already give the left-handed meaning: +y turns +z toward +x,
   // +x tilts +z downward, +z turns +x toward +y.
-  return angleAxis(d.y, {0, 1, 0}) * angleAxis(d.x, {1, 0, 0}) * angleAxis(d.z, {0, 0, 1});
+  const Quat q = angleAxis(d.y, {0, 1, 0}) * angleAxis(d.x, {1, 0, 0}) * angleAxis(d.z, {0, 0, 1});
+  e = {{k[0], k[1], k[2]}, true, q};
+  return q;
 }
 
 float wrapDegrees360(float a) {
@@ -49,7 +66,35 @@ Vec3 eulerFromQuat(Quat q) {
   return {clean(x * kRad2Deg), clean(y * kRad2Deg), clean(z * kRad2Deg)};
 }
 
+namespace {
+Quat lookRotationUncached(Vec3 forward, Vec3 up);
+}  // namespace
+
 Quat lookRotation(Vec3 forward, Vec3 up) {
+  // Objects facing one another turn by the same direction again while neither moves: the last results
+  // are kept, keyed on the inputs' bits, as for quatFromEuler.
+  struct Entry {
+    uint32_t key[6];
+    bool valid;
+    Quat q;
+  };
+  static thread_local Entry cache[64];
+  uint32_t k[6];
+  std::memcpy(k, &forward, 12);
+  std::memcpy(k + 3, &up, 12);
+  uint32_t h = 0;
+  for (uint32_t v : k) h = (h ^ v) * 0x9E3779B1u;
+  Entry& e = cache[h >> 26];
+  if (e.valid && std::memcmp(e.key, k, sizeof k) == 0) return e.q;
+  const Quat q = lookRotationUncached(forward, up);
+  std::memcpy(e.key, k, sizeof k);
+  e.valid = true;
+  e.q = q;
+  return q;
+}
+
+namespace {
+Quat lookRotationUncached(Vec3 forward, Vec3 up) {
   if (glm::length(forward) < 1e-9f) return identityQuat();
   Vec3 f = glm::normalize(forward);
   Vec3 r = glm::cross(up, f);
@@ -62,6 +107,7 @@ Quat lookRotation(Vec3 forward, Vec3 up) {
   glm::mat3 m(r, u, f);  // columns are the rotated x, y, z axes
   return glm::normalize(glm::quat_cast(m));
 }
+}  // namespace
 
 Vec3 rotateVector(Quat q, Vec3 v) { return q * v; }
 

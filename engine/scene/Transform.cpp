@@ -38,6 +38,20 @@ uint64_t Transform::nextStamp() {
   return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+void Transform::passChainDown(uint64_t s) {
+  for (Transform* c : children_) {
+    c->chain_ = s;
+    if (!c->children_.empty()) c->passChainDown(s);
+  }
+}
+
+void Transform::passHierarchyDown(uint64_t s) {
+  for (Transform* c : children_) {
+    c->hierarchy_ = s;
+    if (!c->children_.empty()) c->passHierarchyDown(s);
+  }
+}
+
 void Transform::setParent(Transform* parent, bool keepWorld) {
   if (parent == parent_) return;
   for (Transform* p = parent; p; p = p->parent_)
@@ -55,7 +69,7 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     setRotation(wr);
   }
   touch();
-  parentStamp_ = stamp_;
+  reparented();
   owner_->hierarchyChanged();
 }
 
@@ -71,7 +85,7 @@ void Transform::setLocalEulerAngles(Vec3 d) { setLocalRotationFromWorld(quatFrom
 
 Quat Transform::rotation() const {
   if (!parent_) return localRot_;
-  const uint64_t key = chainStamp();
+  const uint64_t key = chain_;
   if (key == rotationKey_) return rotationCache_;
   Quat q = localRot_;
   for (const Transform* p = parent_; p; p = p->parent_) q = p->localRot_ * q;
@@ -114,7 +128,7 @@ void Transform::setEulerAngles(Vec3 d) {
 
 Vec3 Transform::position() const {
   if (!parent_) return localPos_;
-  const uint64_t key = chainStamp();
+  const uint64_t key = chain_;
   if (key == positionKey_) return positionCache_;
   Vec3 p = localPos_;
   for (const Transform* t = parent_; t; t = t->parent_) p = t->localRot_ * (t->localScale_ * p) + t->localPos_;

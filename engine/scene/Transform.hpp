@@ -61,19 +61,13 @@ class Transform {
   // A stamp from one process-wide counter, taken anew whenever this transform's local values or parent
   // change; chainStamp() is the newest over it and its parents, so an unchanged chain stamp means an
   // unchanged world pose and scale. Lets caches (the physics world's colliders) skip the pose maths.
+  // Both are kept up to date as stamps are taken (a new stamp is the newest of all, so it is the chain
+  // stamp of the whole subtree below), which makes reading them free of the walk up the parents.
   uint64_t stamp() const { return stamp_; }
-  uint64_t chainStamp() const {
-    uint64_t s = stamp_;
-    for (const Transform* t = parent_; t; t = t->parent_) s = s > t->stamp_ ? s : t->stamp_;
-    return s;
-  }
+  uint64_t chainStamp() const { return chain_; }
 
   // The same over parent changes only: an unchanged hierarchy stamp means the same chain of parents.
-  uint64_t hierarchyStamp() const {
-    uint64_t s = parentStamp_;
-    for (const Transform* t = parent_; t; t = t->parent_) s = s > t->parentStamp_ ? s : t->parentStamp_;
-    return s;
-  }
+  uint64_t hierarchyStamp() const { return hierarchy_; }
 
   Mat4 localToWorld() const;
   Vec3 transformPoint(Vec3 p) const;
@@ -83,7 +77,16 @@ class Transform {
 
  private:
   void rotateBy(Quat r, Space space);  // the one body of both rotate overloads
-  void touch() { stamp_ = nextStamp(); }
+  void touch() {
+    stamp_ = chain_ = nextStamp();
+    if (!children_.empty()) passChainDown(chain_);
+  }
+  void reparented() {  // after touch(), once the parent changed
+    parentStamp_ = hierarchy_ = stamp_;
+    if (!children_.empty()) passHierarchyDown(hierarchy_);
+  }
+  void passChainDown(uint64_t s);
+  void passHierarchyDown(uint64_t s);
   static uint64_t nextStamp();
   friend class Object;
   friend class World;
@@ -95,6 +98,8 @@ class Transform {
   Vec3 localScale_{1, 1, 1};
   uint64_t stamp_ = nextStamp();
   uint64_t parentStamp_ = stamp_;  // taken anew when the parent changes
+  uint64_t chain_ = stamp_;        // the newest stamp over this transform and its parents
+  uint64_t hierarchy_ = stamp_;    // the newest parent stamp over the same
   // World position and rotation as last computed, with the chain stamp they were computed at: reading
   // them again while nothing in the chain changed returns the same values without the walk up.
   mutable uint64_t positionKey_ = 0, rotationKey_ = 0;

@@ -169,7 +169,7 @@ void World::removeObject(Object* o) {
   for (Transform* c : o->transform_.children_) {
     c->parent_ = nullptr;
     c->touch();
-    c->parentStamp_ = c->stamp_;
+    c->reparented();
   }
   o->transform_.children_.clear();
 }

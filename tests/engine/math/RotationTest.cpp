@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/math/Rotation.hpp"
 
@@ -82,4 +84,24 @@ TEST(Rotation, LookRotationPointsForwardAtTarget) {
     expectVec(forwardOf(q), glm::normalize(dir), 1e-4f, "forward");
     EXPECT_GE(upOf(q).y, -1e-4f);
   }
+}
+
+// Both conversions keep their last results: whatever was asked in between, the same angles or the same
+// direction give the very bits of the maths, never a neighbour's entry.
+TEST(Rotation, KeptResultsAreExactlyTheMaths) {
+  std::vector<Vec3> angles;
+  for (int i = 0; i < 300; ++i) angles.push_back(Vec3(i * 7.3f - 900, i * 0.011f, (i % 17) * -21.5f));
+  angles.push_back(Vec3(0.0f, -0.0f, 0.0f));
+  angles.push_back(Vec3(0.0f, 0.0f, 0.0f));
+  auto bits = [](Quat a, Quat b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (int pass = 0; pass < 2; ++pass)
+    for (Vec3 d : angles) {
+      const Quat maths = angleAxis(d.y, {0, 1, 0}) * angleAxis(d.x, {1, 0, 0}) * angleAxis(d.z, {0, 0, 1});
+      EXPECT_TRUE(bits(quatFromEuler(d), maths)) << d.x << " " << d.y << " " << d.z;
+    }
+  std::vector<Quat> first;
+  for (Vec3 d : angles) first.push_back(lookRotation(d + Vec3(0, 0, 0.5f), Vec3(0, 1, 0)));
+  for (size_t i = angles.size(); i-- > 0;)
+    EXPECT_TRUE(bits(lookRotation(angles[i] + Vec3(0, 0, 0.5f), Vec3(0, 1, 0)), first[i])) << i;
+  EXPECT_TRUE(bits(lookRotation(Vec3(0), Vec3(0, 1, 0)), identityQuat()));
 }
