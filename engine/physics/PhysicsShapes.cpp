@@ -35,8 +35,14 @@ void capsuleScales(int dir, Vec3 s, float& across, float& along) {
   }
 }
 
-const HeightField* terrainField(const Collider& c) {
-  auto* data = c.object().getComponent<TerrainData>();
+// The first live TerrainData on the collider's object. The one found stays the first while it lives
+// (components are only ever added after it), so it is looked up again only once it is gone.
+const HeightField* terrainField(ColliderRec& r) {
+  TerrainData* data = r.terrainData.get();
+  if (!data || data->isDestroyed()) {
+    data = r.c->object().getComponent<TerrainData>();
+    r.terrainData = data ? data->ref<TerrainData>() : Ref<TerrainData>();
+  }
   return data && data->field && data->field->samplesX() >= 2 && data->field->samplesZ() >= 2 ? data->field.get()
                                                                                              : nullptr;
 }
@@ -83,7 +89,9 @@ ShapeKind shapeKindOf(const Collider& c) {
   return ShapeKind::None;
 }
 
-ShapeSig shapeSignature(const Collider& c, ShapeKind kind, bool dynamicBody, Vec3 scale) {
+ShapeSig shapeSignature(ColliderRec& r, bool dynamicBody, Vec3 scale) {
+  const Collider& c = *r.c;
+  const ShapeKind kind = r.kind;
   ShapeSig s;
   s.kind = kind;
   Vec3 ctr = c.center * scale;
@@ -111,7 +119,7 @@ ShapeSig shapeSignature(const Collider& c, ShapeKind kind, bool dynamicBody, Vec
     }
     case ShapeKind::Terrain:
       s.p[3] = scale.x, s.p[4] = scale.y, s.p[5] = scale.z;
-      if (auto* f = terrainField(c)) {
+      if (auto* f = terrainField(r)) {
         s.data = f->heights().data();  // Bullet reads the heights in place: a new buffer needs a new shape
         s.dataSize = f->heights().size();
         s.p[6] = f->sizeX(), s.p[7] = f->sizeZ();
@@ -170,7 +178,7 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale, std::vector<Prepar
   r.concave = false;
   r.field = nullptr;
   if (r.kind == ShapeKind::None) r.kind = shapeKindOf(c);
-  r.sig = shapeSignature(c, r.kind, dynamicBody, scale);
+  r.sig = shapeSignature(r, dynamicBody, scale);
   Vec3 ctr(r.sig.p[0], r.sig.p[1], r.sig.p[2]);
   r.offset = btTransform(btQuaternion::getIdentity(), toBt(ctr));
 
@@ -202,7 +210,7 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale, std::vector<Prepar
       return true;
     }
     case ShapeKind::Terrain: {
-      const HeightField* f = terrainField(c);
+      const HeightField* f = terrainField(r);
       if (!f) return false;
       float lo = f->minHeight(), hi = f->maxHeight();
       if (hi - lo < 1e-3f) hi = lo + 1e-3f;  // a flat field still needs a thickness for its bounds

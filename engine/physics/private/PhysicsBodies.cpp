@@ -36,6 +36,7 @@ void Bodies::setGravity(Vec3 g) {
 
 void Bodies::clear() {
   for (auto& v : rayIndex_) v.clear();
+  for (auto& view : rayViews_) view = LayerView{};
   loose_.clear();
   for (auto& r : colliders_) {
     if (r->own && !r->loose) dyn_.removeCollisionObject(r->own.get());
@@ -287,13 +288,16 @@ void Bodies::rayIndexAdd(btCollisionObject& co, Proxy& p) {
   e.p = &p;
   // A body's objects move in Bullet's step; a static collider's bounds change only where it is placed or moved here.
   e.live = p.isBody || static_cast<ColliderRec&>(p).body != nullptr;
+  e.moving = e.live || static_cast<ColliderRec&>(p).loose;
   v.push_back(e);
+  rayViews_[p.rayLayer].dirty = true;
   rayIndexBounds(p);
 }
 
 void Bodies::rayIndexBounds(Proxy& p) {
   if (p.rayLayer < 0) return;
   RayEntry& e = rayIndex_[p.rayLayer][size_t(p.raySlot)];
+  if (!e.moving) rayViews_[p.rayLayer].dirty = true;
   if (const btBroadphaseProxy* bp = e.co->getBroadphaseHandle()) {
     e.bounds[0] = bp->m_aabbMin;
     e.bounds[1] = bp->m_aabbMax;
@@ -319,11 +323,32 @@ void Bodies::rayIndexAllBounds() {
 void Bodies::rayIndexRemove(Proxy& p) {
   if (p.rayLayer < 0) return;
   auto& v = rayIndex_[p.rayLayer];
+  rayViews_[p.rayLayer].dirty = true;
   const size_t i = size_t(p.raySlot);
   v[i] = v.back();
   v[i].p->raySlot = int(i);
   v.pop_back();
   p.rayLayer = p.raySlot = -1;
+}
+
+void Bodies::rebuildView(int layer) {
+  LayerView& view = rayViews_[layer];
+  const std::vector<RayEntry>& v = rayIndex_[layer];
+  view.dirty = false;
+  view.byLowX.clear();
+  view.moving.clear();
+  view.widest = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i].moving) {
+      view.moving.push_back(int(i));
+      continue;
+    }
+    view.byLowX.emplace_back(v[i].bounds[0].x(), int(i));
+    view.widest = std::max(view.widest, v[i].bounds[1].x() - v[i].bounds[0].x());
+  }
+  std::sort(view.byLowX.begin(), view.byLowX.end());
+  // Over by a little, so the rounding of a difference never leaves out an entry that reaches the ray.
+  view.widest = view.widest * btScalar(1.0001) + btScalar(0.01);
 }
 
 void Bodies::rayIndexRelayer() {
@@ -533,6 +558,18 @@ void Bodies::syncColliders() {
   // and scale only when its chain did; its own fields (public, written by anyone) every step, by a few
   // compares against the shape's signature.
   for (size_t i = 0; i < colliders_.size(); ++i) {
+    // The records, their components and their objects lie all over the heap, and most colliders need no
+    // more than a look: ask for the ones a few places ahead early, each as its pointer has arrived.
+    if (i + 6 < colliders_.size()) __builtin_prefetch(colliders_[i + 6].get());
+    if (i + 4 < colliders_.size()) __builtin_prefetch(colliders_[i + 4]->c);
+    if (i + 2 < colliders_.size()) {
+      const ColliderRec& ahead = *colliders_[i + 2];
+      __builtin_prefetch(&ahead.c->transform());
+      if (ahead.field) {  // a terrain's signature reads its TerrainData and height field
+        __builtin_prefetch(ahead.terrainData.rawUnchecked());
+        __builtin_prefetch(ahead.field);
+      }
+    }
     ColliderRec& r = *colliders_[i];
     Collider& c = *r.c;
     Object& o = c.object();
@@ -627,7 +664,7 @@ void Bodies::writeBack() {
 bool Bodies::stale(ColliderRec& r, Vec3 scale) const {
   Collider& c = *r.c;
   bool dynamicBody = r.body && !r.body->kinematic && !c.isTrigger;
-  return c.isTrigger != r.placedTrigger || !(shapeSignature(c, r.kind, dynamicBody, scale) == r.sig);
+  return c.isTrigger != r.placedTrigger || !(shapeSignature(r, dynamicBody, scale) == r.sig);
 }
 
 void Bodies::refreshFresh() {

@@ -30,7 +30,7 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
   targets_.clear();
   auto target = [&](ColliderRec* r, const btTransform& pose) {
     if (!r->shape || !live(*r->c)) return;
-    Target t{r, pose, {}, {}};
+    Target t{r, r->layer, pose, {}, {}};
     r->shape->getAabb(pose, t.lo, t.hi);
     targets_.push_back(t);
   };
@@ -48,10 +48,10 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
     const btVector3& lo = l->bounds[0];
     const btVector3& hi = l->bounds[1];
     for (const Target& t : targets_) {
+      if (!layers_.collide(l->layer, t.layer)) continue;
       if (t.lo.x() > hi.x() || t.hi.x() < lo.x() || t.lo.z() > hi.z() || t.hi.z() < lo.z() || t.lo.y() > hi.y() ||
           t.hi.y() < lo.y())
         continue;
-      if (!layers_.collide(l->layer, t.r->layer)) continue;
       if (!shapesOverlap(*l->shape, l->own->getWorldTransform(), *t.r->shape, t.pose, world)) continue;
       if (l->seq < t.r->seq)
         loosePairs_.push_back({l->seq, t.r->seq, l->c, t.r->c});
@@ -103,7 +103,10 @@ void Triggers::update() {
   events.clear();
   size_t i = 0, k = 0;
   auto make = [&](TriggerCall call, const Pair& p) {
-    events.push_back({call, p, p.a->ref<Collider>(), p.b->ref<Collider>(), bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
+    if (call == TriggerCall::Exit)
+      events.push_back({call, p, p.a->ref<Collider>(), p.b->ref<Collider>(), bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
+    else
+      events.push_back({call, p, {}, {}, bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
   };
   while (i < pairs_.size() || k < scratch_.size()) {
     if (k == scratch_.size() || (i < pairs_.size() && pairs_[i] < scratch_[k]))
@@ -189,10 +192,22 @@ Triggers::Pair* Triggers::livePair(const Pair& p) {
   return it != pairs_.end() && *it == p ? &*it : nullptr;
 }
 
+bool Triggers::sides(const Event& e, Collider*& a, Collider*& b) {
+  if (e.call == TriggerCall::Exit) {
+    a = e.a.get();
+    b = e.b.get();
+  } else {
+    a = e.pair.a;
+    b = e.pair.b;
+  }
+  return a && b;
+}
+
 void Triggers::dispatch(Event& e) {
-  Collider* a = e.a.get();
-  Collider* b = e.b.get();
-  if (!a || !b) return;
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+  // Entries and while-ins come here only while their pair is inside (checked by the caller).
+  if (!sides(e, a, b)) return;
   bool enter = e.call == TriggerCall::Enter;
   if (enter || (e.pair.told & 1)) {
     if (enter)
@@ -203,7 +218,7 @@ void Triggers::dispatch(Event& e) {
   // A call may have ended the pair (the other collider was switched off); then its side, never told
   // of the entry, hears nothing.
   if (e.call != TriggerCall::Exit && !livePair(e.pair)) return;
-  if (!e.b.get() || !e.a.get()) return;
+  if (!sides(e, a, b)) return;
   if (enter || (e.pair.told & 2)) {
     if (enter)
       if (Pair* p = livePair(e.pair)) p->told |= 2;

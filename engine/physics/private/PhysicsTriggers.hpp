@@ -31,6 +31,8 @@ class Triggers {
   struct Event {
     TriggerCall call;
     Pair pair;
+    // Exits only: an exit may be told after a call took a side away. An entry or while-in is told only
+    // while its pair is inside, so both sides are still registered and `pair` holds them.
     Ref<Collider> a, b;
     Object* bodyObjA = nullptr;
     Object* bodyObjB = nullptr;
@@ -55,6 +57,8 @@ class Triggers {
  private:
   void collectPairs();
   void dispatch(Event& e);
+  // The sides of an event still there to be called, or false.
+  static bool sides(const Event& e, Collider*& a, Collider*& b);
   Pair* livePair(const Pair& p);
   static void callObject(Object* o, TriggerCall call, Collider& other);
   static ColliderRec* rec(const Collider& c);
@@ -67,6 +71,7 @@ class Triggers {
   std::vector<Pair> loosePairs_;  // found by collectLoose for the coming update
   struct Target {                 // a collider on a body, where the step's narrow phase sees it
     ColliderRec* r;
+    int layer;
     btTransform pose;
     btVector3 lo, hi;
   };
