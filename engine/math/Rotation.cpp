@@ -31,7 +31,9 @@ Quat quatFromEuler(Vec3 d) {
 }
 
 float wrapDegrees360(float a) {
-  float r = std::fmod(a, 360.0f);
+  // Within a turn either way fmod gives its input back exactly (sign of a zero included): most angles
+  // read back (asin and atan2 in degrees) are, and fmod is the dearest step of reading them.
+  float r = (a > -360.0f && a < 360.0f) ? a : std::fmod(a, 360.0f);
   if (r < 0) r += 360.0f;
   if (r >= 360.0f) r -= 360.0f;
   return r;
@@ -66,35 +68,7 @@ Vec3 eulerFromQuat(Quat q) {
   return {clean(x * kRad2Deg), clean(y * kRad2Deg), clean(z * kRad2Deg)};
 }
 
-namespace {
-Quat lookRotationUncached(Vec3 forward, Vec3 up);
-}  // namespace
-
 Quat lookRotation(Vec3 forward, Vec3 up) {
-  // Objects facing one another turn by the same direction again while neither moves: the last results
-  // are kept, keyed on the inputs' bits, as for quatFromEuler.
-  struct Entry {
-    uint32_t key[6];
-    bool valid;
-    Quat q;
-  };
-  static thread_local Entry cache[64];
-  uint32_t k[6];
-  std::memcpy(k, &forward, 12);
-  std::memcpy(k + 3, &up, 12);
-  uint32_t h = 0;
-  for (uint32_t v : k) h = (h ^ v) * 0x9E3779B1u;
-  Entry& e = cache[h >> 26];
-  if (e.valid && std::memcmp(e.key, k, sizeof k) == 0) return e.q;
-  const Quat q = lookRotationUncached(forward, up);
-  std::memcpy(e.key, k, sizeof k);
-  e.valid = true;
-  e.q = q;
-  return q;
-}
-
-namespace {
-Quat lookRotationUncached(Vec3 forward, Vec3 up) {
   if (glm::length(forward) < 1e-9f) return identityQuat();
   Vec3 f = glm::normalize(forward);
   Vec3 r = glm::cross(up, f);
@@ -107,7 +81,6 @@ Quat lookRotationUncached(Vec3 forward, Vec3 up) {
   glm::mat3 m(r, u, f);  // columns are the rotated x, y, z axes
   return glm::normalize(glm::quat_cast(m));
 }
-}  // namespace
 
 Vec3 rotateVector(Quat q, Vec3 v) { return q * v; }
 

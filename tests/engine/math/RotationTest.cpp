@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -86,8 +87,8 @@ TEST(Rotation, LookRotationPointsForwardAtTarget) {
   }
 }
 
-// Both conversions keep their last results: whatever was asked in between, the same angles or the same
-// direction give the very bits of the maths, never a neighbour's entry.
+// quatFromEuler keeps its last results: whatever was asked in between, the same angles give the very
+// bits of the maths, never a neighbour's entry.
 TEST(Rotation, KeptResultsAreExactlyTheMaths) {
   std::vector<Vec3> angles;
   for (int i = 0; i < 300; ++i) angles.push_back(Vec3(i * 7.3f - 900, i * 0.011f, (i % 17) * -21.5f));
@@ -99,9 +100,23 @@ TEST(Rotation, KeptResultsAreExactlyTheMaths) {
       const Quat maths = angleAxis(d.y, {0, 1, 0}) * angleAxis(d.x, {1, 0, 0}) * angleAxis(d.z, {0, 0, 1});
       EXPECT_TRUE(bits(quatFromEuler(d), maths)) << d.x << " " << d.y << " " << d.z;
     }
-  std::vector<Quat> first;
-  for (Vec3 d : angles) first.push_back(lookRotation(d + Vec3(0, 0, 0.5f), Vec3(0, 1, 0)));
-  for (size_t i = angles.size(); i-- > 0;)
-    EXPECT_TRUE(bits(lookRotation(angles[i] + Vec3(0, 0, 0.5f), Vec3(0, 1, 0)), first[i])) << i;
-  EXPECT_TRUE(bits(lookRotation(Vec3(0), Vec3(0, 1, 0)), identityQuat()));
+}
+
+// Angles within a turn skip fmod: the result must still be fmod's, bit for bit, at the edges of the
+// turn, for negative zero and for angles many turns away.
+TEST(Rotation, WrapKeepsFmodsBitsEverywhere) {
+  auto reference = [](float a) {
+    float r = std::fmod(a, 360.0f);
+    if (r < 0) r += 360.0f;
+    if (r >= 360.0f) r -= 360.0f;
+    return r;
+  };
+  const float cases[] = {0.0f,    -0.0f,      1e-30f,    -1e-30f, 359.99997f, -359.99997f, 360.0f,  -360.0f,
+                         360.01f, -360.01f,   720.5f,    -720.5f, 179.9f,     -179.9f,     1e7f,    -1e7f,
+                         90.0f,   -90.00001f, 359.9999f, -0.001f, 1e-3f,      -1e-7f,      3.6e38f, -3.6e38f};
+  for (float a : cases) {
+    const float got = wrapDegrees360(a), want = reference(a);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << a << ": " << got << " against " << want;
+  }
+  EXPECT_TRUE(std::isnan(wrapDegrees360(std::nanf(""))));
 }
