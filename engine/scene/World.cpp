@@ -168,7 +168,7 @@ void World::removeObject(Object* o) {
   }
   for (Transform* c : o->transform_.children_) {
     c->parent_ = nullptr;
-    c->touch();
+    c->touchRotation();
     c->reparented();
   }
   o->transform_.children_.clear();
