@@ -73,13 +73,6 @@ const MeshData* meshOf(const MeshCollider& m, std::shared_ptr<MeshData>& holder)
 
 }  // namespace
 
-bool ShapeSig::operator==(const ShapeSig& o) const {
-  if (kind != o.kind || data != o.data || dataSize != o.dataSize || convex != o.convex) return false;
-  for (int i = 0; i < 9; ++i)
-    if (p[i] != o.p[i]) return false;
-  return true;
-}
-
 ShapeKind shapeKindOf(const Collider& c) {
   if (dynamic_cast<const BoxCollider*>(&c)) return ShapeKind::Box;
   if (dynamic_cast<const SphereCollider*>(&c)) return ShapeKind::Sphere;
@@ -181,6 +174,7 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale, std::vector<Prepar
   r.sig = shapeSignature(r, dynamicBody, scale);
   Vec3 ctr(r.sig.p[0], r.sig.p[1], r.sig.p[2]);
   r.offset = btTransform(btQuaternion::getIdentity(), toBt(ctr));
+  r.offsetIdentity = ctr == Vec3(0, 0, 0);
 
   switch (r.sig.kind) {
     case ShapeKind::Box: {
@@ -223,6 +217,7 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale, std::vector<Prepar
       // Bullet centres the field on its bounds; our field's origin is its corner at height 0.
       Vec3 corner(0.5f * f->sizeX() * scale.x, 0.5f * (lo + hi) * scale.y, 0.5f * f->sizeZ() * scale.z);
       r.offset.setOrigin(toBt(ctr + corner));
+      r.offsetIdentity = false;
       r.shape = std::move(hf);
       r.concave = true;
       r.field = f;

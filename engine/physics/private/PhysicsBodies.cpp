@@ -610,14 +610,18 @@ void Bodies::syncColliders() {
         if (p != r.lastPos || q != r.lastRot) {
           r.lastPos = p;
           r.lastRot = q;
-          r.own->setWorldTransform(toBt(p, q) * r.offset);
-          r.own->setInterpolationWorldTransform(r.own->getWorldTransform());
-          if (r.loose) {
+          // Most shapes sit at their object's origin: no frame to compose then.
+          const btTransform pose = toBt(p, q);
+          r.own->setWorldTransform(r.offsetIdentity ? pose : pose * r.offset);
+          if (r.loose) {  // out of Bullet's world: only the pose counts
             looseBounds(r);
             rayIndexBounds(r);
-          } else if (!r.body) {
-            dyn_.updateSingleAabb(r.own.get());
-            rayIndexBounds(r);
+          } else {
+            r.own->setInterpolationWorldTransform(r.own->getWorldTransform());
+            if (!r.body) {
+              dyn_.updateSingleAabb(r.own.get());
+              rayIndexBounds(r);
+            }
           }
         }
       }

@@ -39,7 +39,12 @@ struct ShapeSig {
   const void* data = nullptr;                // height field or mesh the shape reads
   size_t dataSize = 0;
   bool convex = false;
-  bool operator==(const ShapeSig& o) const;
+  bool operator==(const ShapeSig& o) const {
+    if (kind != o.kind || data != o.data || dataSize != o.dataSize || convex != o.convex) return false;
+    bool same = true;
+    for (int i = 0; i < 9; ++i) same &= p[i] == o.p[i];
+    return same;
+  }
 };
 
 struct BodyRec;
@@ -83,6 +88,7 @@ struct ColliderRec : Proxy {
   std::vector<float> meshVerts;  // scaled copy the triangle shape reads
   std::vector<int> meshIndices;
   btTransform offset = btTransform::getIdentity();  // shape frame in the collider object's frame (unscaled)
+  bool offsetIdentity = true;                       // `offset` is the identity (no centre, not a terrain)
   int looseSlot = -1;                               // its place in the bodies' list of loose triggers
   btVector3 bounds[2] = {btVector3(0, 0, 0), btVector3(0, 0, 0)};  // loose: its shape's bounds where placed
   const HeightField* field = nullptr;                              // terrain: the heights behind the shape

@@ -28,11 +28,14 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
   loosePairs_.clear();
   if (loose.empty()) return;
   targets_.clear();
+  targetBoxes_.clear();
   auto target = [&](ColliderRec* r, const btTransform& pose) {
     if (!r->shape || !live(*r->c)) return;
-    Target t{r, r->layer, pose, {}, {}};
-    r->shape->getAabb(pose, t.lo, t.hi);
-    targets_.push_back(t);
+    TargetBox box;
+    r->shape->getAabb(pose, box.lo, box.hi);
+    box.layer = r->layer;
+    targets_.push_back({r, pose});
+    targetBoxes_.push_back(box);
   };
   for (const auto& bp : bodies) {
     const BodyRec& b = *bp;
@@ -43,20 +46,28 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
       if (r->own) target(r, r->own->getWorldTransform());
   }
   if (targets_.empty()) return;
-  for (ColliderRec* l : loose) {
-    if (!l->shape || !live(*l->c)) continue;
+  const size_t n = targetBoxes_.size();
+  for (size_t i = 0; i < loose.size(); ++i) {
+    if (i + 4 < loose.size()) __builtin_prefetch(loose[i + 4]->bounds);  // the records lie all over the heap
+    ColliderRec* l = loose[i];
+    if (!l->shape) continue;
     const btVector3& lo = l->bounds[0];
     const btVector3& hi = l->bounds[1];
-    for (const Target& t : targets_) {
+    int alive = -1;  // looked at once a pair is found: most loose triggers meet nothing
+    for (size_t k = 0; k < n; ++k) {
+      const TargetBox& t = targetBoxes_[k];
       if (!layers_.collide(l->layer, t.layer)) continue;
       if (t.lo.x() > hi.x() || t.hi.x() < lo.x() || t.lo.z() > hi.z() || t.hi.z() < lo.z() || t.lo.y() > hi.y() ||
           t.hi.y() < lo.y())
         continue;
-      if (!shapesOverlap(*l->shape, l->own->getWorldTransform(), *t.r->shape, t.pose, world)) continue;
-      if (l->seq < t.r->seq)
-        loosePairs_.push_back({l->seq, t.r->seq, l->c, t.r->c});
+      const Target& body = targets_[k];
+      if (!shapesOverlap(*l->shape, l->own->getWorldTransform(), *body.r->shape, body.pose, world)) continue;
+      if (alive < 0) alive = live(*l->c);
+      if (!alive) break;
+      if (l->seq < body.r->seq)
+        loosePairs_.push_back({l->seq, body.r->seq, l->c, body.r->c});
       else
-        loosePairs_.push_back({t.r->seq, l->seq, t.r->c, l->c});
+        loosePairs_.push_back({body.r->seq, l->seq, body.r->c, l->c});
     }
   }
 }

@@ -71,11 +71,14 @@ class Triggers {
   std::vector<Pair> loosePairs_;  // found by collectLoose for the coming update
   struct Target {                 // a collider on a body, where the step's narrow phase sees it
     ColliderRec* r;
-    int layer;
     btTransform pose;
+  };
+  struct TargetBox {  // its bounds and layer, apart: what the test of every loose trigger reads
     btVector3 lo, hi;
+    int layer = 0;
   };
   std::vector<Target> targets_;
+  std::vector<TargetBox> targetBoxes_;
   std::vector<Event> eventsSpare_;  // update()'s event list, kept for the next step
 };
 
