@@ -138,6 +138,11 @@ void Transform::setRotation(Quat q) {
   memo_ = {parent_, parentRotation, in, Vec3(0), false, local, inverse};
 }
 
+void Transform::setRotationUnder(Quat q, Quat parentRotation) {
+  q = glm::normalize(q);
+  setLocalRotationFromWorld(parent_ ? glm::normalize(glm::inverse(parentRotation) * q) : q);
+}
+
 Vec3 Transform::eulerAngles() const {
   const uint64_t key = rotationStamp();
   if (eulerKey_ != key) {

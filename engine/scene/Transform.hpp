@@ -52,6 +52,9 @@ class Transform {
   void setRotation(Quat q);
   Vec3 eulerAngles() const;
   void setEulerAngles(Vec3 degrees);
+  // The local rotation setRotation(q) gives while the parent's world rotation is parentRotation, set
+  // now: for work put off from a moment when the parent turned that way (the same bits as then).
+  void setRotationUnder(Quat q, Quat parentRotation);
   void setPositionAndRotation(Vec3 p, Quat q);
   Vec3 lossyScale() const;
 

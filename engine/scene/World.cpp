@@ -373,6 +373,11 @@ void World::pass(int which, Fn fn) {
     if (c->started_ && c->enabledCalled_ && !c->destroyed_ && !(c->idle_ & idleBit)) fn(c);
 }
 
+void World::settle() {
+  for (size_t i = 0; i < components_.size(); ++i)  // by index: a component may add others
+    if (Component* c = components_[i]; c && c->created_ && !c->destroyed_) c->onSettle();
+}
+
 void World::frame(double realDt) {
   // (1) events and input; the input systems ramp key axes by this frame's time, so they see it already
   time.unscaledDeltaTime = realDt;
