@@ -1,5 +1,7 @@
 // One physics step with 1,000 kinematic trigger spheres moving over a 1 km^2 height field, and
-// 1,000 ray casts onto it.
+// 1,000 ray casts onto it. Then a world shaped like the flight scene's: a valley of 8 x 8 terrain tiles,
+// ~150 bodiless trigger spheres moved by their transforms every step (wind holders and their bubbles),
+// one kinematic body carrying trigger volumes among them (the wind area), and the ground rays of a frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -8,6 +10,7 @@
 
 #include "engine/math/HeightField.hpp"
 #include "engine/math/Random.hpp"
+#include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"
@@ -127,6 +130,128 @@ void BM_Raycasts1000(benchmark::State& state) {
   state.SetLabel(slanted ? "slanted, 20 km long" : "straight down, 20 km long");
 }
 BENCHMARK(BM_Raycasts1000)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The flight scene's physics, without its components.
+struct Valley {
+  static constexpr int kTiles = 8;
+  static constexpr float kTile = 1240;  // metres
+  static constexpr int kHolders = 50;   // each with two bubbles
+  World world;
+  PhysicsWorld& physics = PhysicsWorld::install(world);
+  std::vector<Object*> holders;
+  Object* area = nullptr;
+  std::vector<Vec3> rays;
+
+  static float ground(float x, float z) { return 300 + 200 * std::sin(x * 0.0011f) * std::cos(z * 0.0013f); }
+
+  Valley() {
+    registerPhysicsTypes();
+    physics.setLayerCollision(13, 8, false);  // the wind's volumes meet only each other
+    for (int tz = 0; tz < kTiles; ++tz)
+      for (int tx = 0; tx < kTiles; ++tx) {
+        Object* t = world.createObject("Tile");
+        t->setTag("Terrain");
+        t->layer = 8;
+        const Vec3 corner(tx * kTile, 0, tz * kTile);
+        t->transform().setPosition(corner);
+        auto f = std::make_shared<HeightField>(65, 65, kTile, kTile);
+        for (int iz = 0; iz < 65; ++iz)
+          for (int ix = 0; ix < 65; ++ix)
+            f->set(ix, iz, ground(corner.x + ix * f->spacingX(), corner.z + iz * f->spacingZ()));
+        t->addComponent<TerrainData>()->field = f;
+        t->addComponent<TerrainCollider>();
+      }
+    // The wind area: a kinematic body with spawner spheres and killer boxes, around the middle.
+    area = world.createObject("WindArea");
+    area->layer = 13;
+    area->transform().setPosition({5000, 0, 5000});
+    area->addComponent<Rigidbody>()->setKinematic(true);
+    for (int i = 0; i < 6; ++i) {
+      Object* s = world.createObject("Spawner", area);
+      s->layer = 13;
+      s->transform().setLocalPosition({-150.0f + 60 * i, 320, -200});
+      auto* c = s->addComponent<SphereCollider>();
+      c->radius = 45;
+      c->isTrigger = true;
+    }
+    for (int i = 0; i < 4; ++i) {
+      Object* k = world.createObject("Killer", area);
+      k->layer = 13;
+      const bool across = i < 2;
+      k->transform().setLocalPosition(across ? Vec3(0, 3000, i ? 330 : -360) : Vec3(i == 2 ? -360 : 360, 3000, 0));
+      auto* b = k->addComponent<BoxCollider>();
+      b->size = across ? Vec3(920, 10000, 200) : Vec3(200, 10000, 920);
+      b->isTrigger = true;
+    }
+    uint32_t s = 4242;
+    auto rnd = [&s] {
+      s = s * 1664525u + 1013904223u;
+      return (s >> 8) / float(1 << 24);
+    };
+    for (int i = 0; i < kHolders; ++i) {
+      Object* h = world.createObject("Holder");
+      h->layer = 13;
+      auto* c = h->addComponent<SphereCollider>();
+      c->radius = 12;
+      c->isTrigger = true;
+      for (int b = 0; b < 2; ++b) {
+        Object* bubble = world.createObject("Bubble", h);
+        bubble->layer = 13;
+        bubble->transform().setLocalPosition({b ? 45.0f : -45.0f, 0, 0});
+        auto* bc = bubble->addComponent<SphereCollider>();
+        bc->radius = 12;
+        bc->isTrigger = true;
+      }
+      holders.push_back(h);
+    }
+    for (int i = 0; i < 54; ++i) rays.emplace_back(4600 + rnd() * 800, 4000, 4600 + rnd() * 800);
+    move(0);
+    physics.physicsStep(world, 0.02);
+  }
+
+  void move(int step) {
+    // The holders stream down the wind through the area, 8 m/s, each on its own lane.
+    for (size_t i = 0; i < holders.size(); ++i) {
+      const float along = std::fmod(float(i) * 13.7f + step * 0.16f, 640.0f) - 320;
+      const float x = 5000 + (float(i % 10) - 4.5f) * 50, z = 5000 + along;
+      holders[i]->transform().setPosition({x, ground(x, z) + 25, z});
+    }
+  }
+};
+
+Valley& valley() {
+  static Valley v;
+  return v;
+}
+
+void BM_ValleyStep(benchmark::State& state) {
+  Valley& v = valley();
+  int step = 0;
+  for (auto _ : state) {
+    v.move(++step);
+    v.physics.physicsStep(v.world, 0.02);
+  }
+  state.counters["pairs"] = double(v.physics.triggerPairCount());
+  state.counters["colliders"] = double(v.physics.colliderCount());
+}
+BENCHMARK(BM_ValleyStep)->Unit(benchmark::kMicrosecond);
+
+void BM_ValleyGroundRays(benchmark::State& state) {
+  Valley& v = valley();
+  const LayerMask ground{1u << 8};
+  int hits = 0;
+  for (auto _ : state) {
+    hits = 0;
+    for (const Vec3& p : v.rays) {
+      RaycastHit hit;
+      hits += v.physics.raycast(p, {0, -1, 0}, 20000, hit, ground);
+    }
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["hits"] = hits;
+  state.SetLabel("54 rays straight down from 4 km");
+}
+BENCHMARK(BM_ValleyGroundRays)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 // Frame cost of many objects with a trivial component, and find-by-tag among many objects.
 #include <benchmark/benchmark.h>
 
+#include "engine/math/Rotation.hpp"
 #include "engine/scene/World.hpp"
 
 namespace {
@@ -37,6 +38,45 @@ void BM_CreateAndDestroy(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CreateAndDestroy)->Unit(benchmark::kMicrosecond);
+// A cloud's facing child turning toward a glider that moves a little every call (the cloud's own
+// motion), as the flight scene does every frame for every cloud.
+void BM_LookAtFromAChild(benchmark::State& state) {
+  zl::World world;
+  zl::Object* cloud = world.createObject("cloud");
+  zl::Object* facing = world.createObject("facing", cloud);
+  cloud->transform().setPosition(zl::Vec3(300, 2500, -800));
+  cloud->transform().setEulerAngles(zl::Vec3(0, 40, 0));
+  cloud->transform().setLocalScale(zl::Vec3(1.2f));
+  zl::Vec3 target(10, 900, 20);
+  for (auto _ : state) {
+    target.x += 0.01f;
+    facing->transform().lookAt(target);
+    benchmark::DoNotOptimize(facing->transform().localRotation());
+  }
+}
+BENCHMARK(BM_LookAtFromAChild);
+
+// A holder moved and pitched every frame, and the world positions of its two bubbles and their
+// particles read afterwards: the scene graph's per-frame round trip for one wind holder.
+void BM_HolderMoveAndRead(benchmark::State& state) {
+  zl::World world;
+  zl::Object* holder = world.createObject("holder");
+  std::vector<zl::Object*> leaves;
+  for (int i = 0; i < 2; ++i) {
+    zl::Object* b = world.createObject("bubble", holder);
+    b->transform().setLocalPosition(zl::Vec3(i ? 45.0f : -45.0f, 0, 0));
+    leaves.push_back(b);
+    leaves.push_back(world.createObject("particles", b));
+  }
+  for (auto _ : state) {
+    zl::Transform& t = holder->transform();
+    t.setPosition(t.position() + t.forward() * 0.07f);
+    t.rotate(zl::Vec3(0.02f, 0, 0));
+    for (zl::Object* o : leaves) benchmark::DoNotOptimize(o->transform().position());
+    benchmark::DoNotOptimize(leaves[0]->transform().parent()->localEulerAngles());
+  }
+}
+BENCHMARK(BM_HolderMoveAndRead);
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -2,19 +2,38 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace zl {
 
 Quat angleAxis(float degrees, Vec3 axis) { return glm::angleAxis(degrees * kDeg2Rad, glm::normalize(axis)); }
 
 Quat quatFromEuler(Vec3 d) {
+  // Components turn by the same few angles every frame (a fixed rate times a fixed step, a heading), so
+  // the last results are kept, keyed on the angles' bits: a hit returns exactly what the maths gives.
+  struct Entry {
+    uint32_t key[3];
+    bool valid;
+    Quat q;
+  };
+  static thread_local Entry cache[64];
+  uint32_t k[3];
+  std::memcpy(k, &d, sizeof k);
+  const uint32_t h = (k[0] * 0x9E3779B1u) ^ (k[1] * 0x85EBCA77u) ^ (k[2] * 0xC2B2AE3Du);
+  Entry& e = cache[h >> 26];
+  if (e.valid && e.key[0] == k[0] && e.key[1] == k[1] && e.key[2] == k[2]) return e.q;
   // Standard rotation matrices already give the left-handed meaning: +y turns +z toward +x,
   // +x tilts +z downward, +z turns +x toward +y.
-  return angleAxis(d.y, {0, 1, 0}) * angleAxis(d.x, {1, 0, 0}) * angleAxis(d.z, {0, 0, 1});
+  const Quat q = angleAxis(d.y, {0, 1, 0}) * angleAxis(d.x, {1, 0, 0}) * angleAxis(d.z, {0, 0, 1});
+  e = {{k[0], k[1], k[2]}, true, q};
+  return q;
 }
 
 float wrapDegrees360(float a) {
-  float r = std::fmod(a, 360.0f);
+  // Within a turn either way fmod gives its input back exactly (sign of a zero included): most angles
+  // read back (asin and atan2 in degrees) are, and fmod is the dearest step of reading them.
+  float r = (a > -360.0f && a < 360.0f) ? a : std::fmod(a, 360.0f);
   if (r < 0) r += 360.0f;
   if (r >= 360.0f) r -= 360.0f;
   return r;

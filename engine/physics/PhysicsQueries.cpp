@@ -29,13 +29,16 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
   RayCallback(const btVector3& from, const btVector3& to) : ClosestRayResultCallback(from, to) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    Proxy* p = proxyOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+    return needs(proxyOf(static_cast<btCollisionObject*>(proxy->m_clientObject)));
+  }
+  bool needs(const Proxy* p) const {
     if (!p) return false;
     // The layer as it is now: a layer set since the last step already counts for rays.
-    const Object& o = p->isBody ? static_cast<BodyRec*>(p)->rb->object() : static_cast<ColliderRec*>(p)->c->object();
+    const Object& o =
+        p->isBody ? static_cast<const BodyRec*>(p)->rb->object() : static_cast<const ColliderRec*>(p)->c->object();
     if (!mask.contains(o.layer)) return false;
     if (!p->isBody && p->trigger && !hitTriggers) return false;
-    if (p->isBody && static_cast<BodyRec*>(p)->solids.empty()) return false;
+    if (p->isBody && static_cast<const BodyRec*>(p)->solids.empty()) return false;
     return true;
   }
 
@@ -78,11 +81,30 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
   toT.setOrigin(to);
   const bool direct = impl_->bodies.forFewInLayers(mask, kDirectRayObjects, from, to, [&](btCollisionObject& co) {
     if (cb.m_closestHitFraction == btScalar(0)) return;
-    btBroadphaseProxy* proxy = co.getBroadphaseHandle();
-    if (!proxy || !cb.needsCollision(proxy)) return;
+    if (!cb.needs(proxyOf(&co))) return;
     btCollisionWorld::rayTestSingle(fromT, toT, &co, co.getCollisionShape(), co.getWorldTransform(), cb);
   });
-  if (!direct) impl_->dyn.rayTest(from, to, cb);
+  if (!direct) {
+    impl_->dyn.rayTest(from, to, cb);
+    // Loose triggers are not in Bullet's world: their bounds one by one, as the direct path does.
+    if (hitTriggers) {
+      const btVector3 dir = (to - from).normalized();
+      const btScalar length = dir.dot(to - from);
+      btVector3 inv;
+      unsigned signs[3];
+      for (int i = 0; i < 3; ++i) {
+        inv[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+        signs[i] = inv[i] < 0;
+      }
+      for (ColliderRec* r : impl_->bodies.looseTriggers()) {
+        if (cb.m_closestHitFraction == btScalar(0)) break;
+        btScalar tmin;
+        if (!cb.needs(r) || !btRayAabb2(from, inv, signs, r->bounds, tmin, 0, length)) continue;
+        btCollisionObject& co = *r->own;
+        btCollisionWorld::rayTestSingle(fromT, toT, &co, co.getCollisionShape(), co.getWorldTransform(), cb);
+      }
+    }
+  }
   if (!cb.hasHit() || !cb.hitRec) return false;
   out.hit = true;
   out.distance = cb.m_closestHitFraction * maxDistance;

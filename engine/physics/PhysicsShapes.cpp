@@ -35,8 +35,14 @@ void capsuleScales(int dir, Vec3 s, float& across, float& along) {
   }
 }
 
-const HeightField* terrainField(const Collider& c) {
-  auto* data = c.object().getComponent<TerrainData>();
+// The first live TerrainData on the collider's object. The one found stays the first while it lives
+// (components are only ever added after it), so it is looked up again only once it is gone.
+const HeightField* terrainField(ColliderRec& r) {
+  TerrainData* data = r.terrainData.get();
+  if (!data || data->isDestroyed()) {
+    data = r.c->object().getComponent<TerrainData>();
+    r.terrainData = data ? data->ref<TerrainData>() : Ref<TerrainData>();
+  }
   return data && data->field && data->field->samplesX() >= 2 && data->field->samplesZ() >= 2 ? data->field.get()
                                                                                              : nullptr;
 }
@@ -67,13 +73,6 @@ const MeshData* meshOf(const MeshCollider& m, std::shared_ptr<MeshData>& holder)
 
 }  // namespace
 
-bool ShapeSig::operator==(const ShapeSig& o) const {
-  if (kind != o.kind || data != o.data || dataSize != o.dataSize || convex != o.convex) return false;
-  for (int i = 0; i < 9; ++i)
-    if (p[i] != o.p[i]) return false;
-  return true;
-}
-
 ShapeKind shapeKindOf(const Collider& c) {
   if (dynamic_cast<const BoxCollider*>(&c)) return ShapeKind::Box;
   if (dynamic_cast<const SphereCollider*>(&c)) return ShapeKind::Sphere;
@@ -83,7 +82,9 @@ ShapeKind shapeKindOf(const Collider& c) {
   return ShapeKind::None;
 }
 
-ShapeSig shapeSignature(const Collider& c, ShapeKind kind, bool dynamicBody, Vec3 scale) {
+ShapeSig shapeSignature(ColliderRec& r, bool dynamicBody, Vec3 scale) {
+  const Collider& c = *r.c;
+  const ShapeKind kind = r.kind;
   ShapeSig s;
   s.kind = kind;
   Vec3 ctr = c.center * scale;
@@ -111,7 +112,7 @@ ShapeSig shapeSignature(const Collider& c, ShapeKind kind, bool dynamicBody, Vec
     }
     case ShapeKind::Terrain:
       s.p[3] = scale.x, s.p[4] = scale.y, s.p[5] = scale.z;
-      if (auto* f = terrainField(c)) {
+      if (auto* f = terrainField(r)) {
         s.data = f->heights().data();  // Bullet reads the heights in place: a new buffer needs a new shape
         s.dataSize = f->heights().size();
         s.p[6] = f->sizeX(), s.p[7] = f->sizeZ();
@@ -170,9 +171,10 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale, std::vector<Prepar
   r.concave = false;
   r.field = nullptr;
   if (r.kind == ShapeKind::None) r.kind = shapeKindOf(c);
-  r.sig = shapeSignature(c, r.kind, dynamicBody, scale);
+  r.sig = shapeSignature(r, dynamicBody, scale);
   Vec3 ctr(r.sig.p[0], r.sig.p[1], r.sig.p[2]);
   r.offset = btTransform(btQuaternion::getIdentity(), toBt(ctr));
+  r.offsetIdentity = ctr == Vec3(0, 0, 0);
 
   switch (r.sig.kind) {
     case ShapeKind::Box: {
@@ -202,7 +204,7 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale, std::vector<Prepar
       return true;
     }
     case ShapeKind::Terrain: {
-      const HeightField* f = terrainField(c);
+      const HeightField* f = terrainField(r);
       if (!f) return false;
       float lo = f->minHeight(), hi = f->maxHeight();
       if (hi - lo < 1e-3f) hi = lo + 1e-3f;  // a flat field still needs a thickness for its bounds
@@ -215,6 +217,7 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale, std::vector<Prepar
       // Bullet centres the field on its bounds; our field's origin is its corner at height 0.
       Vec3 corner(0.5f * f->sizeX() * scale.x, 0.5f * (lo + hi) * scale.y, 0.5f * f->sizeZ() * scale.z);
       r.offset.setOrigin(toBt(ctr + corner));
+      r.offsetIdentity = false;
       r.shape = std::move(hf);
       r.concave = true;
       r.field = f;

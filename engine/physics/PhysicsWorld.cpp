@@ -150,6 +150,7 @@ void PhysicsWorld::Impl::syncAll() {
 
 void PhysicsWorld::Impl::step(float dt) {
   syncAll();
+  triggers.collectLoose(dyn, bodies.looseTriggers(), bodies.bodies());
   dyn.stepSimulation(dt, 0, dt);
   bodies.applyDrag(dt);
   bodies.writeBack();
@@ -205,6 +206,9 @@ void PhysicsWorld::drawDebug() {
   if (!debugDraw_) return;
   impl_->debug.target = debugDraw_;
   impl_->dyn.debugDrawWorld();
+  // Loose triggers are not in Bullet's world: drawn here, in Bullet's colour for resting objects.
+  for (const ColliderRec* r : impl_->bodies.looseTriggers())
+    impl_->dyn.debugDrawObject(r->own->getWorldTransform(), r->shape.get(), btVector3(0, 1, 0));
 }
 
 void PhysicsWorld::physicsStep(World&, double dt) {

@@ -42,6 +42,7 @@ class Component {
   virtual void onTriggerEnter(Collider&) {}
   virtual void onTriggerStay(Collider&) {}
   virtual void onTriggerExit(Collider&) {}
+  virtual void onSettle() {}   // see World::settle: put-off work is brought up to date
   virtual void onDestroy() {}  // when removed at the end of the frame (or when its scene is unloaded)
 
  private:

@@ -325,6 +325,7 @@ json SceneLoader::dumpComponent(const Component& cc) {
 }
 
 json SceneLoader::dump() const {
+  world_.settle();  // what components put off is part of the state read out
   json out;
   out["scene"] = world_.activeSceneName();
   out["frame"] = world_.time.frameCount;

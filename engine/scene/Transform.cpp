@@ -38,6 +38,48 @@ uint64_t Transform::nextStamp() {
   return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
+void Transform::markChildrenStale(bool rotation) {
+  for (Transform* c : children_) {
+    if (c->chainStale_ && (!rotation || c->rotStale_)) continue;  // and so is everything below it
+    c->chainStale_ = true;
+    if (rotation) c->rotStale_ = true;
+    c->markChildrenStale(rotation);
+  }
+}
+
+uint64_t Transform::refreshChain() const {
+  const uint64_t above = parent_ ? parent_->chainStamp() : 0;
+  chain_ = above > stamp_ ? above : stamp_;
+  chainStale_ = false;
+  return chain_;
+}
+
+uint64_t Transform::refreshRotationChain() const {
+  const uint64_t above = parent_ ? parent_->rotationStamp() : 0;
+  rotChain_ = above > rotStamp_ ? above : rotStamp_;
+  rotStale_ = false;
+  return rotChain_;
+}
+
+void Transform::reparented() {
+  parentStamp_ = hierarchy_ = stamp_;
+  if (!children_.empty()) passHierarchyDown(hierarchy_);
+  // Under a new parent (or none) both chain stamps are found from the parent on the next read.
+  if (parent_) {
+    chainStale_ = rotStale_ = true;
+    markChildrenStale(true);
+  } else {
+    chainStale_ = rotStale_ = false;  // touchRotation() already made both this transform's own stamp
+  }
+}
+
+void Transform::passHierarchyDown(uint64_t s) {
+  for (Transform* c : children_) {
+    c->hierarchy_ = s;
+    if (!c->children_.empty()) c->passHierarchyDown(s);
+  }
+}
+
 void Transform::setParent(Transform* parent, bool keepWorld) {
   if (parent == parent_) return;
   for (Transform* p = parent; p; p = p->parent_)
@@ -54,25 +96,23 @@ void Transform::setParent(Transform* parent, bool keepWorld) {
     setPosition(wp);
     setRotation(wr);
   }
-  touch();
-  parentStamp_ = stamp_;
+  touchRotation();
+  reparented();
   owner_->hierarchyChanged();
 }
 
 void Transform::setLocalRotation(Quat q) { setLocalRotationFromWorld(glm::normalize(q)); }
 Vec3 Transform::localEulerAngles() const {
-  if (localEulerKey_ != stamp_) {
+  if (localEulerKey_ != rotStamp_) {
     localEulerCache_ = eulerFromQuat(localRot_);
-    localEulerKey_ = stamp_;
+    localEulerKey_ = rotStamp_;
   }
   return localEulerCache_;
 }
 void Transform::setLocalEulerAngles(Vec3 d) { setLocalRotationFromWorld(quatFromEuler(d)); }
 
-Quat Transform::rotation() const {
-  if (!parent_) return localRot_;
-  const uint64_t key = chainStamp();
-  if (key == rotationKey_) return rotationCache_;
+Quat Transform::computeRotation() const {
+  const uint64_t key = rotationStamp();
   Quat q = localRot_;
   for (const Transform* p = parent_; p; p = p->parent_) q = p->localRot_ * q;
   rotationKey_ = key;
@@ -81,20 +121,30 @@ Quat Transform::rotation() const {
 }
 
 void Transform::setRotation(Quat q) {
-  const uint64_t parentChain = parent_ ? parent_->chainStamp() : 1;
-  if (!memo_.byEuler && memo_.parent == parent_ && memo_.parentChain == parentChain && sameBits(q, memo_.q)) {
+  const uint64_t parentRotation = parent_ ? parent_->rotationStamp() : 1;
+  const bool sameParent = memo_.parent == parent_ && memo_.parentRotation == parentRotation;
+  if (!memo_.byEuler && sameParent && sameBits(q, memo_.q)) {
     setLocalRotationFromWorld(memo_.local);
     return;
   }
   const Quat in = q;
   q = glm::normalize(q);
-  const Quat local = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  // A new heading under the same parent rotation (a cloud turning toward the pilot) reuses the inverse.
+  const Quat inverse = sameParent ? memo_.parentInverse
+                       : parent_  ? glm::inverse(parent_->rotation())
+                                  : Quat(1, 0, 0, 0);
+  const Quat local = parent_ ? glm::normalize(inverse * q) : q;
   setLocalRotationFromWorld(local);
-  memo_ = {parent_, parentChain, in, Vec3(0), false, local};
+  memo_ = {parent_, parentRotation, in, Vec3(0), false, local, inverse};
+}
+
+void Transform::setRotationUnder(Quat q, Quat parentRotation) {
+  q = glm::normalize(q);
+  setLocalRotationFromWorld(parent_ ? glm::normalize(glm::inverse(parentRotation) * q) : q);
 }
 
 Vec3 Transform::eulerAngles() const {
-  const uint64_t key = chainStamp();
+  const uint64_t key = rotationStamp();
   if (eulerKey_ != key) {
     eulerCache_ = eulerFromQuat(rotation());
     eulerKey_ = key;
@@ -102,7 +152,7 @@ Vec3 Transform::eulerAngles() const {
   return eulerCache_;
 }
 void Transform::setEulerAngles(Vec3 d) {
-  if (memo_.byEuler && memo_.parent == parent_ && memo_.parentChain == (parent_ ? parent_->chainStamp() : 1) &&
+  if (memo_.byEuler && memo_.parent == parent_ && memo_.parentRotation == (parent_ ? parent_->rotationStamp() : 1) &&
       sameBits(d, memo_.euler)) {
     setLocalRotationFromWorld(memo_.local);
     return;
@@ -112,10 +162,8 @@ void Transform::setEulerAngles(Vec3 d) {
   memo_.euler = d;
 }
 
-Vec3 Transform::position() const {
-  if (!parent_) return localPos_;
+Vec3 Transform::computePosition() const {
   const uint64_t key = chainStamp();
-  if (key == positionKey_) return positionCache_;
   Vec3 p = localPos_;
   for (const Transform* t = parent_; t; t = t->parent_) p = t->localRot_ * (t->localScale_ * p) + t->localPos_;
   positionKey_ = key;

@@ -39,12 +39,22 @@ class Transform {
   Vec3 localEulerAngles() const;
   void setLocalEulerAngles(Vec3 degrees);
 
-  Vec3 position() const;
+  // World position and rotation: read many times a frame, so the kept values are returned inline.
+  Vec3 position() const {
+    if (!parent_) return localPos_;
+    return chainStamp() == positionKey_ ? positionCache_ : computePosition();
+  }
   void setPosition(Vec3 p);
-  Quat rotation() const;
+  Quat rotation() const {
+    if (!parent_) return localRot_;
+    return rotationStamp() == rotationKey_ ? rotationCache_ : computeRotation();
+  }
   void setRotation(Quat q);
   Vec3 eulerAngles() const;
   void setEulerAngles(Vec3 degrees);
+  // The local rotation setRotation(q) gives while the parent's world rotation is parentRotation, set
+  // now: for work put off from a moment when the parent turned that way (the same bits as then).
+  void setRotationUnder(Quat q, Quat parentRotation);
   void setPositionAndRotation(Vec3 p, Quat q);
   Vec3 lossyScale() const;
 
@@ -61,19 +71,18 @@ class Transform {
   // A stamp from one process-wide counter, taken anew whenever this transform's local values or parent
   // change; chainStamp() is the newest over it and its parents, so an unchanged chain stamp means an
   // unchanged world pose and scale. Lets caches (the physics world's colliders) skip the pose maths.
+  // A new stamp marks the subtree below as out of date (stopping where it already is), and a read
+  // brings only the out-of-date levels up to date: reading is mostly free of the walk up the parents,
+  // and a transform that moves often (the glider over its rig) does not pay for readers that never come.
   uint64_t stamp() const { return stamp_; }
-  uint64_t chainStamp() const {
-    uint64_t s = stamp_;
-    for (const Transform* t = parent_; t; t = t->parent_) s = s > t->stamp_ ? s : t->stamp_;
-    return s;
-  }
+  uint64_t chainStamp() const { return chainStale_ ? refreshChain() : chain_; }
 
   // The same over parent changes only: an unchanged hierarchy stamp means the same chain of parents.
-  uint64_t hierarchyStamp() const {
-    uint64_t s = parentStamp_;
-    for (const Transform* t = parent_; t; t = t->parent_) s = s > t->parentStamp_ ? s : t->parentStamp_;
-    return s;
-  }
+  uint64_t hierarchyStamp() const { return hierarchy_; }
+
+  // The same over rotations and parent changes only: an unchanged rotation stamp means an unchanged
+  // world rotation, however the chain moved or scaled (world rotation and the angles read back key on it).
+  uint64_t rotationStamp() const { return rotStale_ ? refreshRotationChain() : rotChain_; }
 
   Mat4 localToWorld() const;
   Vec3 transformPoint(Vec3 p) const;
@@ -83,7 +92,23 @@ class Transform {
 
  private:
   void rotateBy(Quat r, Space space);  // the one body of both rotate overloads
-  void touch() { stamp_ = nextStamp(); }
+  Vec3 computePosition() const;
+  Quat computeRotation() const;
+  // A new stamp is the newest of all, so it is this transform's chain stamp whether or not the levels
+  // above are up to date; below an out-of-date transform everything is out of date already.
+  void touch() {  // position or scale
+    stamp_ = chain_ = nextStamp();
+    if (!chainStale_) markChildrenStale(false);
+  }
+  void touchRotation() {  // the local rotation, or anything at all
+    stamp_ = chain_ = rotStamp_ = rotChain_ = nextStamp();
+    if (!chainStale_ || !rotStale_) markChildrenStale(true);
+  }
+  void reparented();  // after touchRotation(), once the parent changed
+  void markChildrenStale(bool rotation);
+  uint64_t refreshChain() const;
+  uint64_t refreshRotationChain() const;
+  void passHierarchyDown(uint64_t s);
   static uint64_t nextStamp();
   friend class Object;
   friend class World;
@@ -94,29 +119,37 @@ class Transform {
   Quat localRot_{1, 0, 0, 0};
   Vec3 localScale_{1, 1, 1};
   uint64_t stamp_ = nextStamp();
-  uint64_t parentStamp_ = stamp_;  // taken anew when the parent changes
+  uint64_t parentStamp_ = stamp_;       // taken anew when the parent changes
+  mutable uint64_t chain_ = stamp_;     // the newest stamp over this transform and its parents
+  uint64_t hierarchy_ = stamp_;         // the newest parent stamp over the same, handed down at once
+  uint64_t rotStamp_ = stamp_;          // taken anew when the local rotation or the parent changes
+  mutable uint64_t rotChain_ = stamp_;  // the newest of those over this transform and its parents
+  // Set when something above took a new stamp since chain_ / rotChain_ were last brought up to date;
+  // never set on a transform without a parent, and set on every child of a transform where it is set.
+  mutable bool chainStale_ = false, rotStale_ = false;
   // World position and rotation as last computed, with the chain stamp they were computed at: reading
   // them again while nothing in the chain changed returns the same values without the walk up.
   mutable uint64_t positionKey_ = 0, rotationKey_ = 0;
   mutable Vec3 positionCache_{0, 0, 0};
   mutable Quat rotationCache_{1, 0, 0, 0};
-  mutable uint64_t localEulerKey_ = 0, eulerKey_ = 0;  // the same for the angles read back (own stamp, chain stamp)
+  mutable uint64_t localEulerKey_ = 0, eulerKey_ = 0;  // the same for the angles read back (rotation stamps)
   mutable Vec3 localEulerCache_{0, 0, 0}, eulerCache_{0, 0, 0};
-  // The last world rotation set (or the angles it came from), the parent and the parent's chain stamp
-  // then, and the local rotation it gave: the same input under the same unchanged parent gives the same
+  // The last world rotation set (or the angles it came from), the parent and the parent's rotation
+  // stamp then, and the local rotation it gave: the same input under the same unchanged parent gives the same
   // local rotation without the maths (components set the same heading every frame while they move).
   struct RotationMemo {
     const Transform* parent = nullptr;
-    uint64_t parentChain = 0;  // 0: nothing remembered
+    uint64_t parentRotation = 0;  // 0: nothing remembered
     Quat q{1, 0, 0, 0};
     Vec3 euler{0, 0, 0};
     bool byEuler = false;
     Quat local{1, 0, 0, 0};
+    Quat parentInverse{1, 0, 0, 0};  // inverse of the parent's world rotation at that stamp
   } memo_;
   void setLocalRotationFromWorld(Quat local) {  // any local rotation, however reached
     if (sameBits(local, localRot_)) return;     // bit for bit: a zero's sign is kept as set
     localRot_ = local;
-    touch();
+    touchRotation();
   }
   template <class T>
   static bool sameBits(const T& a, const T& b) {

@@ -168,8 +168,8 @@ void World::removeObject(Object* o) {
   }
   for (Transform* c : o->transform_.children_) {
     c->parent_ = nullptr;
-    c->touch();
-    c->parentStamp_ = c->stamp_;
+    c->touchRotation();
+    c->reparented();
   }
   o->transform_.children_.clear();
 }
@@ -371,6 +371,11 @@ void World::pass(int which, Fn fn) {
   }
   for (Component* c : list.components)
     if (c->started_ && c->enabledCalled_ && !c->destroyed_ && !(c->idle_ & idleBit)) fn(c);
+}
+
+void World::settle() {
+  for (size_t i = 0; i < components_.size(); ++i)  // by index: a component may add others
+    if (Component* c = components_[i]; c && c->created_ && !c->destroyed_) c->onSettle();
 }
 
 void World::frame(double realDt) {

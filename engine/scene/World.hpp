@@ -89,6 +89,9 @@ class World {
 
   // ---- the frame
   void frame(double realDt);  // one whole frame in the engine's order
+  // Before the world's state is read out as a whole (a dump): components that put off work whose
+  // result nobody looks at while the run goes on bring it up to date (Component::onSettle).
+  void settle();
   Time time;
   FrameClock clock;
   Random random;

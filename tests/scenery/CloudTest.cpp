@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "atmosphere/WindController.hpp"
 #include "atmosphere/thermalBubble.hpp"
 #include "engine/loop/Log.hpp"
+#include "engine/render/QualitySettings.hpp"
 #include "engine/scene/SceneLoader.hpp"
 #include "engine/scene/World.hpp"
 #include "scenery/Cloud.hpp"
@@ -162,6 +164,44 @@ TEST(Cloud_FaceUser, TurnsToThePilotOnlyBeyondAHundredMetres) {
     else
       EXPECT_NEAR(yaw, 0, 1e-3f);
   }
+}
+
+// A run whose frames are not drawn puts the turn off until the world is read out: what it reads out
+// then must be the very rotation a drawn run left, also when the parent turned after the last turn
+// (the glider had come within 100 m, so no turn followed).
+TEST(Cloud_FaceUser, AnUndrawnRunReadsOutTheDrawnRunsRotation) {
+  struct Run {
+    CloudScene s;
+    QualitySettings quality;
+    Object* facing = nullptr;
+    explicit Run(bool drawn) {
+      quality.framesDrawn = drawn;
+      s.world.setService<QualitySettings>(&quality);
+      Object* cloud = s.world.createObject("Cloud");
+      cloud->transform().setPosition(Vec3(0, 2000, 0));
+      cloud->transform().setEulerAngles(Vec3(0, 30, 0));
+      cloud->transform().setLocalScale(Vec3(1.3f));
+      facing = s.world.createObject("Facing", cloud);
+      facing->addComponent<Cloud_FaceUser>();
+      s.glider->transform().setPosition(Vec3(500, 900, 0));
+      for (int i = 0; i < 30; ++i) {
+        cloud->transform().setPosition(cloud->transform().position() + Vec3(1.7f, 0, 0.3f));
+        s.glider->transform().setPosition(s.glider->transform().position() + Vec3(0, 0, 2.9f));
+        if (i == 20) s.glider->transform().setPosition(cloud->transform().position() + Vec3(0, -50, 0));
+        if (i == 24) cloud->transform().setEulerAngles(Vec3(0, 75, 0));
+        s.frame();
+      }
+    }
+  };
+  Run drawn(true), undrawn(false);
+  const Quat kept = drawn.facing->transform().localRotation();
+  EXPECT_GT(std::abs(drawn.facing->transform().eulerAngles().x), 1.0f);          // it did turn toward the glider
+  EXPECT_TRUE(undrawn.facing->transform().localRotation() == Quat(1, 0, 0, 0));  // not yet
+  undrawn.s.world.settle();
+  const Quat read = undrawn.facing->transform().localRotation();
+  EXPECT_EQ(std::memcmp(&kept, &read, sizeof kept), 0);
+  EXPECT_EQ(undrawn.facing->getComponent<Cloud_FaceUser>()->distanceFromUser,
+            drawn.facing->getComponent<Cloud_FaceUser>()->distanceFromUser);
 }
 
 TEST(CloudRegistration, FieldsByExactName) {

@@ -36,8 +36,10 @@ void Bodies::setGravity(Vec3 g) {
 
 void Bodies::clear() {
   for (auto& v : rayIndex_) v.clear();
+  for (auto& view : rayViews_) view = LayerView{};
+  loose_.clear();
   for (auto& r : colliders_) {
-    if (r->own) dyn_.removeCollisionObject(r->own.get());
+    if (r->own && !r->loose) dyn_.removeCollisionObject(r->own.get());
     r->c->proxy_ = nullptr;
   }
   for (auto& b : bodies_) {
@@ -286,17 +288,31 @@ void Bodies::rayIndexAdd(btCollisionObject& co, Proxy& p) {
   e.p = &p;
   // A body's objects move in Bullet's step; a static collider's bounds change only where it is placed or moved here.
   e.live = p.isBody || static_cast<ColliderRec&>(p).body != nullptr;
+  e.moving = e.live || static_cast<ColliderRec&>(p).loose;
   v.push_back(e);
+  rayViews_[p.rayLayer].dirty = true;
   rayIndexBounds(p);
 }
 
 void Bodies::rayIndexBounds(Proxy& p) {
   if (p.rayLayer < 0) return;
   RayEntry& e = rayIndex_[p.rayLayer][size_t(p.raySlot)];
+  if (!e.moving) rayViews_[p.rayLayer].dirty = true;
   if (const btBroadphaseProxy* bp = e.co->getBroadphaseHandle()) {
     e.bounds[0] = bp->m_aabbMin;
     e.bounds[1] = bp->m_aabbMax;
+  } else if (!p.isBody && static_cast<ColliderRec&>(p).loose) {
+    e.bounds[0] = static_cast<ColliderRec&>(p).bounds[0];
+    e.bounds[1] = static_cast<ColliderRec&>(p).bounds[1];
   }
+}
+
+// The bounds Bullet's broadphase would give it: the shape's, widened by the contact threshold.
+void Bodies::looseBounds(ColliderRec& r) {
+  r.shape->getAabb(r.own->getWorldTransform(), r.bounds[0], r.bounds[1]);
+  const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+  r.bounds[0] -= threshold;
+  r.bounds[1] += threshold;
 }
 
 void Bodies::rayIndexAllBounds() {
@@ -307,11 +323,32 @@ void Bodies::rayIndexAllBounds() {
 void Bodies::rayIndexRemove(Proxy& p) {
   if (p.rayLayer < 0) return;
   auto& v = rayIndex_[p.rayLayer];
+  rayViews_[p.rayLayer].dirty = true;
   const size_t i = size_t(p.raySlot);
   v[i] = v.back();
   v[i].p->raySlot = int(i);
   v.pop_back();
   p.rayLayer = p.raySlot = -1;
+}
+
+void Bodies::rebuildView(int layer) {
+  LayerView& view = rayViews_[layer];
+  const std::vector<RayEntry>& v = rayIndex_[layer];
+  view.dirty = false;
+  view.byLowX.clear();
+  view.moving.clear();
+  view.widest = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i].moving) {
+      view.moving.push_back(int(i));
+      continue;
+    }
+    view.byLowX.emplace_back(v[i].bounds[0].x(), int(i));
+    view.widest = std::max(view.widest, v[i].bounds[1].x() - v[i].bounds[0].x());
+  }
+  std::sort(view.byLowX.begin(), view.byLowX.end());
+  // Over by a little, so the rounding of a difference never leaves out an entry that reaches the ray.
+  view.widest = view.widest * btScalar(1.0001) + btScalar(0.01);
 }
 
 void Bodies::rayIndexRelayer() {
@@ -371,6 +408,15 @@ void Bodies::place(ColliderRec& r) {
   r.lastRot = o.transform().rotation();
   co.setWorldTransform(toBt(r.lastPos, r.lastRot) * r.offset);
   co.setInterpolationWorldTransform(co.getWorldTransform());
+  if (!r.body && r.placedTrigger &&
+      (r.kind == ShapeKind::Sphere || r.kind == ShapeKind::Box || r.kind == ShapeKind::Capsule)) {
+    r.loose = true;
+    r.looseSlot = int(loose_.size());
+    loose_.push_back(&r);
+    looseBounds(r);
+    rayIndexAdd(co, r);
+    return;
+  }
   dyn_.addCollisionObject(&co, btBroadphaseProxy::DefaultFilter | (r.body ? 0 : kBodylessGroup),
                           btBroadphaseProxy::AllFilter);
   if (r.body) {
@@ -384,7 +430,15 @@ void Bodies::place(ColliderRec& r) {
 }
 
 void Bodies::unplace(ColliderRec& r, bool bodyGoing) {
-  if (r.own) {
+  if (r.own && r.loose) {
+    loose_[size_t(r.looseSlot)] = loose_.back();
+    loose_[size_t(r.looseSlot)]->looseSlot = r.looseSlot;
+    loose_.pop_back();
+    r.loose = false;
+    r.looseSlot = -1;
+    rayIndexRemove(r);
+    r.own.reset();
+  } else if (r.own) {
     dyn_.removeCollisionObject(r.own.get());
     rayIndexRemove(r);
     r.own.reset();
@@ -504,6 +558,18 @@ void Bodies::syncColliders() {
   // and scale only when its chain did; its own fields (public, written by anyone) every step, by a few
   // compares against the shape's signature.
   for (size_t i = 0; i < colliders_.size(); ++i) {
+    // The records, their components and their objects lie all over the heap, and most colliders need no
+    // more than a look: ask for the ones a few places ahead early, each as its pointer has arrived.
+    if (i + 6 < colliders_.size()) __builtin_prefetch(colliders_[i + 6].get());
+    if (i + 4 < colliders_.size()) __builtin_prefetch(colliders_[i + 4]->c);
+    if (i + 2 < colliders_.size()) {
+      const ColliderRec& ahead = *colliders_[i + 2];
+      __builtin_prefetch(&ahead.c->transform());
+      if (ahead.field) {  // a terrain's signature reads its TerrainData and height field
+        __builtin_prefetch(ahead.terrainData.rawUnchecked());
+        __builtin_prefetch(ahead.field);
+      }
+    }
     ColliderRec& r = *colliders_[i];
     Collider& c = *r.c;
     Object& o = c.object();
@@ -535,7 +601,7 @@ void Bodies::syncColliders() {
     if (r.own) {
       if (o.layer != r.layer) {
         r.layer = o.layer;
-        dyn_.refreshBroadphaseProxy(r.own.get());
+        if (!r.loose) dyn_.refreshBroadphaseProxy(r.own.get());
         rayIndexBounds(r);
       }
       if (moved) {
@@ -544,11 +610,18 @@ void Bodies::syncColliders() {
         if (p != r.lastPos || q != r.lastRot) {
           r.lastPos = p;
           r.lastRot = q;
-          r.own->setWorldTransform(toBt(p, q) * r.offset);
-          r.own->setInterpolationWorldTransform(r.own->getWorldTransform());
-          if (!r.body) {
-            dyn_.updateSingleAabb(r.own.get());
+          // Most shapes sit at their object's origin: no frame to compose then.
+          const btTransform pose = toBt(p, q);
+          r.own->setWorldTransform(r.offsetIdentity ? pose : pose * r.offset);
+          if (r.loose) {  // out of Bullet's world: only the pose counts
+            looseBounds(r);
             rayIndexBounds(r);
+          } else {
+            r.own->setInterpolationWorldTransform(r.own->getWorldTransform());
+            if (!r.body) {
+              dyn_.updateSingleAabb(r.own.get());
+              rayIndexBounds(r);
+            }
           }
         }
       }
@@ -595,7 +668,7 @@ void Bodies::writeBack() {
 bool Bodies::stale(ColliderRec& r, Vec3 scale) const {
   Collider& c = *r.c;
   bool dynamicBody = r.body && !r.body->kinematic && !c.isTrigger;
-  return c.isTrigger != r.placedTrigger || !(shapeSignature(c, r.kind, dynamicBody, scale) == r.sig);
+  return c.isTrigger != r.placedTrigger || !(shapeSignature(r, dynamicBody, scale) == r.sig);
 }
 
 void Bodies::refreshFresh() {

@@ -5,6 +5,7 @@
 // end its pairs; nothing here knows of joints.
 #include <LinearMath/btAabbUtil2.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,10 @@ class Bodies {
   bool forFewInLayers(LayerMask mask, size_t limit, const btVector3& from, const btVector3& to, Fn fn);
   void rayIndexAllBounds();  // after Bullet's proxies were made anew (a layer matrix change)
 
+  // Loose triggers (see ColliderRec), in no particular order, and the bodies, for the trigger part's own pairs.
+  const std::vector<ColliderRec*>& looseTriggers() const { return loose_; }
+  const std::vector<std::unique_ptr<BodyRec>>& bodies() const { return bodies_; }
+
   void clear();  // the world going away: every object out of Bullet, the components unlinked
   size_t bodyCount() const { return bodies_.size(); }
   size_t colliderCount() const { return colliders_.size(); }
@@ -85,14 +90,26 @@ class Bodies {
   void rebuild(ColliderRec& r);
   btTransform childLocalPose(const ColliderRec& r) const;
   bool stale(ColliderRec& r, Vec3 scale) const;
+  static void looseBounds(ColliderRec& r);
 
   // The ray index: collision objects in Bullet's world by their object's layer.
   struct RayEntry {
     btVector3 bounds[2];  // the broadphase's bounds as last seen (static colliders), read at once when live
     btCollisionObject* co = nullptr;
     Proxy* p = nullptr;
-    bool live = false;  // moved in Bullet's step (bodies and their triggers): bounds read from the proxy
+    bool live = false;    // moved in Bullet's step (bodies and their triggers): bounds read from the proxy
+    bool moving = false;  // live, or a loose trigger: bounds that change every step
   };
+  // Per layer, what a ray reads to find the few entries whose bounds may meet it: the still entries by the
+  // low x of their bounds (made anew when one is added, removed or moved), and the moving ones. A ray
+  // tests those whose x range meets its own, in slot order, as a test of all of them would.
+  struct LayerView {
+    bool dirty = true;
+    std::vector<std::pair<btScalar, int>> byLowX;  // still entries: bounds' low x, slot
+    btScalar widest = 0;                           // the widest still entry's x extent, a little over
+    std::vector<int> moving;                       // slots of moving entries
+  };
+  void rebuildView(int layer);
   static int currentLayer(const Proxy& p);
   void rayIndexAdd(btCollisionObject& co, Proxy& p);
   void rayIndexRemove(Proxy& p);
@@ -112,17 +129,19 @@ class Bodies {
   size_t unbuilt_ = 0;            // colliders waiting for shape data
   std::vector<Collider*> fresh_;  // registered since the last step: their fields may still be set
   std::vector<BodyRec*> order_;
+  std::vector<ColliderRec*> loose_;     // loose triggers: collision objects kept out of Bullet's world
   std::vector<PreparedMesh> prepared_;  // built ahead by prepareMeshes, waiting for their colliders
   std::vector<RayEntry> rayIndex_[33];  // the last holds layers outside 0-31 (no mask selects them)
-  uint64_t rayLayerChanges_ = 0;        // ObjectLayer::changes() when the index last followed the layers
+  LayerView rayViews_[33];
+  std::vector<int> rayCandidates_;  // a ray's entries of one layer, by slot
+  uint64_t rayLayerChanges_ = 0;    // ObjectLayer::changes() when the index last followed the layers
 };
 
 template <class Fn>
 bool Bodies::forFewInLayers(LayerMask mask, size_t limit, const btVector3& from, const btVector3& to, Fn fn) {
   if (ObjectLayer::changes() != rayLayerChanges_) rayIndexRelayer();
   size_t n = 0;
-  for (int l = 0; l < 32; ++l)
-    if (mask.contains(l)) n += rayIndex_[l].size();
+  for (uint32_t m = mask.value; m; m &= m - 1) n += rayIndex_[__builtin_ctz(m)].size();
   if (n > limit) return false;
   // The broadphase's own ray-bounds test (btDbvt::rayTest), on the tight bounds rather than its fattened ones.
   const btVector3 dir = (to - from).normalized();
@@ -137,24 +156,41 @@ bool Bodies::forFewInLayers(LayerMask mask, size_t limit, const btVector3& from,
   btVector3 lo = from, hi = from;
   lo.setMin(to);
   hi.setMax(to);
-  auto apart = [&](const btVector3* b) {
-    return b[0].x() > hi.x() || b[1].x() < lo.x() || b[0].z() > hi.z() || b[1].z() < lo.z() || b[0].y() > hi.y() ||
-           b[1].y() < lo.y();
-  };
-  for (int l = 0; l < 32; ++l) {
-    if (!mask.contains(l)) continue;
-    for (const RayEntry& e : rayIndex_[l]) {
-      btScalar tmin;
-      if (e.live) {
-        const btBroadphaseProxy* bp = e.co->getBroadphaseHandle();
-        if (!bp) continue;
-        const btVector3 b[2] = {bp->m_aabbMin, bp->m_aabbMax};
-        if (!btRayAabb2(from, inv, signs, b, tmin, 0, length)) continue;
-      } else if (apart(e.bounds) || !btRayAabb2(from, inv, signs, e.bounds, tmin, 0, length)) {
-        continue;
-      }
-      fn(*e.co);
+  auto meets = [&](const RayEntry& e) {
+    btScalar tmin;
+    if (e.live) {
+      const btBroadphaseProxy* bp = e.co->getBroadphaseHandle();
+      if (!bp) return false;
+      const btVector3 b[2] = {bp->m_aabbMin, bp->m_aabbMax};
+      return btRayAabb2(from, inv, signs, b, tmin, 0, length);
     }
+    const btVector3* b = e.bounds;
+    if (b[0].x() > hi.x() || b[1].x() < lo.x() || b[0].z() > hi.z() || b[1].z() < lo.z() || b[0].y() > hi.y() ||
+        b[1].y() < lo.y())
+      return false;
+    return btRayAabb2(from, inv, signs, b, tmin, 0, length);
+  };
+  for (uint32_t m = mask.value; m; m &= m - 1) {
+    const int l = __builtin_ctz(m);
+    const std::vector<RayEntry>& v = rayIndex_[l];
+    if (v.empty()) continue;
+    LayerView& view = rayViews_[l];
+    if (view.dirty) rebuildView(l);
+    rayCandidates_.clear();
+    // Still entries whose x range may meet the ray's: their low x at most the ray's high x, and not
+    // wider than the widest below the ray's low x.
+    auto it = std::upper_bound(view.byLowX.begin(), view.byLowX.end(), hi.x(),
+                               [](btScalar x, const std::pair<btScalar, int>& e) { return x < e.first; });
+    while (it != view.byLowX.begin()) {
+      --it;
+      if (it->first < lo.x() - view.widest) break;
+      if (meets(v[size_t(it->second)])) rayCandidates_.push_back(it->second);
+    }
+    for (int slot : view.moving)
+      if (meets(v[size_t(slot)])) rayCandidates_.push_back(slot);
+    // In slot order, as a walk over the whole layer meets them (it decides between hits at the same distance).
+    if (rayCandidates_.size() > 1) std::sort(rayCandidates_.begin(), rayCandidates_.end());
+    for (int slot : rayCandidates_) fn(*v[size_t(slot)].co);
   }
   return true;
 }

@@ -11,6 +11,7 @@
 
 #include "engine/math/MathTypes.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/scene/Ref.hpp"
 
 namespace zl {
 
@@ -18,6 +19,7 @@ class Collider;
 class Rigidbody;
 class HingeJoint;
 class HeightField;
+class TerrainData;
 struct MeshData;
 
 namespace phys {
@@ -37,7 +39,12 @@ struct ShapeSig {
   const void* data = nullptr;                // height field or mesh the shape reads
   size_t dataSize = 0;
   bool convex = false;
-  bool operator==(const ShapeSig& o) const;
+  bool operator==(const ShapeSig& o) const {
+    if (kind != o.kind || data != o.data || dataSize != o.dataSize || convex != o.convex) return false;
+    bool same = true;
+    for (int i = 0; i < 9; ++i) same &= p[i] == o.p[i];
+    return same;
+  }
 };
 
 struct BodyRec;
@@ -53,33 +60,41 @@ struct Proxy {
 };
 
 // A registered collider. Static colliders and every trigger have a collision object of their own;
-// a body's solid colliders are children of the body's compound shape.
+// a body's solid colliders are children of the body's compound shape. A trigger box, sphere or capsule
+// without a body is "loose": its collision object stays out of Bullet's world (it can only ever pair with
+// colliders on a body, which the trigger part tests it against itself), so the many such volumes moved
+// each step cost Bullet's broadphase nothing.
 struct ColliderRec : Proxy {
   Collider* c = nullptr;
-  uint64_t seq = 0;  // registration order: the stable order of trigger calls
+  // What a step reads of every collider first, kept together so an unchanged one costs a few compares on
+  // one or two cache lines: its class (never changes), its transform chain's stamp (pose and scale as
+  // placed), and its chain's hierarchy stamp and the bodies' epoch (which body it belongs to) when it was
+  // last checked.
+  ShapeKind kind = ShapeKind::None;
+  bool placedTrigger = false;  // isTrigger as placed
+  bool concave = false;
+  bool loose = false;   // a loose trigger (see above): `own` is not in Bullet's world
+  int childIndex = -1;  // solid on a body: index in its compound
+  uint64_t chainStamp = 0;
+  uint64_t hierarchyStamp = 0;  // its transform's hierarchy stamp when its body was last looked up
+  uint64_t bodyEpoch = 0;
+  Vec3 lastScale{1, 1, 1};                  // the collider object's world scale when chainStamp was taken
+  std::unique_ptr<btCollisionShape> shape;  // null: nothing to collide with yet (terrain without data)
+  std::unique_ptr<btCollisionObject> own;   // static or trigger
   ShapeSig sig;
-  std::unique_ptr<btCollisionShape> shape;               // null: nothing to collide with yet (terrain without data)
+  uint64_t seq = 0;                                      // registration order: the stable order of trigger calls
   std::vector<std::unique_ptr<btCollisionShape>> parts;  // shapes the main one refers to
   std::unique_ptr<btStridingMeshInterface> meshInterface;
   std::vector<float> meshVerts;  // scaled copy the triangle shape reads
   std::vector<int> meshIndices;
   btTransform offset = btTransform::getIdentity();  // shape frame in the collider object's frame (unscaled)
-  std::unique_ptr<btCollisionObject> own;           // static or trigger
-  int childIndex = -1;                              // solid on a body: index in its compound
-  bool placedTrigger = false;                       // isTrigger as placed
-  bool concave = false;
-  const HeightField* field = nullptr;                 // terrain: the heights behind the shape
-  btTransform lastPose = btTransform::getIdentity();  // world pose of `own`, or local pose in the body
+  bool offsetIdentity = true;                       // `offset` is the identity (no centre, not a terrain)
+  int looseSlot = -1;                               // its place in the bodies' list of loose triggers
+  btVector3 bounds[2] = {btVector3(0, 0, 0), btVector3(0, 0, 0)};  // loose: its shape's bounds where placed
+  const HeightField* field = nullptr;                              // terrain: the heights behind the shape
+  Ref<TerrainData> terrainData;  // terrain: its object's TerrainData as last looked up (not looked up each step)
   Vec3 lastPos{0, 0, 0};
   Quat lastRot{1, 0, 0, 0};
-  Vec3 lastScale{1, 1, 1};  // the collider object's world scale when chainStamp was taken
-  // What a step needs to re-check, kept so an unchanged collider costs a few compares: its class (never
-  // changes), its transform chain's stamp (pose and scale as placed), and its chain's hierarchy stamp and
-  // the bodies' epoch (which body it belongs to) when it was last checked.
-  ShapeKind kind = ShapeKind::None;
-  uint64_t chainStamp = 0;
-  uint64_t hierarchyStamp = 0;  // its transform's hierarchy stamp when its body was last looked up
-  uint64_t bodyEpoch = 0;
 };
 
 struct JointRec;
@@ -182,8 +197,14 @@ bool prepareMesh(const MeshData& mesh, Vec3 scale, PreparedMesh& out);
 bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale, std::vector<PreparedMesh>* prepared = nullptr);
 // The collider's shape kind by its class (a cast per kind: done once, when it registers).
 ShapeKind shapeKindOf(const Collider& c);
-ShapeSig shapeSignature(const Collider& c, ShapeKind kind, bool dynamicBody, Vec3 scale);
+// What the shape of `r`'s collider would be built from now.
+ShapeSig shapeSignature(ColliderRec& r, bool dynamicBody, Vec3 scale);
 bool pointInsidePrimitive(const ColliderRec& r, const btTransform& shapeWorld, const btVector3& p);
+// Whether two shapes overlap as Bullet's narrow phase finds them (a contact at distance 0 or less): spheres,
+// boxes and capsules against spheres and capsules, and spheres against boxes, by the same sums Bullet does;
+// any other pair by Bullet's own contact algorithm in `world`.
+bool shapesOverlap(const btCollisionShape& a, const btTransform& ta, const btCollisionShape& b, const btTransform& tb,
+                   btCollisionWorld& world);
 
 }  // namespace phys
 

@@ -23,8 +23,59 @@ Object* Triggers::bodyObjectOf(const Collider& c) {
   return r && r->body ? &r->body->rb->object() : nullptr;
 }
 
+void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderRec*>& loose,
+                            const std::vector<std::unique_ptr<BodyRec>>& bodies) {
+  loosePairs_.clear();
+  if (loose.empty()) return;
+  targets_.clear();
+  targetBoxes_.clear();
+  auto target = [&](ColliderRec* r, const btTransform& pose) {
+    if (!r->shape || !live(*r->c)) return;
+    TargetBox box;
+    r->shape->getAabb(pose, box.lo, box.hi);
+    box.layer = r->layer;
+    targets_.push_back({r, pose});
+    targetBoxes_.push_back(box);
+  };
+  for (const auto& bp : bodies) {
+    const BodyRec& b = *bp;
+    const btTransform& bodyPose = b.rigid->getWorldTransform();
+    for (ColliderRec* r : b.solids)
+      if (r->childIndex >= 0) target(r, bodyPose * b.compound->getChildTransform(r->childIndex));
+    for (ColliderRec* r : b.triggers)
+      if (r->own) target(r, r->own->getWorldTransform());
+  }
+  if (targets_.empty()) return;
+  const size_t n = targetBoxes_.size();
+  for (size_t i = 0; i < loose.size(); ++i) {
+    if (i + 4 < loose.size()) __builtin_prefetch(loose[i + 4]->bounds);  // the records lie all over the heap
+    ColliderRec* l = loose[i];
+    if (!l->shape) continue;
+    const btVector3& lo = l->bounds[0];
+    const btVector3& hi = l->bounds[1];
+    int alive = -1;  // looked at once a pair is found: most loose triggers meet nothing
+    for (size_t k = 0; k < n; ++k) {
+      const TargetBox& t = targetBoxes_[k];
+      if (!layers_.collide(l->layer, t.layer)) continue;
+      if (t.lo.x() > hi.x() || t.hi.x() < lo.x() || t.lo.z() > hi.z() || t.hi.z() < lo.z() || t.lo.y() > hi.y() ||
+          t.hi.y() < lo.y())
+        continue;
+      const Target& body = targets_[k];
+      if (!shapesOverlap(*l->shape, l->own->getWorldTransform(), *body.r->shape, body.pose, world)) continue;
+      if (alive < 0) alive = live(*l->c);
+      if (!alive) break;
+      if (l->seq < body.r->seq)
+        loosePairs_.push_back({l->seq, body.r->seq, l->c, body.r->c});
+      else
+        loosePairs_.push_back({body.r->seq, l->seq, body.r->c, l->c});
+    }
+  }
+}
+
 void Triggers::collectPairs() {
-  scratch_.clear();
+  // The loose triggers' pairs, then those Bullet's contacts show.
+  scratch_.swap(loosePairs_);
+  loosePairs_.clear();
   int n = dispatcher_.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
@@ -63,7 +114,10 @@ void Triggers::update() {
   events.clear();
   size_t i = 0, k = 0;
   auto make = [&](TriggerCall call, const Pair& p) {
-    events.push_back({call, p, p.a->ref<Collider>(), p.b->ref<Collider>(), bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
+    if (call == TriggerCall::Exit)
+      events.push_back({call, p, p.a->ref<Collider>(), p.b->ref<Collider>(), bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
+    else
+      events.push_back({call, p, {}, {}, bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
   };
   while (i < pairs_.size() || k < scratch_.size()) {
     if (k == scratch_.size() || (i < pairs_.size() && pairs_[i] < scratch_[k]))
@@ -149,10 +203,22 @@ Triggers::Pair* Triggers::livePair(const Pair& p) {
   return it != pairs_.end() && *it == p ? &*it : nullptr;
 }
 
+bool Triggers::sides(const Event& e, Collider*& a, Collider*& b) {
+  if (e.call == TriggerCall::Exit) {
+    a = e.a.get();
+    b = e.b.get();
+  } else {
+    a = e.pair.a;
+    b = e.pair.b;
+  }
+  return a && b;
+}
+
 void Triggers::dispatch(Event& e) {
-  Collider* a = e.a.get();
-  Collider* b = e.b.get();
-  if (!a || !b) return;
+  Collider* a = nullptr;
+  Collider* b = nullptr;
+  // Entries and while-ins come here only while their pair is inside (checked by the caller).
+  if (!sides(e, a, b)) return;
   bool enter = e.call == TriggerCall::Enter;
   if (enter || (e.pair.told & 1)) {
     if (enter)
@@ -163,7 +229,7 @@ void Triggers::dispatch(Event& e) {
   // A call may have ended the pair (the other collider was switched off); then its side, never told
   // of the entry, hears nothing.
   if (e.call != TriggerCall::Exit && !livePair(e.pair)) return;
-  if (!e.b.get() || !e.a.get()) return;
+  if (!sides(e, a, b)) return;
   if (enter || (e.pair.told & 2)) {
     if (enter)
       if (Pair* p = livePair(e.pair)) p->told |= 2;

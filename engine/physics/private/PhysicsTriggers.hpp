@@ -3,6 +3,7 @@
 // the entry, while-in and exit calls that follow from the change (see PhysicsWorld.hpp for the rules).
 // It reads the collider records and the layer matrix; nothing here changes a body or a collider.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/physics/private/PhysicsInternal.hpp"
@@ -30,6 +31,8 @@ class Triggers {
   struct Event {
     TriggerCall call;
     Pair pair;
+    // Exits only: an exit may be told after a call took a side away. An entry or while-in is told only
+    // while its pair is inside, so both sides are still registered and `pair` holds them.
     Ref<Collider> a, b;
     Object* bodyObjA = nullptr;
     Object* bodyObjB = nullptr;
@@ -37,6 +40,10 @@ class Triggers {
 
   Triggers(btCollisionDispatcher& dispatcher, const LayerMatrix& layers) : dispatcher_(dispatcher), layers_(layers) {}
 
+  // Before a step, on the poses Bullet's narrow phase is about to see: the pairs of the loose triggers
+  // (which only ever pair with colliders on a body) with every collider on a body, for the next update.
+  void collectLoose(btCollisionWorld& world, const std::vector<ColliderRec*>& loose,
+                    const std::vector<std::unique_ptr<BodyRec>>& bodies);
   // After a step: compares the pairs inside each other now with the last step's and makes the calls.
   void update();
   // A collider leaving the world: its pairs end now. The exits are returned, to be told once the collider
@@ -50,6 +57,8 @@ class Triggers {
  private:
   void collectPairs();
   void dispatch(Event& e);
+  // The sides of an event still there to be called, or false.
+  static bool sides(const Event& e, Collider*& a, Collider*& b);
   Pair* livePair(const Pair& p);
   static void callObject(Object* o, TriggerCall call, Collider& other);
   static ColliderRec* rec(const Collider& c);
@@ -59,6 +68,17 @@ class Triggers {
   const LayerMatrix& layers_;
   std::vector<Pair> pairs_;  // inside each other after the last step, sorted
   std::vector<Pair> scratch_;
+  std::vector<Pair> loosePairs_;  // found by collectLoose for the coming update
+  struct Target {                 // a collider on a body, where the step's narrow phase sees it
+    ColliderRec* r;
+    btTransform pose;
+  };
+  struct TargetBox {  // its bounds and layer, apart: what the test of every loose trigger reads
+    btVector3 lo, hi;
+    int layer = 0;
+  };
+  std::vector<Target> targets_;
+  std::vector<TargetBox> targetBoxes_;
   std::vector<Event> eventsSpare_;  // update()'s event list, kept for the next step
 };
 

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/math/Rotation.hpp"
 
@@ -82,4 +85,38 @@ TEST(Rotation, LookRotationPointsForwardAtTarget) {
     expectVec(forwardOf(q), glm::normalize(dir), 1e-4f, "forward");
     EXPECT_GE(upOf(q).y, -1e-4f);
   }
+}
+
+// quatFromEuler keeps its last results: whatever was asked in between, the same angles give the very
+// bits of the maths, never a neighbour's entry.
+TEST(Rotation, KeptResultsAreExactlyTheMaths) {
+  std::vector<Vec3> angles;
+  for (int i = 0; i < 300; ++i) angles.push_back(Vec3(i * 7.3f - 900, i * 0.011f, (i % 17) * -21.5f));
+  angles.push_back(Vec3(0.0f, -0.0f, 0.0f));
+  angles.push_back(Vec3(0.0f, 0.0f, 0.0f));
+  auto bits = [](Quat a, Quat b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (int pass = 0; pass < 2; ++pass)
+    for (Vec3 d : angles) {
+      const Quat maths = angleAxis(d.y, {0, 1, 0}) * angleAxis(d.x, {1, 0, 0}) * angleAxis(d.z, {0, 0, 1});
+      EXPECT_TRUE(bits(quatFromEuler(d), maths)) << d.x << " " << d.y << " " << d.z;
+    }
+}
+
+// Angles within a turn skip fmod: the result must still be fmod's, bit for bit, at the edges of the
+// turn, for negative zero and for angles many turns away.
+TEST(Rotation, WrapKeepsFmodsBitsEverywhere) {
+  auto reference = [](float a) {
+    float r = std::fmod(a, 360.0f);
+    if (r < 0) r += 360.0f;
+    if (r >= 360.0f) r -= 360.0f;
+    return r;
+  };
+  const float cases[] = {0.0f,    -0.0f,      1e-30f,    -1e-30f, 359.99997f, -359.99997f, 360.0f,  -360.0f,
+                         360.01f, -360.01f,   720.5f,    -720.5f, 179.9f,     -179.9f,     1e7f,    -1e7f,
+                         90.0f,   -90.00001f, 359.9999f, -0.001f, 1e-3f,      -1e-7f,      3.6e38f, -3.6e38f};
+  for (float a : cases) {
+    const float got = wrapDegrees360(a), want = reference(a);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << a << ": " << got << " against " << want;
+  }
+  EXPECT_TRUE(std::isnan(wrapDegrees360(std::nanf(""))));
 }

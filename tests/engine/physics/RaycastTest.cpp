@@ -176,6 +176,25 @@ TEST_F(Rays, TerrainFieldSetAfterTheColliderIsEnabled) {
   t->getComponent<TerrainCollider>()->refresh();
   ASSERT_TRUE(physics.raycast({5, 50, 5}, {0, -1, 0}, 100, hit));
   EXPECT_NEAR(hit.point.y, 9, 1e-3f);
+  // Another field, then another TerrainData in place of this one, then none: each counts from the next step.
+  auto flat = [](float h) {
+    auto f = std::make_shared<HeightField>(11, 11, 10, 10);
+    for (float& v : f->heights()) v = h;
+    return f;
+  };
+  frames(1);
+  data->field = flat(4);
+  frames(1);
+  ASSERT_TRUE(physics.raycast({5, 50, 5}, {0, -1, 0}, 100, hit));
+  EXPECT_NEAR(hit.point.y, 4, 1e-3f);
+  world.destroy(data);
+  t->addComponent<TerrainData>()->field = flat(6);
+  frames(2);
+  ASSERT_TRUE(physics.raycast({5, 50, 5}, {0, -1, 0}, 100, hit));
+  EXPECT_NEAR(hit.point.y, 6, 1e-3f);
+  world.destroy(t->getComponent<TerrainData>());
+  frames(2);
+  EXPECT_FALSE(physics.raycast({5, 50, 5}, {0, -1, 0}, 100, hit));
 }
 
 TEST(RaysWithoutPhysics, ConvenienceCallMissesWithoutAPhysicsWorld) {
@@ -230,6 +249,81 @@ TEST_F(Rays, LayersFewAndManySeeTheSame) {
   crates[72]->setActive(false);
   ASSERT_TRUE(physics.raycast({3, 100, 0}, {0, -1, 0}, 1000, hit, LayerMask{(1u << 3) | (1u << kTerrainLayer)}));
   EXPECT_EQ(hit.object, t);
+}
+
+TEST_F(Rays, BodilessTriggersAreSeenByFewAndManyMasks) {
+  // Trigger spheres without a body live outside Bullet's world: rays must find them either way a mask
+  // is served (one by one for a few objects, the broadphase walk for many), where they were moved to.
+  std::vector<Object*> row;
+  for (int i = 0; i < 100; ++i) {  // layer 3: more objects than a ray tests one by one
+    Object* o = make("Ball" + std::to_string(i), {float(i) * 2, 10, 0});
+    sphere(o, 0.5f, true);
+    o->layer = 3;
+    row.push_back(o);
+  }
+  Object* lone = make("Lone", {0, 10, 20});
+  sphere(lone, 0.5f, true);
+  lone->layer = 6;
+  const LayerMask many{1u << 3}, few{1u << 6};
+  struct Probe {
+    Vec3 at;
+    LayerMask mask;
+    const Object* expected;  // null: nothing there
+  };
+  auto check = [&](const std::vector<Probe>& probes) {
+    for (const Probe& p : probes) {
+      SCOPED_TRACE(testing::Message() << p.at.x << ", " << p.at.z);
+      RaycastHit hit;
+      EXPECT_EQ(physics.raycast(p.at + Vec3(0, 50, 0), {0, -1, 0}, 100, hit, p.mask), p.expected != nullptr);
+      EXPECT_EQ(hit.object, p.expected);
+      if (p.expected) {
+        EXPECT_NEAR(hit.point.y, p.expected->transform().position().y + 0.5f, 1e-3f);
+      }
+      EXPECT_FALSE(physics.raycast(p.at + Vec3(0, 50, 0), {0, -1, 0}, 100, hit, p.mask, /*hitTriggers=*/false));
+    }
+  };
+  check({{{40, 0, 0}, many, row[20]}, {{0, 0, 20}, few, lone}, {{0, 0, 20}, many, nullptr}});
+  frames(1);
+  row[20]->transform().setPosition({41, 5, 7});
+  lone->transform().setPosition({3, 4, 20});
+  frames(1);
+  check(
+      {{{40, 0, 0}, many, nullptr}, {{41, 0, 7}, many, row[20]}, {{0, 0, 20}, few, nullptr}, {{3, 0, 20}, few, lone}});
+  lone->layer = 3;  // between steps: counts at once
+  check({{{3, 0, 20}, few, nullptr}, {{3, 0, 20}, many, lone}});
+}
+
+TEST_F(Rays, StillCollidersOfAnyWidthAreFoundAndTiesGoToTheFirst) {
+  // A ray looks only at the colliders whose x range meets its own: a wide one far to the side must still
+  // be found, and of two at the same distance the first registered wins, as a walk over all of them finds.
+  Object* wide = make("Wide", {0, 0, 0});
+  box(wide, {200, 1, 200});
+  for (int i = 0; i < 20; ++i) box(make("Small" + std::to_string(i), {-95.0f + 10 * i, 5, 0}), {1, 1, 1});
+  Object* first = make("First", {50, 10, 50});
+  box(first, {2, 1, 2});
+  Object* second = make("Second", {50, 10, 50});  // the same box in the same place
+  box(second, {2, 1, 2});
+  struct Case {
+    float x, z;
+    const char* expected;
+  };
+  const Case cases[] = {{-95, 0, "Small0"}, {90, 0, "Wide"}, {85, 0, "Small18"}, {99, 99, "Wide"}, {50, 50, "First"}};
+  for (int round = 0; round < 2; ++round)  // before and after a step
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.x << ", " << c.z << " round " << round);
+      RaycastHit hit;
+      ASSERT_TRUE(physics.raycast({c.x, 50, c.z}, {0, -1, 0}, 100, hit));
+      EXPECT_EQ(hit.object->name, c.expected);
+      frames(1);
+    }
+  RaycastHit hit;
+  EXPECT_FALSE(physics.raycast({101, 50, 0}, {0, -1, 0}, 100, hit));
+  first->setActive(false);
+  ASSERT_TRUE(physics.raycast({50, 50, 50}, {0, -1, 0}, 100, hit));
+  EXPECT_EQ(hit.object, second);
+  first->setActive(true);  // registered again, after the other: now the second of the two
+  ASSERT_TRUE(physics.raycast({50, 50, 50}, {0, -1, 0}, 100, hit));
+  EXPECT_EQ(hit.object, second);
 }
 
 TEST_F(Rays, MeshesPreparedAheadGiveTheSameHits) {

@@ -4,6 +4,7 @@
 
 #include "PhysicsTestUtil.hpp"
 #include "engine/loop/Paths.hpp"
+#include "engine/math/Rotation.hpp"
 
 using namespace zl;
 using namespace zltest;
@@ -355,4 +356,149 @@ TEST_F(Triggers, SwitchedOffDuringTheEntryCallTheOtherSideHearsNothing) {
   EXPECT_EQ(gateLog->calls, (std::vector<std::string>{"enter Mover", "exit Mover"}));
   EXPECT_EQ(moverLog->total(), 0);
   EXPECT_EQ(physics.triggerPairCount(), 0u);
+}
+
+// A trigger without a body is paired by the physics world itself, outside Bullet's world: it must meet a
+// body's colliders exactly where Bullet's narrow phase would. Each case is flown twice with the same
+// geometry: the bodiless trigger moving past a part of a kinematic body, and a body's trigger of the
+// same shape (which Bullet pairs) moving past a static copy of that part. The steps inside must agree.
+TEST(BodilessTriggers, MeetABodysCollidersWhereBulletWould) {
+  enum Shape { Sphere, Box, Capsule };
+  const char* names[] = {"sphere", "box", "capsule"};
+  auto addShape = [](Object* o, Shape s, bool trigger) -> Collider* {
+    Collider* c = nullptr;
+    if (s == Sphere) {
+      c = o->addComponent<SphereCollider>();
+    } else if (s == Box) {
+      auto* b = o->addComponent<BoxCollider>();
+      b->size = {1.2f, 0.6f, 0.9f};
+      c = b;
+    } else {
+      auto* cap = o->addComponent<CapsuleCollider>();
+      cap->radius = 0.3f;
+      cap->height = 1.6f;
+      cap->direction = 2;
+      c = cap;
+    }
+    c->isTrigger = trigger;
+    return c;
+  };
+  const Quat moverTurn = quatFromEuler({0, 10, 25});
+  const Vec3 offsets[] = {{0, 0, 0}, {0, 0.45f, 0.3f}, {0, 0.8f, 0.75f}};
+  // Flies the mover past the part and returns, step by step, whether the pair was inside.
+  auto fly = [&](Shape moving, Shape part, bool partTrigger, Vec3 offset, bool bodilessMoves) {
+    World w;
+    auto& pw = PhysicsWorld::install(w);
+    Object* holder = w.createObject("Holder");
+    holder->transform().setRotation(quatFromEuler({0, 30, 0}));
+    Object* p = w.createObject("Part", holder);
+    p->transform().setLocalPosition({0.2f, -0.1f, 0.3f});
+    p->transform().setLocalRotation(quatFromEuler({20, 0, 0}));
+    Object* mover = w.createObject("Mover");
+    mover->transform().setRotation(moverTurn);
+    addShape(mover, moving, true);
+    if (bodilessMoves) {
+      addShape(p, part, partTrigger);
+      holder->addComponent<Rigidbody>()->setKinematic(true);
+    } else {
+      Object* copy = w.createObject("Copy");  // the part, static, where the body holds it
+      copy->transform().setPositionAndRotation(p->transform().position(), p->transform().rotation());
+      addShape(copy, part, false);
+      mover->addComponent<Rigidbody>()->setKinematic(true);
+    }
+    std::string inside;
+    for (int step = 0; step < 61; ++step) {
+      mover->transform().setPosition(Vec3(-3.03f + 0.1f * step, 0, 0) + offset);
+      w.frame(kDt);
+      inside += pw.triggerPairCount() ? '1' : '0';
+    }
+    return inside;
+  };
+  for (Shape moving : {Sphere, Box, Capsule})
+    for (Shape part : {Sphere, Box, Capsule})
+      for (bool partTrigger : {false, true})
+        for (Vec3 offset : offsets) {
+          SCOPED_TRACE(testing::Message() << names[moving] << " past " << names[part] << (partTrigger ? " trigger" : "")
+                                          << " at " << offset.y << ", " << offset.z);
+          const std::string bodiless = fly(moving, part, partTrigger, offset, true);
+          EXPECT_EQ(bodiless, fly(moving, part, false, offset, false));
+          if (offset == offsets[0]) {
+            EXPECT_NE(bodiless.find('1'), std::string::npos);
+          }
+        }
+}
+
+TEST_F(Triggers, BodilessTriggerWhileABodyIsInside) {
+  // A bodiless trigger sphere (r 1) at the origin; a kinematic body's sphere (r 0.5) moves through it
+  // along x, 0.1 m a step from -3.05: inside at steps 16 to 45. At step 30 something happens to the volume.
+  enum Change { Nothing, SwitchOff, LayerOff, GetsABody, Destroyed, MovedAway };
+  struct Case {
+    const char* name;
+    Change change;
+    int volumeEnters, volumeExits, moverStays;  // what each side hears over 60 steps
+  };
+  const Case cases[] = {
+      {"passes through", Nothing, 1, 1, 29},
+      {"switched off at 30, on at 35", SwitchOff, 2, 2, 13 + 10},  // in 16-29 and 35-45
+      {"layer off at 30, on at 35", LayerOff, 2, 2, 13 + 10},
+      {"gets a body at 30, loses it at 35", GetsABody, 1, 1, 29},  // the pair goes on
+      {"destroyed at 30", Destroyed, 1, 0, 13},
+      {"moved away at 30", MovedAway, 1, 1, 13},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    World w;
+    auto& pw = PhysicsWorld::install(w);
+    pw.setLayerCollision(7, 0, false);
+    Object* volume = w.createObject("Volume");
+    auto* trigger = volume->addComponent<SphereCollider>();
+    trigger->radius = 1;
+    trigger->isTrigger = true;
+    auto* volumeLog = volume->addComponent<TriggerLog>();
+    Object* mover = w.createObject("Mover");
+    mover->addComponent<SphereCollider>()->radius = 0.5f;
+    mover->addComponent<Rigidbody>()->setKinematic(true);
+    auto* moverLog = mover->addComponent<TriggerLog>();
+    Rigidbody* gained = nullptr;
+    for (int step = 1; step <= 60; ++step) {
+      mover->transform().setPosition({-3.05f + 0.1f * step, 0, 0});
+      if (step == 30) {
+        switch (c.change) {
+          case Nothing:
+            break;
+          case SwitchOff:
+            trigger->setEnabled(false);
+            break;
+          case LayerOff:
+            volume->layer = 7;
+            break;
+          case GetsABody:
+            gained = volume->addComponent<Rigidbody>();
+            gained->setKinematic(true);
+            break;
+          case Destroyed:
+            w.destroy(volume);
+            break;
+          case MovedAway:
+            volume->transform().setPosition({0, 50, 0});
+            break;
+        }
+      }
+      if (step == 35) {
+        if (c.change == SwitchOff) trigger->setEnabled(true);
+        if (c.change == LayerOff) volume->layer = 0;
+        if (c.change == GetsABody) gained->setEnabled(false);
+      }
+      w.frame(kDt);
+    }
+    if (c.change != Destroyed) {
+      EXPECT_EQ(volumeLog->enters, c.volumeEnters);
+      EXPECT_EQ(volumeLog->exits, c.volumeExits);
+      EXPECT_EQ(volumeLog->stays, c.moverStays);
+    }
+    EXPECT_EQ(moverLog->enters, c.volumeEnters);
+    EXPECT_EQ(moverLog->exits, c.change == Destroyed ? 1 : c.volumeExits);
+    EXPECT_EQ(moverLog->stays, c.moverStays);
+    EXPECT_EQ(pw.triggerPairCount(), 0u);
+  }
 }

@@ -66,6 +66,49 @@ TEST(Objects, WorldValuesFollowEveryChangeUpTheChain) {
   EXPECT_TRUE(near(c->transform().position(), c->transform().localPosition()));
 }
 
+TEST(Objects, ChainAndHierarchyStampsReachEveryDescendant) {
+  // Both stamps are handed down when taken, not found by walking up: a change at the top must reach
+  // the bottom of a deep chain, and a change below must leave the levels above alone.
+  World world;
+  Object* g = world.createObject("g");
+  Object* p = world.createObject("p", g);
+  Object* c = world.createObject("c", p);
+  Object* leaf = world.createObject("leaf", c);
+  Transform &gt = g->transform(), &pt = p->transform(), &ct = c->transform(), &lt = leaf->transform();
+  gt.setLocalPosition({1, 2, 3});
+  EXPECT_EQ(lt.chainStamp(), gt.stamp());
+  EXPECT_EQ(ct.chainStamp(), gt.stamp());
+  ct.setLocalScale({2, 2, 2});
+  EXPECT_EQ(lt.chainStamp(), ct.stamp());
+  EXPECT_EQ(pt.chainStamp(), gt.stamp());  // the parent did not change
+  // Moves and scales leave the rotation stamp alone; a turn anywhere above reaches the leaf.
+  const uint64_t turned = lt.rotationStamp();
+  const Quat before = lt.rotation();
+  gt.setLocalPosition({5, 5, 5});
+  EXPECT_EQ(lt.rotationStamp(), turned);
+  gt.setLocalEulerAngles({0, 90, 0});
+  EXPECT_GT(lt.rotationStamp(), turned);
+  EXPECT_EQ(pt.rotationStamp(), gt.rotationStamp());
+  EXPECT_FALSE(lt.rotation() == before);
+  gt.setLocalEulerAngles({0, 0, 0});
+  gt.setLocalPosition({1, 2, 3});
+  const uint64_t hierarchy = lt.hierarchyStamp();
+  lt.setLocalPosition({0, 1, 0});
+  EXPECT_EQ(lt.hierarchyStamp(), hierarchy);  // a move is no parent change
+  Object* other = world.createObject("other");
+  pt.setParent(&other->transform());
+  EXPECT_GT(lt.hierarchyStamp(), hierarchy);
+  EXPECT_EQ(lt.hierarchyStamp(), pt.hierarchyStamp());
+  EXPECT_EQ(lt.chainStamp(), pt.stamp());
+  EXPECT_EQ(lt.rotationStamp(), pt.stamp());  // a new parent is a new world rotation, whatever it is
+  EXPECT_TRUE(glm::length(lt.position() - Vec3(1, 4, 3)) < 1e-4f);  // the world pose kept: (1,2,3) + 2 * (0,1,0)
+  const uint64_t top = gt.hierarchyStamp();
+  ct.setParent(nullptr);
+  EXPECT_EQ(gt.hierarchyStamp(), top);
+  EXPECT_EQ(lt.hierarchyStamp(), ct.hierarchyStamp());
+  EXPECT_EQ(lt.chainStamp(), ct.stamp());
+}
+
 TEST(Objects, RotateInOwnAndWorldSpaceAndLookAt) {
   World world;
   Object* o = world.createObject("o");
