@@ -1,5 +1,6 @@
 #include "atmosphere/WindController.hpp"
 
+#include <cstring>
 #include <string>
 
 #include "core/MissingReferences.hpp"
@@ -19,8 +20,21 @@ constexpr float kMphPerMetrePerSecond = 2.23694f;
 void setSlider(const Ref<Slider>& s, float v) {
   if (Slider* p = s.get()) p->setValue(v);
 }
-void setText(const Ref<Text>& t, std::string s) {
-  if (Text* p = t.get()) p->text = std::move(s);
+// The label's text for a value, written only when the label shows something else: the text is rebuilt
+// only when the value's bits or the number format change, so it reads exactly what making it anew gives.
+template <class Label, class V, class Make>
+void setLabel(const Ref<Text>& t, Label& label, V value, Make make) {
+  static_assert(sizeof(V) == sizeof(label.value));
+  Text* p = t.get();
+  if (!p) return;
+  const std::string& separator = NumberFormat::decimalSeparator();
+  if (!label.made || std::memcmp(label.value, &value, sizeof value) != 0 || label.separator != separator) {
+    label.text = make(value);
+    std::memcpy(label.value, &value, sizeof value);
+    label.separator = separator;
+    label.made = true;
+  }
+  if (p->text != label.text) p->text = label.text;
 }
 void setToggle(const Ref<Toggle>& t, bool on) {
   if (Toggle* p = t.get()) p->setIsOn(on);
@@ -66,10 +80,14 @@ void WindController::warnMissingReferences() const {
 
 void WindController::onUpdate() {
   sessionTime += world().time.dt();
-  setText(text_WindValue, "Max Wind Speed: " + std::to_string(settings_WindSpeed_MPH) + " mph");
-  setText(text_ParticleDistance, "Particle Draw Distance: " + formatGeneral(particalDistanceRender) + " meters");
-  setText(text_ThermalActivity, "Thermal Activity: X" + std::to_string(thermalActiviy));
-  setText(text_ThermalSpawnDistance, "Thermal Spawn Distance: " + formatGeneral(thermalSpawnDistance) + " meters");
+  setLabel(text_WindValue, windLabel_, settings_WindSpeed_MPH,
+           [](int v) { return "Max Wind Speed: " + std::to_string(v) + " mph"; });
+  setLabel(text_ParticleDistance, particleLabel_, particalDistanceRender,
+           [](float v) { return "Particle Draw Distance: " + formatGeneral(v) + " meters"; });
+  setLabel(text_ThermalActivity, activityLabel_, thermalActiviy,
+           [](int v) { return "Thermal Activity: X" + std::to_string(v); });
+  setLabel(text_ThermalSpawnDistance, spawnLabel_, thermalSpawnDistance,
+           [](float v) { return "Thermal Spawn Distance: " + formatGeneral(v) + " meters"; });
   turnInDisplay(compaseNeedle, windDirection);
   turnInDisplay(compass_WindSock, windDirection);
   if (Object* area = windArea.get()) {

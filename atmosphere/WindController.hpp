@@ -2,6 +2,7 @@
 // The weather of a flight on the hub object ("mainMenu"): wind setting, speed and direction, thermal
 // activity and ranges, spawn and particle distances, the lift values the lift components report, and
 // the wind and thermal settings panels of the in-flight menu.
+#include <string>
 #include <vector>
 
 #include "core/Zephlan.hpp"
@@ -86,6 +87,15 @@ class WindController : public Component {
 
  private:
   void warnMissingReferences() const;
+  // The panels' labels, made anew only when the value's bits or the decimal separator change (they are
+  // set every frame).
+  struct Label {
+    bool made = false;
+    unsigned char value[4] = {};
+    std::string separator;
+    std::string text;
+  };
+  Label windLabel_, particleLabel_, activityLabel_, spawnLabel_;
 };
 
 }  // namespace zephlan

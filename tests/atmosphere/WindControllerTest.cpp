@@ -304,6 +304,11 @@ TEST(WindController, LabelsAndCompassEachFrame) {
   NumberFormat::setDecimalSeparator(".");
   EXPECT_EQ(s.windText->text, "Max Wind Speed: -2 mph");
   EXPECT_EQ(s.spawnText->text, "Thermal Spawn Distance: 1250,5 meters");
+  s.frame();  // only the number format changed back: the labels follow it too
+  EXPECT_EQ(s.spawnText->text, "Thermal Spawn Distance: 1250.5 meters");
+  s.spawnText->text = "changed elsewhere";
+  s.frame();
+  EXPECT_EQ(s.spawnText->text, "Thermal Spawn Distance: 1250.5 meters");
 }
 
 TEST(WindController, LoadsFromSceneDataWithOperationBindings) {
