@@ -1,5 +1,10 @@
 // Sky gradient from the horizon to the zenith, a darker band below the horizon, distant mountain ranges
-// painted all round, and the sun.
+// painted all round, and the sun. FLAT: the cells where the corners worked it out (sky.vert).
+#ifdef FLAT
+in vec3 vColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(vColor, 1.0); }
+#else
 in vec3 vRay;
 uniform vec3 uTop;
 uniform vec3 uHorizon;
@@ -72,3 +77,4 @@ void main() {
   c = range(c, ray, uHorizon2.x, uHorizon2.y, uHorizonSeed, 0.2);
   fragColor = vec4(c, 1.0);
 }
+#endif

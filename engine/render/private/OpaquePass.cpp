@@ -1,4 +1,7 @@
+#include <algorithm>
+#include <cmath>
 #include <glm/ext/matrix_transform.hpp>
+#include <vector>
 
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/TerrainRenderer.hpp"
@@ -7,6 +10,10 @@
 namespace zl {
 
 namespace {
+// Sky cells drawn flat (sky.vert): every corner at least this sine above the horizon (12 degrees, where
+// the gradient's square root and the fog have flattened out) and this many degrees from the sun.
+constexpr float kSkyFlatAbove = 0.2f;
+constexpr float kSkyFlatSunAngle = 20;
 Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
 Vec4 rgba(Color c) { return {c.r, c.g, c.b, c.a}; }
 }  // namespace
@@ -170,22 +177,62 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
     glDisable(GL_BLEND);
     Mat4 rotView = list.view;
     rotView[3] = Vec4(0, 0, 0, 1);
-    res.sky.use();
-    res.sky.set("uInvViewProj", glm::inverse(list.proj * rotView));
-    res.sky.set("uTop", rgb(list.skyTop));
-    res.sky.set("uHorizon", rgb(list.skyHorizon));
-    res.sky.set("uBelow", rgb(list.skyBelow));
-    res.sky.set("uToSun", list.toSun);
-    res.sky.set("uSunColor", list.hasSun ? list.sunColor : Vec3(0));
-    res.sky.set("uSunCos", std::cos(std::max(list.sunSize, 0.05f) * 0.5f * kDeg2Rad));
-    res.sky.set("uFogColor", rgb(list.fogColor));
-    res.sky.set("uFogOn", list.fog.y > list.fog.x ? 1 : 0);
-    res.sky.set("uHorizon2", list.horizon);
-    res.sky.set("uHorizonColor", rgb(list.horizonColor));
-    res.sky.set("uHorizonSeed", list.horizonSeed);
-    res.sky.set("uCameraY", list.cameraPosition.y);
-    glBindVertexArray(res.emptyVao);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    const Mat4 inv = glm::inverse(list.proj * rotView);
+    for (GlProgram* p : {&res.sky, &res.skyFlat}) {
+      p->use();
+      p->set("uInvViewProj", inv);
+      p->set("uTop", rgb(list.skyTop));
+      p->set("uHorizon", rgb(list.skyHorizon));
+      p->set("uBelow", rgb(list.skyBelow));
+      p->set("uToSun", list.toSun);
+      p->set("uSunColor", list.hasSun ? list.sunColor : Vec3(0));
+      p->set("uSunCos", std::cos(std::max(list.sunSize, 0.05f) * 0.5f * kDeg2Rad));
+      p->set("uFogColor", rgb(list.fogColor));
+      p->set("uFogOn", list.fog.y > list.fog.x ? 1 : 0);
+      p->set("uHorizon2", list.horizon);
+      p->set("uHorizonColor", rgb(list.horizonColor));
+      p->set("uHorizonSeed", list.horizonSeed);
+      p->set("uCameraY", list.cameraPosition.y);
+    }
+    // The cells whose corners all look well above the horizon and the ranges' crests and away from the
+    // sun are flat: the sky there changes too slowly across a cell for the pixels to tell.
+    constexpr int cols = RenderResources::kSkyColumns, rows = RenderResources::kSkyRows;
+    std::vector<bool> flatCorner(size_t(cols + 1) * (rows + 1));
+    float crestUp = 0;  // the sine of the highest a crest can stand above the horizon
+    for (Vec2 h : {Vec2(list.horizon.x, list.horizon.y), Vec2(list.horizon.z, list.horizon.w)})
+      if (h.x > 0) crestUp = std::max(crestUp, std::sin(std::atan2(h.x - list.cameraPosition.y, h.y)));
+    const float flatUp = std::max(kSkyFlatAbove, crestUp + 0.1f);
+    const float sunCos = std::cos(kSkyFlatSunAngle * kDeg2Rad);
+    for (int y = 0; y <= rows; ++y)
+      for (int x = 0; x <= cols; ++x) {
+        Vec4 far = inv * Vec4(2.0f * float(x) / cols - 1, 2.0f * float(y) / rows - 1, 1, 1);
+        Vec3 ray = glm::normalize(Vec3(far) / far.w);
+        flatCorner[size_t(y) * (cols + 1) + size_t(x)] =
+            ray.y > flatUp && (!list.hasSun || glm::dot(ray, list.toSun) < sunCos);
+      }
+    std::vector<GLuint> full, flat;
+    for (int y = 0; y < rows; ++y)
+      for (int x = 0; x < cols; ++x) {
+        const GLuint i = GLuint(y * (cols + 1) + x);
+        const bool f = flatCorner[i] && flatCorner[i + 1] && flatCorner[i + cols + 1] && flatCorner[i + cols + 2];
+        (f ? flat : full).insert((f ? flat : full).end(), {i, i + 1, i + cols + 2, i, i + cols + 2, i + cols + 1});
+      }
+    std::vector<GLuint> all = full;
+    all.insert(all.end(), flat.begin(), flat.end());
+    glBindVertexArray(res.skyVao);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, res.skyEbo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(GLuint)), all.data(),
+                 GL_STREAM_DRAW);
+    if (!full.empty()) {
+      res.sky.use();
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(full.size()), GL_UNSIGNED_INT, nullptr);
+      ++stats.drawCalls;
+    }
+    if (!flat.empty()) {
+      res.skyFlat.use();
+      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(flat.size()), GL_UNSIGNED_INT,
+                     reinterpret_cast<void*>(full.size() * sizeof(GLuint)));
+    }
     ++stats.drawCalls;
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/render/private/TreeImpostors.hpp"
 
@@ -28,6 +29,7 @@ RenderResources::RenderResources() {
     }
   }
   sky.build("sky.vert", "sky.frag", "");
+  skyFlat.build("sky.vert", "sky.frag", "#define FLAT\n");
   billboard.build("billboard.vert", "billboard.frag", "");
   veil.build("veil.vert", "veil.frag", "");
   shadow.build("shadow.vert", "shadow.frag", "");
@@ -70,6 +72,22 @@ RenderResources::RenderResources() {
   glEnableVertexAttribArray(1);
   glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
   glBindVertexArray(0);
+  {
+    std::vector<float> grid;
+    for (int y = 0; y <= kSkyRows; ++y)
+      for (int x = 0; x <= kSkyColumns; ++x)
+        grid.insert(grid.end(), {2.0f * float(x) / kSkyColumns - 1, 2.0f * float(y) / kSkyRows - 1});
+    glGenVertexArrays(1, &skyVao);
+    glBindVertexArray(skyVao);
+    glGenBuffers(1, &skyVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, skyVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(grid.size() * sizeof(float)), grid.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &skyEbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, skyEbo);
+    glBindVertexArray(0);
+  }
   dummyShadowTex = makeDepthTexture(1);
   if (GLenum e = glGetError(); e != GL_NO_ERROR)
     throw std::runtime_error("renderer: OpenGL error " + std::to_string(e) + " while setting up");
@@ -83,7 +101,10 @@ RenderResources::~RenderResources() {
   clearTerrains();
   destroyTargets();
   for (auto& [v, p] : lit_) p.destroy();
-  for (GlProgram* p : {&sky, &billboard, &veil, &shadow, &shadowInstanced, &lines}) p->destroy();
+  for (GlProgram* p : {&sky, &skyFlat, &billboard, &veil, &shadow, &shadowInstanced, &lines}) p->destroy();
+  glDeleteBuffers(1, &skyVbo);
+  glDeleteBuffers(1, &skyEbo);
+  glDeleteVertexArrays(1, &skyVao);
   glDeleteBuffers(1, &linesVbo);
   glDeleteVertexArrays(1, &linesVao);
   glDeleteBuffers(1, &veilVbo);

@@ -25,10 +25,14 @@ enum LitVariant : unsigned {
 };
 
 struct RenderResources {
-  GlProgram sky, billboard, veil, shadow, shadowInstanced, lines;
+  GlProgram sky, skyFlat, billboard, veil, shadow, shadowInstanced, lines;
   GLuint linesVao = 0, linesVbo = 0, veilVao = 0, veilVbo = 0;
   GLuint instanceVbo = 0, billboardVao = 0, billboardQuadVbo = 0, billboardVbo = 0, emptyVao = 0;
   GLuint dummyShadowTex = 0;
+  // The sky's grid over the screen (sky.vert): kSkyColumns x kSkyRows cells, their corners' positions
+  // fixed, the cells each program draws listed anew every frame.
+  static constexpr int kSkyColumns = 32, kSkyRows = 18;
+  GLuint skyVao = 0, skyVbo = 0, skyEbo = 0;
   // The 3D scene's own framebuffer (multisampled when asked), resolved and scaled to the window.
   GLuint sceneFbo = 0, sceneColor = 0, sceneDepth = 0, resolveFbo = 0, resolveColor = 0;
   int sceneW = 0, sceneH = 0, sceneSamples = -1;
