@@ -2,7 +2,10 @@
 // clouds stand at cloud base, the rising haze of their bubbles and the wind particles on, seen from the
 // glider's height at a chosen quality level. The window benchmark flies from the launch, where the sky
 // is still empty; this one measures the blended passes (clouds, haze, particles) a pilot sees later on.
-// Prints the frame-time summary. Set LP_NUM_THREADS for the software rasteriser's thread count.
+// A thermal's haze shows only within the particle distance of the glider (600 m as shipped), so the wide
+// view shows the clouds; --in-thermal puts the pilot beside a bubble of the nearest column, in its haze,
+// still looking at the clouds. Prints the frame-time summary and the mean split of a frame. Set
+// LP_NUM_THREADS for the software rasteriser's thread count.
 //   LP_NUM_THREADS=2 xvfb-run -a -s "-screen 0 1280x720x24" build/bench/window/cloud_view_bench --quality 2
 #include <unistd.h>
 
@@ -10,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -29,6 +33,7 @@
 
 int main(int argc, char** argv) {
   int quality = 2, frames = 600, thermals = 8;
+  bool inThermal = false;
   std::string shot;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -38,11 +43,14 @@ int main(int argc, char** argv) {
       frames = std::atoi(argv[++i]);
     else if (i + 1 < argc && a == "--thermals")
       thermals = std::atoi(argv[++i]);
+    else if (a == "--in-thermal")
+      inThermal = true;
     else if (i + 1 < argc && a == "--screenshot")
       shot = argv[++i];
     else {
-      std::fprintf(stderr,
-                   "usage: cloud_view_bench [--quality 0-4] [--frames 600] [--thermals 8] [--screenshot PATH]\n");
+      std::fprintf(
+          stderr,
+          "usage: cloud_view_bench [--quality 0-4] [--frames 600] [--thermals 8] [--in-thermal] [--screenshot PATH]\n");
       return 64;
     }
   }
@@ -96,16 +104,29 @@ int main(int argc, char** argv) {
   };
   for (int i = 0; i < 60 * 1500 && !grown(); ++i) world.frame(1.0 / 60);
 
+  zl::Vec3 camPos = eye;
+  if (inThermal) {
+    // A pilot circling in a thermal: the camera and the glider beside the nearest risen bubble, in the
+    // haze of its column, and its particles given the seconds they need to fill it.
+    zl::Object* nearest = nullptr;
+    for (zl::Object* o : world.findAllWithTag("thermalBubble"))
+      if (!nearest || glm::length(o->transform().position() - eye) < glm::length(nearest->transform().position() - eye))
+        nearest = o;
+    if (nearest) camPos = nearest->transform().position() + zl::Vec3(-90, 20, -70);
+    glider->transform().setPosition(camPos + zl::Vec3(0, -30, 0));
+    for (int i = 0; i < 60 * 8; ++i) world.frame(1.0 / 60);
+  }
   zl::Object* cam = world.createObject("CloudViewCamera");
   auto* camera = cam->addComponent<zl::Camera>();
   camera->depth = 100;
   camera->farClipPlane = 15000;
   camera->fieldOfView = 70;
-  cam->transform().setPosition(eye);
-  cam->transform().lookAt(centre + zl::Vec3(0, 1800, 0));
+  cam->transform().setPosition(camPos);
+  cam->transform().lookAt(camPos + (centre + zl::Vec3(0, 1800, 0) - eye));
 
   zl::RunOptions wopt;
   wopt.maxFrames = frames;
+  wopt.fixedFrameTime = 1.0 / 60;  // the sky moves the same in every run, so runs and pictures compare
   wopt.frameStatsPath = (dir / "stats.json").string();
   if (!shot.empty()) {
     wopt.screenshotPath = shot;
@@ -118,15 +139,28 @@ int main(int argc, char** argv) {
   std::FILE* f = std::fopen(wopt.frameStatsPath.c_str(), "rb");
   std::string text;
   if (f) {
-    char buf[4096];
-    size_t n = std::fread(buf, 1, sizeof buf, f);
-    text.assign(buf, n);
+    char buf[65536];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
     std::fclose(f);
   }
   const auto end = text.find("\n \"frames\"");
   std::printf("quality %d, %zu of %d thermal clouds grown, LP_NUM_THREADS=%s\n%s\n", quality, clouds, thermals,
               std::getenv("LP_NUM_THREADS") ? std::getenv("LP_NUM_THREADS") : "(all)",
               text.substr(0, end == std::string::npos ? text.size() : end).c_str());
+  // The mean split of a frame past the first: where the main thread's time goes, and what was drawn.
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
+  if (!j.is_discarded() && j.contains("frames") && j["frames"].size() > 1) {
+    const auto& fr = j["frames"];
+    double sum[6] = {0, 0, 0, 0, 0, 0};
+    const char* keys[6] = {"update", "render", "swap", "triangles", "drawCalls", "billboards"};
+    for (size_t i = 1; i < fr.size(); ++i)
+      for (int k = 0; k < 6; ++k) sum[k] += fr[i].value(keys[k], 0.0);
+    const double n = double(fr.size() - 1);
+    std::printf(
+        "mean per frame: update %.2f ms, render %.2f ms, swap %.2f ms, %.0f triangles, %.0f draw calls, "
+        "%.0f blended quads\n",
+        sum[0] / n, sum[1] / n, sum[2] / n, sum[3] / n, sum[4] / n, sum[5] / n);
+  }
   services.reset();
   std::filesystem::remove_all(dir);
   return rc;

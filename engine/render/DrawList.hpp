@@ -105,7 +105,22 @@ struct DrawList {
   std::vector<Terrain> terrains;  // by their nearest chunk, near to far
 
   std::vector<BillboardInstance> billboards;  // far to near
-  std::vector<DebugLines::Line> lines;        // debug lines over everything, depth-tested
+  // Quads so near that each covers much of the screen (haze around the viewer, a cloud flown into) are
+  // not drawn one by one, which would blend the whole screen once per quad: their blend, far to near, is
+  // worked out on a grid over the screen (kVeilColumns x kVeilRows cells) and drawn as one mesh whose
+  // corners carry it, premultiplied. The quads are smooth and several cells wide, so between the grid's
+  // corners the mesh's interpolation follows them closely. A veil is drawn after billboards[0, at), at
+  // the depth of its nearest quad, so what stands nearer than that keeps it off; the quads in front of
+  // the nearest opaque mesh (the glider) have a veil of their own, so the ones behind it stay behind it.
+  static constexpr int kVeilColumns = 32, kVeilRows = 18;
+  struct Veil {
+    std::vector<Vec4> corners;  // (kVeilColumns + 1) x (kVeilRows + 1), row by row from the bottom
+    size_t at = 0;
+    float depth = 0;   // normalised device depth
+    size_t quads = 0;  // how many it blends
+  };
+  std::vector<Veil> veils;              // far to near, at most two
+  std::vector<DebugLines::Line> lines;  // debug lines over everything, depth-tested
 };
 
 }  // namespace zl

@@ -37,6 +37,76 @@ constexpr float kLinkedScaleAllowance = 2;
 // Where the ground's shading pattern (lit.frag) has faded out: its fine layer, its broad one.
 constexpr float kDetailNearReach = 900;
 constexpr float kDetailFarReach = 5000;
+// Blended quads fainter than this change no pixel of an 8-bit target (billboard.vert trims their rims
+// by the same measure).
+constexpr float kInvisibleAlpha = 0.5f / 255.0f;
+
+// Quads at least this many of the veil's grid cells wide and high go to the veil (DrawList), if those
+// together cover at least kVeilWorth screens: a veil costs about one screen of blending.
+constexpr float kVeilQuadCells = 4;
+constexpr float kVeilWorth = 1;
+
+// A quad as the veil sees it (billboard.vert draws the same): its corner coordinate at a point of the
+// screen is (map.x * ndc.x + map.y, map.z * ndc.y + map.w); its colour with the fog and its alpha; its
+// fade to the rim t = r * fade.x - fade.y; its vertical shading; the depth of its plane.
+struct VeilQuad {
+  Vec4 map, color;
+  Vec2 fade;
+  float shade = 0, depth = 0, screenArea = 0;
+};
+
+// False for a quad whose plane lies nearer than the near plane: it is clipped whole.
+bool veilQuadOf(const BillboardInstance& b, const DrawList& list, VeilQuad& v) {
+  const Vec3 c(b.x, b.y, b.z);
+  const Vec4 cc = list.viewProj * Vec4(c, 1);
+  if (!(cc.w > 0 && cc.z > -cc.w)) return false;
+  auto ndc = [&](Vec3 p) {
+    Vec4 q = list.viewProj * Vec4(p, 1);
+    return Vec3(q) / q.w;
+  };
+  const Vec3 centre = Vec3(cc) / cc.w;
+  const float half = 0.5f * b.size;
+  // The plane faces the camera, so its corners map to the screen by a scale and an offset each way.
+  const float sx = ndc(c + list.cameraRight * half).x - centre.x;
+  const float sy = ndc(c + list.cameraUp * half).y - centre.y;
+  if (!(std::fabs(sx) > 1e-6f && std::fabs(sy) > 1e-6f)) return false;
+  v.map = Vec4(1 / sx, -centre.x / sx, 1 / sy, -centre.y / sy);
+  Vec3 rgb(b.r, b.g, b.b);
+  if (list.fog.y > list.fog.x) {
+    float f = std::clamp((glm::length(c - list.cameraPosition) - list.fog.x) / (list.fog.y - list.fog.x), 0.0f, 1.0f);
+    f += (f * f * f - f) * list.fogCurve;
+    rgb = glm::mix(rgb, Vec3(list.fogColor.r, list.fogColor.g, list.fogColor.b), f);
+  }
+  v.color = Vec4(rgb, b.a);
+  const float soft = std::clamp(b.softness, 0.02f, 1.0f);
+  v.fade = Vec2(1 / soft, (1 - soft) / soft);
+  v.shade = b.shade;
+  v.depth = centre.z;
+  const float x0 = std::max(centre.x - std::fabs(sx), -1.0f), x1 = std::min(centre.x + std::fabs(sx), 1.0f);
+  const float y0 = std::max(centre.y - std::fabs(sy), -1.0f), y1 = std::min(centre.y + std::fabs(sy), 1.0f);
+  v.screenArea = std::max(x1 - x0, 0.0f) * std::max(y1 - y0, 0.0f) * 0.25f;
+  return true;
+}
+
+// The quads' blend, far to near, at every corner of the veil's grid: premultiplied colour and coverage,
+// exactly what blending them in turn over the screen leaves there.
+void blendVeil(const std::vector<VeilQuad>& quads, std::vector<Vec4>& corners) {
+  constexpr int cols = DrawList::kVeilColumns, rows = DrawList::kVeilRows;
+  corners.assign(size_t(cols + 1) * size_t(rows + 1), Vec4(0));
+  for (int y = 0; y <= rows; ++y)
+    for (int x = 0; x <= cols; ++x) {
+      const Vec2 ndc(2.0f * float(x) / cols - 1, 2.0f * float(y) / rows - 1);
+      Vec4 acc(0);
+      for (const VeilQuad& q : quads) {
+        const Vec2 k(q.map.x * ndc.x + q.map.y, q.map.z * ndc.y + q.map.w);
+        const float t = std::clamp(glm::length(k) * q.fade.x - q.fade.y, 0.0f, 1.0f);
+        const float a = q.color.a * (1 - t * t * (3 - 2 * t));
+        const Vec3 c = Vec3(q.color) * (1 + q.shade * (k.y * 0.12f - 0.04f));
+        acc = Vec4(c * a, a) + acc * (1 - a);
+      }
+      corners[size_t(y) * (cols + 1) + size_t(x)] = acc;
+    }
+}
 
 // Whether a box may cast into or receive from the shadow map: its corners' extent in the map's own
 // space overlaps the map.
@@ -245,8 +315,10 @@ void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, flo
 
   // ---- opaque and see-through meshes; see-through ones are drawn blended, far to near
   std::vector<std::pair<float, const DrawList::Mesh*>> seeThrough;
+  float nearestMesh = 1e30f;  // how far ahead the nearest opaque mesh begins
   for (const Seen& m : seen) {
     if (!m.visible) continue;
+    if (m.draw.color.a >= 1) nearestMesh = std::min(nearestMesh, glm::dot(m.centre - camPos, camFwd) - m.radius);
     if (m.draw.color.a < 1)
       seeThrough.push_back({glm::length(Vec3(m.draw.model[3]) - camPos), &m.draw});
     else
@@ -340,7 +412,8 @@ void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, flo
   std::vector<std::pair<float, BillboardInstance>> quads;
   auto addQuad = [&](Vec3 p, float size, Color c, float softness, float shade) {
     float d = glm::length(p - camPos);
-    if (d - size > drawDistance || !frustum.sphere(p, size * 0.71f)) return;
+    // A quad too faint to change a pixel of an 8-bit target (a particle fading in or out) is not drawn.
+    if (c.a < kInvisibleAlpha || d - size > drawDistance || !frustum.sphere(p, size * 0.71f)) return;
     quads.push_back({d, BillboardInstance{p.x, p.y, p.z, size, c.r, c.g, c.b, c.a, softness, shade}});
   };
   for (CloudPuffs* cp : RenderList<CloudPuffs>::in(world)) {
@@ -374,8 +447,42 @@ void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, flo
     }
   }
   std::sort(quads.begin(), quads.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  // The quads wide enough on the screen go to the veils, if together they cover more than those cost:
+  // one behind the nearest opaque mesh, one in front of it.
+  std::vector<int> veilOf(quads.size(), -1);
+  std::vector<VeilQuad> veiled[2];
+  float veilArea = 0;
+  for (size_t i = 0; i < quads.size(); ++i) {
+    VeilQuad v;
+    if (!veilQuadOf(quads[i].second, out, v) || !(std::fabs(1 / v.map.x) >= kVeilQuadCells / DrawList::kVeilColumns &&
+                                                  std::fabs(1 / v.map.z) >= kVeilQuadCells / DrawList::kVeilRows))
+      continue;
+    const BillboardInstance& b = quads[i].second;
+    veilOf[i] = glm::dot(Vec3(b.x, b.y, b.z) - camPos, camFwd) < nearestMesh ? 1 : 0;
+    veilArea += v.screenArea;
+    veiled[veilOf[i]].push_back(v);
+  }
+  if (veilArea < kVeilWorth) veilOf.assign(quads.size(), -1);
   out.billboards.reserve(quads.size());
-  for (auto& q : quads) out.billboards.push_back(q.second);
+  DrawList::Veil veils[2];
+  bool started[2] = {false, false};
+  for (size_t i = 0; i < quads.size(); ++i) {
+    if (veilOf[i] < 0) {
+      out.billboards.push_back(quads[i].second);
+    } else if (!started[veilOf[i]]) {
+      started[veilOf[i]] = true;
+      veils[veilOf[i]].at = out.billboards.size();
+    }
+  }
+  for (int g = 0; g < 2; ++g) {
+    if (!started[g]) continue;
+    blendVeil(veiled[g], veils[g].corners);
+    veils[g].depth = veiled[g].back().depth;
+    veils[g].quads = veiled[g].size();
+    out.veils.push_back(std::move(veils[g]));
+  }
+  std::stable_sort(out.veils.begin(), out.veils.end(),
+                   [](const DrawList::Veil& a, const DrawList::Veil& b) { return a.at < b.at; });
 
   // ---- debug lines: the sources add theirs now, the list starts empty next frame
   if (DebugLines* dl = world.service<DebugLines>(); dl && dl->enabled) {

@@ -29,6 +29,7 @@ RenderResources::RenderResources() {
   }
   sky.build("sky.vert", "sky.frag", "");
   billboard.build("billboard.vert", "billboard.frag", "");
+  veil.build("veil.vert", "veil.frag", "");
   shadow.build("shadow.vert", "shadow.frag", "");
   shadowInstanced.build("shadow.vert", "shadow.frag", "#define INSTANCED\n");
   lines.build("lines.vert", "lines.frag", "");
@@ -54,14 +55,20 @@ RenderResources::RenderResources() {
   glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
   glGenBuffers(1, &billboardVbo);
   glBindBuffer(GL_ARRAY_BUFFER, billboardVbo);
-  auto inst = [](GLuint loc, int n, size_t off) {
+  for (GLuint loc : {1u, 2u, 3u}) {
     glEnableVertexAttribArray(loc);
-    glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(BillboardInstance), reinterpret_cast<void*>(off));
     glVertexAttribDivisor(loc, 1);
-  };
-  inst(1, 4, offsetof(BillboardInstance, x));
-  inst(2, 4, offsetof(BillboardInstance, r));
-  inst(3, 2, offsetof(BillboardInstance, softness));
+  }
+  pointBillboardInstances(0);
+  // The veil: triangles of position and premultiplied colour, filled every frame it is drawn.
+  glGenVertexArrays(1, &veilVao);
+  glBindVertexArray(veilVao);
+  glGenBuffers(1, &veilVbo);
+  glBindBuffer(GL_ARRAY_BUFFER, veilVbo);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 6 * sizeof(float), nullptr);
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 6 * sizeof(float), reinterpret_cast<void*>(2 * sizeof(float)));
   glBindVertexArray(0);
   dummyShadowTex = makeDepthTexture(1);
   if (GLenum e = glGetError(); e != GL_NO_ERROR)
@@ -76,9 +83,11 @@ RenderResources::~RenderResources() {
   clearTerrains();
   destroyTargets();
   for (auto& [v, p] : lit_) p.destroy();
-  for (GlProgram* p : {&sky, &billboard, &shadow, &shadowInstanced, &lines}) p->destroy();
+  for (GlProgram* p : {&sky, &billboard, &veil, &shadow, &shadowInstanced, &lines}) p->destroy();
   glDeleteBuffers(1, &linesVbo);
   glDeleteVertexArrays(1, &linesVao);
+  glDeleteBuffers(1, &veilVbo);
+  glDeleteVertexArrays(1, &veilVao);
   GLuint bufs[3] = {instanceVbo, billboardQuadVbo, billboardVbo};
   glDeleteBuffers(3, bufs);
   GLuint vaos[2] = {billboardVao, emptyVao};
@@ -87,6 +96,16 @@ RenderResources::~RenderResources() {
   for (GLuint t : texs)
     if (t) glDeleteTextures(1, &t);
   if (shadowFbo) glDeleteFramebuffers(1, &shadowFbo);
+}
+
+void RenderResources::pointBillboardInstances(size_t first) {
+  const size_t base = first * sizeof(BillboardInstance);
+  auto at = [&](GLuint loc, int n, size_t off) {
+    glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, sizeof(BillboardInstance), reinterpret_cast<void*>(base + off));
+  };
+  at(1, 4, offsetof(BillboardInstance, x));
+  at(2, 4, offsetof(BillboardInstance, r));
+  at(3, 2, offsetof(BillboardInstance, softness));
 }
 
 GlProgram& RenderResources::lit(unsigned variant) {

@@ -25,8 +25,8 @@ enum LitVariant : unsigned {
 };
 
 struct RenderResources {
-  GlProgram sky, billboard, shadow, shadowInstanced, lines;
-  GLuint linesVao = 0, linesVbo = 0;
+  GlProgram sky, billboard, veil, shadow, shadowInstanced, lines;
+  GLuint linesVao = 0, linesVbo = 0, veilVao = 0, veilVbo = 0;
   GLuint instanceVbo = 0, billboardVao = 0, billboardQuadVbo = 0, billboardVbo = 0, emptyVao = 0;
   GLuint dummyShadowTex = 0;
   // The 3D scene's own framebuffer (multisampled when asked), resolved and scaled to the window.
@@ -41,6 +41,9 @@ struct RenderResources {
   ~RenderResources();
   RenderResources(const RenderResources&) = delete;
   RenderResources& operator=(const RenderResources&) = delete;
+
+  // With billboardVao and billboardVbo bound: the quads' instance attributes start at instance `first`.
+  void pointBillboardInstances(size_t first);
 
   // A variant of the lit program; every variant the passes use is built with the resources.
   GlProgram& lit(unsigned variant);

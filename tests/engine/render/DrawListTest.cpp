@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "engine/render/Billboard.hpp"
 #include "engine/render/Camera.hpp"
@@ -234,6 +236,88 @@ TEST(DrawList, BillboardsComeFarToNear) {
   ASSERT_EQ(l.billboards.size(), 3u);
   EXPECT_EQ(l.billboards[0].z, 100);
   EXPECT_EQ(l.billboards[2].z, 30);
+}
+
+Billboard* puff(View& v, Vec3 at, float size, Color c, float softness = 1) {
+  Object* o = v.world.createObject("Puff");
+  o->transform().setPosition(at);
+  auto* b = o->addComponent<Billboard>();
+  b->size = size;
+  b->color = c;
+  b->softness = softness;
+  return b;
+}
+
+// What blending the list's quads one by one (billboard.frag, no fog this near) leaves at a point of the
+// screen: the reference the veil's grid must match. Each quad's plane is found along the view ray.
+Vec4 blendedAt(const DrawList& l, const std::vector<Billboard*>& farToNear, Vec2 ndc) {
+  const Mat4 inv = glm::inverse(l.viewProj);
+  Vec4 n = inv * Vec4(ndc, -1, 1), f = inv * Vec4(ndc, 1, 1);
+  const Vec3 from = Vec3(n) / n.w, dir = glm::normalize(Vec3(f) / f.w - from);
+  Vec4 acc(0);
+  for (Billboard* b : farToNear) {
+    const Vec3 c = b->transform().position();
+    const float depth = glm::dot(c - l.cameraPosition, l.cameraForward);
+    const Vec3 p = from + dir * (glm::dot(c - from, l.cameraForward) / glm::dot(dir, l.cameraForward));
+    EXPECT_NEAR(glm::dot(p - l.cameraPosition, l.cameraForward), depth, 1e-3f);
+    const Vec2 k = Vec2(glm::dot(p - c, l.cameraRight), glm::dot(p - c, l.cameraUp)) / (0.5f * b->size);
+    const float soft = b->softness, t = std::clamp((glm::length(k) - (1 - soft)) / soft, 0.0f, 1.0f);
+    const float a = b->color.a * (1 - t * t * (3 - 2 * t));
+    acc = Vec4(Vec3(b->color.r, b->color.g, b->color.b) * a, a) + acc * (1 - a);
+  }
+  return acc;
+}
+
+TEST(DrawList, QuadsCoveringTheScreenAreBlendedOnTheVeilGridInTheirPlace) {
+  View v;
+  puff(v, {0, 0, 400}, 3, {1, 1, 1, 0.9f});  // far and small: drawn as itself, before the veil
+  std::vector<Billboard*> near = {puff(v, {4, 1, 40}, 70, {0.9f, 0.95f, 1, 0.3f}),
+                                  puff(v, {-6, -2, 30}, 60, {1, 0.8f, 0.6f, 0.4f}, 0.6f),
+                                  puff(v, {2, 3, 20}, 50, {0.5f, 0.6f, 0.9f, 0.25f})};
+  puff(v, {0, 0, 10}, 0.3f, {1, 1, 0, 0.8f});  // small and nearer: drawn as itself, after the veil
+  puff(v, {0, 0, 15}, 40, {1, 1, 1, 0});       // changes no pixel: not drawn at all
+  const DrawList& l = v.gather();
+  ASSERT_EQ(l.billboards.size(), 2u);
+  EXPECT_EQ(l.billboards[0].z, 400);
+  EXPECT_EQ(l.billboards[1].z, 10);
+  ASSERT_EQ(l.veils.size(), 1u);
+  const DrawList::Veil& veil = l.veils[0];
+  EXPECT_EQ(veil.at, 1u);
+  // At the depth of the nearest of its quads.
+  const Vec4 q = l.viewProj * Vec4(2, 3, 20, 1);
+  EXPECT_NEAR(veil.depth, q.z / q.w, 1e-5f);
+  constexpr int cols = DrawList::kVeilColumns, rows = DrawList::kVeilRows;
+  ASSERT_EQ(veil.corners.size(), size_t(cols + 1) * (rows + 1));
+  for (auto [x, y] : {std::pair(cols / 2, rows / 2), std::pair(0, 0), std::pair(cols, rows / 3), std::pair(5, rows)}) {
+    const Vec4 want = blendedAt(l, near, Vec2(2.0f * x / cols - 1, 2.0f * y / rows - 1));
+    const Vec4 got = veil.corners[size_t(y) * (cols + 1) + size_t(x)];
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(got[i], want[i], 1e-4f) << "corner " << x << "," << y << " channel " << i;
+  }
+}
+
+TEST(DrawList, AVeilOnlyWhereItPaysAndNoneReachingPastTheNearestMesh) {
+  {
+    View v;  // one large quad: blending it as itself costs less than a veil
+    puff(v, {0, 0, 60}, 60, {1, 1, 1, 0.3f});
+    EXPECT_TRUE(v.gather().veils.empty());
+    EXPECT_EQ(v.list.billboards.size(), 1u);
+  }
+  View v;  // haze on both sides of the glider: the quads behind it must stay behind it
+  v.box("Glider", {0, 0, 25});
+  std::vector<Billboard*> all;
+  for (float z : {15.0f, 20.0f, 35.0f, 45.0f}) all.push_back(puff(v, {0, 0, z}, 60, {1, 1, 1, 0.2f}));
+  const DrawList& l = v.gather();
+  EXPECT_TRUE(l.billboards.empty());
+  ASSERT_EQ(l.veils.size(), 2u);
+  auto depthOf = [&](float z) {
+    const Vec4 q = l.viewProj * Vec4(0, 0, z, 1);
+    return q.z / q.w;
+  };
+  EXPECT_NEAR(l.veils[0].depth, depthOf(35), 1e-5f);  // behind the glider: the mesh hides it
+  EXPECT_NEAR(l.veils[1].depth, depthOf(15), 1e-5f);
+  const size_t centre = size_t(DrawList::kVeilRows / 2) * (DrawList::kVeilColumns + 1) + DrawList::kVeilColumns / 2;
+  EXPECT_NEAR(l.veils[0].corners[centre].a, 1 - 0.8f * 0.8f, 1e-4f);
+  EXPECT_NEAR(l.veils[1].corners[centre].a, 1 - 0.8f * 0.8f, 1e-4f);
 }
 
 }  // namespace
