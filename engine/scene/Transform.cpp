@@ -62,7 +62,7 @@ uint64_t Transform::refreshRotationChain() const {
 }
 
 void Transform::reparented() {
-  parentStamp_ = hierarchy_ = stamp_;
+  parentStamp_ = hierarchy_ = posStamp_ = stamp_;
   if (!children_.empty()) passHierarchyDown(hierarchy_);
   // Under a new parent (or none) both chain stamps are found from the parent on the next read.
   if (parent_) {
@@ -162,11 +162,11 @@ void Transform::setEulerAngles(Vec3 d) {
   memo_.euler = d;
 }
 
-Vec3 Transform::computePosition() const {
-  const uint64_t key = chainStamp();
+Vec3 Transform::computePosition(uint64_t above) const {
   Vec3 p = localPos_;
   for (const Transform* t = parent_; t; t = t->parent_) p = t->localRot_ * (t->localScale_ * p) + t->localPos_;
-  positionKey_ = key;
+  positionAbove_ = above;
+  positionOwn_ = posStamp_;
   positionCache_ = p;
   return p;
 }
@@ -175,7 +175,7 @@ void Transform::setPosition(Vec3 p) {
   const Vec3 local = parent_ ? parent_->inverseTransformPoint(p) : p;
   if (sameBits(local, localPos_)) return;  // the same place: no new stamp
   localPos_ = local;
-  touch();
+  touchPosition();
 }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
@@ -231,7 +231,11 @@ Vec3 Transform::transformPoint(Vec3 p) const {
 
 Vec3 Transform::inverseTransformPoint(Vec3 p) const {
   if (parent_) p = parent_->inverseTransformPoint(p);
-  p = glm::inverse(localRot_) * (p - localPos_);
+  if (inverseKey_ != rotStamp_) {
+    inverseCache_ = glm::inverse(localRot_);
+    inverseKey_ = rotStamp_;
+  }
+  p = inverseCache_ * (p - localPos_);
   auto safeDiv = [](float a, float b) { return b != 0 ? a / b : 0.0f; };
   return {safeDiv(p.x, localScale_.x), safeDiv(p.y, localScale_.y), safeDiv(p.z, localScale_.z)};
 }

@@ -26,7 +26,7 @@ class Transform {
   void setLocalPosition(Vec3 p) {
     if (p == localPos_) return;  // many components set what is already there every frame
     localPos_ = p;
-    touch();
+    touchPosition();
   }
   Quat localRotation() const { return localRot_; }
   void setLocalRotation(Quat q);
@@ -42,7 +42,8 @@ class Transform {
   // World position and rotation: read many times a frame, so the kept values are returned inline.
   Vec3 position() const {
     if (!parent_) return localPos_;
-    return chainStamp() == positionKey_ ? positionCache_ : computePosition();
+    const uint64_t above = parent_->chainStamp();
+    return above == positionAbove_ && posStamp_ == positionOwn_ ? positionCache_ : computePosition(above);
   }
   void setPosition(Vec3 p);
   Quat rotation() const {
@@ -92,12 +93,16 @@ class Transform {
 
  private:
   void rotateBy(Quat r, Space space);  // the one body of both rotate overloads
-  Vec3 computePosition() const;
+  Vec3 computePosition(uint64_t above) const;
   Quat computeRotation() const;
   // A new stamp is the newest of all, so it is this transform's chain stamp whether or not the levels
   // above are up to date; below an out-of-date transform everything is out of date already.
-  void touch() {  // position or scale
+  void touch() {  // scale
     stamp_ = chain_ = nextStamp();
+    if (!chainStale_) markChildrenStale(false);
+  }
+  void touchPosition() {
+    stamp_ = chain_ = posStamp_ = nextStamp();
     if (!chainStale_) markChildrenStale(false);
   }
   void touchRotation() {  // the local rotation, or anything at all
@@ -122,18 +127,22 @@ class Transform {
   uint64_t parentStamp_ = stamp_;       // taken anew when the parent changes
   mutable uint64_t chain_ = stamp_;     // the newest stamp over this transform and its parents
   uint64_t hierarchy_ = stamp_;         // the newest parent stamp over the same, handed down at once
+  uint64_t posStamp_ = stamp_;          // taken anew when the local position or the parent changes
   uint64_t rotStamp_ = stamp_;          // taken anew when the local rotation or the parent changes
   mutable uint64_t rotChain_ = stamp_;  // the newest of those over this transform and its parents
   // Set when something above took a new stamp since chain_ / rotChain_ were last brought up to date;
   // never set on a transform without a parent, and set on every child of a transform where it is set.
   mutable bool chainStale_ = false, rotStale_ = false;
-  // World position and rotation as last computed, with the chain stamp they were computed at: reading
-  // them again while nothing in the chain changed returns the same values without the walk up.
-  mutable uint64_t positionKey_ = 0, rotationKey_ = 0;
+  // World position and rotation as last computed, with the stamps they were computed at: reading them
+  // again while nothing they depend on changed returns the same values without the walk up. The position
+  // keys on the parent's chain and its own local position only (its own turn or scale does not move it).
+  mutable uint64_t positionAbove_ = 0, positionOwn_ = 0, rotationKey_ = 0;
   mutable Vec3 positionCache_{0, 0, 0};
   mutable Quat rotationCache_{1, 0, 0, 0};
   mutable uint64_t localEulerKey_ = 0, eulerKey_ = 0;  // the same for the angles read back (rotation stamps)
   mutable Vec3 localEulerCache_{0, 0, 0}, eulerCache_{0, 0, 0};
+  mutable uint64_t inverseKey_ = 0;  // the inverse local rotation (points into this space), by own rotation stamp
+  mutable Quat inverseCache_{1, 0, 0, 0};
   // The last world rotation set (or the angles it came from), the parent and the parent's rotation
   // stamp then, and the local rotation it gave: the same input under the same unchanged parent gives the same
   // local rotation without the maths (components set the same heading every frame while they move).

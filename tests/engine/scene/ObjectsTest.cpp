@@ -109,6 +109,35 @@ TEST(Objects, ChainAndHierarchyStampsReachEveryDescendant) {
   EXPECT_EQ(lt.chainStamp(), ct.stamp());
 }
 
+TEST(Objects, AWorldPositionFollowsAMoveToASiblingParentButNotItsOwnTurnOrScale) {
+  // The world position is kept by its own place and the parent's chain: moving to the other child of
+  // the same parent (whose chain ends at the same newest stamp) must still read the new place.
+  World world;
+  Object* root = world.createObject("root");
+  Object* a = world.createObject("a", root);
+  Object* b = world.createObject("b", root);
+  a->transform().setLocalPosition({1, 0, 0});
+  b->transform().setLocalPosition({0, 0, 7});
+  Object* x = world.createObject("x", a);
+  x->transform().setLocalPosition({0, 2, 0});
+  root->transform().setLocalPosition({0, 0, 0.5f});
+  auto near = [](Vec3 p, Vec3 q) { return glm::length(p - q) < 1e-4f; };
+  EXPECT_TRUE(near(x->transform().position(), {1, 2, 0.5f}));
+  ASSERT_EQ(a->transform().chainStamp(), b->transform().chainStamp());
+  x->transform().setParent(&b->transform(), false);
+  EXPECT_TRUE(near(x->transform().position(), {0, 2, 7.5f}));
+  x->transform().setLocalScale({3, 3, 3});
+  x->transform().setLocalEulerAngles({0, 45, 0});
+  EXPECT_TRUE(near(x->transform().position(), {0, 2, 7.5f}));
+  b->transform().setLocalEulerAngles({0, 90, 0});  // +y stays; the parent's turn does move it
+  EXPECT_TRUE(near(x->transform().position(), {0, 2, 7.5f}));
+  b->transform().setLocalScale({2, 2, 2});
+  EXPECT_TRUE(near(x->transform().position(), {0, 4, 7.5f}));
+  EXPECT_TRUE(near(root->transform().inverseTransformPoint({0, 4, 7.5f}), {0, 4, 7}));
+  root->transform().setLocalEulerAngles({0, 90, 0});  // the kept inverse follows a new turn: +z turns to +x
+  EXPECT_TRUE(near(root->transform().inverseTransformPoint({1, 0, 0.5f}), {0, 0, 1}));
+}
+
 TEST(Objects, RotateInOwnAndWorldSpaceAndLookAt) {
   World world;
   Object* o = world.createObject("o");
