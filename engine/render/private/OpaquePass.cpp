@@ -217,6 +217,14 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
         const bool f = flatCorner[i] && flatCorner[i + 1] && flatCorner[i + cols + 1] && flatCorner[i + cols + 2];
         (f ? flat : full).insert((f ? flat : full).end(), {i, i + 1, i + cols + 2, i, i + cols + 2, i + cols + 1});
       }
+    glBindVertexArray(res.skyVao);
+    // With few flat cells the grid's triangles cost more than they save: one triangle, every pixel shaded.
+    if (flat.size() * 4 < full.size()) {
+      res.sky.use();
+      glDrawArrays(GL_TRIANGLES, (cols + 1) * (rows + 1), 3);
+      full.clear();
+      flat.clear();
+    }
     std::vector<GLuint> all = full;
     all.insert(all.end(), flat.begin(), flat.end());
     glBindVertexArray(res.skyVao);
@@ -224,10 +232,11 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(GLuint)), all.data(),
                  GL_STREAM_DRAW);
     if (!full.empty()) {
-      res.sky.use();
+      res.sky.use();  // (counted below)
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(full.size()), GL_UNSIGNED_INT, nullptr);
       ++stats.drawCalls;
     }
+    if (!flat.empty() && !full.empty()) ++stats.drawCalls;
     if (!flat.empty()) {
       res.skyFlat.use();
       glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(flat.size()), GL_UNSIGNED_INT,

@@ -77,6 +77,8 @@ RenderResources::RenderResources() {
     for (int y = 0; y <= kSkyRows; ++y)
       for (int x = 0; x <= kSkyColumns; ++x)
         grid.insert(grid.end(), {2.0f * float(x) / kSkyColumns - 1, 2.0f * float(y) / kSkyRows - 1});
+    // Then one triangle over the whole screen, for a frame with few flat cells.
+    grid.insert(grid.end(), {-1, -1, 3, -1, -1, 3});
     glGenVertexArrays(1, &skyVao);
     glBindVertexArray(skyVao);
     glGenBuffers(1, &skyVbo);

@@ -30,7 +30,7 @@ struct RenderResources {
   GLuint instanceVbo = 0, billboardVao = 0, billboardQuadVbo = 0, billboardVbo = 0, emptyVao = 0;
   GLuint dummyShadowTex = 0;
   // The sky's grid over the screen (sky.vert): kSkyColumns x kSkyRows cells, their corners' positions
-  // fixed, the cells each program draws listed anew every frame.
+  // fixed (then one triangle over the whole screen), the cells each program draws listed anew every frame.
   static constexpr int kSkyColumns = 32, kSkyRows = 18;
   GLuint skyVao = 0, skyVbo = 0, skyEbo = 0;
   // The 3D scene's own framebuffer (multisampled when asked), resolved and scaled to the window.
