@@ -11,6 +11,7 @@
 #include "engine/math/HeightField.hpp"
 #include "engine/math/Random.hpp"
 #include "engine/physics/BoxCollider.hpp"
+#include "engine/physics/MeshCollider.hpp"
 #include "engine/physics/PhysicsTypes.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"
@@ -256,3 +257,44 @@ BENCHMARK(BM_ValleyGroundRays)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 BENCHMARK_MAIN();
+
+// A forest tile's collision mesh (about 440 trees of 14 triangles) switched off and on again, and stepped:
+// what a terrain tile coming back into reach costs the physics world. Arg 1 edits the mesh in between,
+// so its triangle tree is built anew each time; arg 0 keeps it.
+void BM_ForestTileOffAndOn(benchmark::State& state) {
+  World world;
+  PhysicsWorld& physics = PhysicsWorld::install(world);
+  registerPhysicsTypes();
+  auto mesh = std::make_shared<MeshData>();
+  Random random(5);
+  for (int t = 0; t < 440; ++t) {
+    const Vec3 base(random.range(-1000.0f, 1000.0f), 0, random.range(-1000.0f, 1000.0f));
+    const uint32_t first = static_cast<uint32_t>(mesh->positions.size());
+    for (int k = 0; k < 8; ++k) {  // two rings of four under a tip
+      const float a = k * 1.5708f, r = k < 4 ? 3.0f : 1.5f, y = k < 4 ? 2.0f : 9.0f;
+      mesh->positions.push_back(base + Vec3(r * std::cos(a), y, r * std::sin(a)));
+    }
+    mesh->positions.push_back(base + Vec3(0, 14, 0));
+    for (uint32_t k = 0; k < 4; ++k) {
+      const uint32_t n = (k + 1) % 4;
+      mesh->indices.insert(mesh->indices.end(), {first + k, first + n, first + 4 + k, first + n, first + 4 + n,
+                                                 first + 4 + k, first + 4 + k, first + 4 + n, first + 8});
+    }
+    mesh->indices.insert(mesh->indices.end(), {first, first + 2, first + 1, first, first + 3, first + 2});
+  }
+  Object* tile = world.createObject("Forest");
+  auto* mc = tile->addComponent<MeshCollider>();
+  mc->mesh = mesh;
+  mc->refresh();
+  physics.physicsStep(world, 0.02);
+  const bool edit = state.range(0) != 0;
+  for (auto _ : state) {
+    tile->setActive(false);
+    physics.physicsStep(world, 0.02);
+    if (edit) mesh->positions[0].y += 0.001f;
+    tile->setActive(true);
+    physics.physicsStep(world, 0.02);
+  }
+  state.counters["triangles"] = static_cast<double>(mesh->triangleCount());
+}
+BENCHMARK(BM_ForestTileOffAndOn)->ArgName("edited")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

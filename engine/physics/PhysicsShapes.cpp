@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/BoxCollider.hpp"
 #include "engine/physics/CapsuleCollider.hpp"
@@ -159,6 +160,39 @@ bool prepareMesh(const MeshData& mesh, Vec3 scale, PreparedMesh& out) {
   out.shape = std::make_unique<btBvhTriangleMeshShape>(arr.get(), true);
   out.meshInterface = std::move(arr);
   return true;
+}
+
+namespace {
+// FNV-1a over 32-bit words: cheap next to building a triangle tree, and enough to tell an edited mesh.
+struct ContentHash {
+  uint64_t h = 1469598103934665603ull;
+  void word(uint32_t w) { h = (h ^ w) * 1099511628211ull; }
+  void value(float f) {
+    uint32_t w;
+    std::memcpy(&w, &f, sizeof w);
+    word(w);
+  }
+};
+}  // namespace
+
+uint64_t meshContentHash(const MeshData& mesh, Vec3 scale) {
+  ContentHash h;
+  for (const Vec3& p : mesh.positions) {
+    Vec3 s = p * scale;
+    h.value(s.x), h.value(s.y), h.value(s.z);
+  }
+  h.word(0xffffffffu);  // between the lists, so a vertex cannot pass for an index
+  const size_t n = mesh.triangleCount() * 3;
+  for (size_t i = 0; i < n && i < mesh.indices.size(); ++i) h.word(mesh.indices[i]);
+  return h.h;
+}
+
+uint64_t meshContentHash(const std::vector<float>& verts, const std::vector<int>& indices) {
+  ContentHash h;
+  for (float f : verts) h.value(f);
+  h.word(0xffffffffu);
+  for (int i : indices) h.word(static_cast<uint32_t>(i));
+  return h.h;
 }
 
 bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale, std::vector<PreparedMesh>* prepared) {

@@ -220,6 +220,7 @@ void PhysicsWorld::sceneUnloaded(World&) {
   // The unloaded objects' colliders left with their on-disable calls; what remains belongs to kept
   // objects. Drop any pair whose side is gone, so nothing stale reaches the next scene.
   impl_->triggers.dropUnregistered();
+  impl_->bodies.clearShelf();
 }
 
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.bodyCount(); }

@@ -34,13 +34,15 @@ class Component {
   virtual void onEnable() {}   // each time the component becomes active and enabled
   virtual void onDisable() {}  // each time it stops being active and enabled (also before destruction)
   virtual void onStart() {}    // once, before its first physics step or frame call
-  // The base versions of these three mark the component's class as not having them, so the frame's
-  // passes skip it from then on: an override must not call them.
+  // The base versions of these three, and of the while-in trigger call, mark the component's class as
+  // not having them, so the frame's passes (and the physics world's while-in calls) skip it from then
+  // on: an override must not call them.
   virtual void onFixedUpdate() { idle_ |= kIdleFixedUpdate; }  // each physics step
   virtual void onUpdate() { idle_ |= kIdleUpdate; }            // each frame
   virtual void onLateUpdate() { idle_ |= kIdleLateUpdate; }    // each frame, after all frame updates
   virtual void onTriggerEnter(Collider&) {}
-  virtual void onTriggerStay(Collider&) {}
+  virtual void onTriggerStay(Collider&) { idle_ |= kIdleTriggerStay; }
+  bool skipsTriggerStay() const { return idle_ & kIdleTriggerStay; }  // its while-in call is the empty one
   virtual void onTriggerExit(Collider&) {}
   virtual void onSettle() {}   // see World::settle: put-off work is brought up to date
   virtual void onDestroy() {}  // when removed at the end of the frame (or when its scene is unloaded)
@@ -56,7 +58,7 @@ class Component {
   bool created_ = false;
   bool enabledCalled_ = false;  // on-enable ran without a matching on-disable
   bool destroyed_ = false;
-  enum : unsigned char { kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4 };
+  enum : unsigned char { kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4, kIdleTriggerStay = 8 };
   unsigned char idle_ = 0;  // passes whose call is the base's empty one
   AliveToken alive_ = makeAliveToken();
 };

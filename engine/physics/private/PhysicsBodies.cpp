@@ -7,6 +7,7 @@
 
 #include "engine/loop/Log.hpp"
 #include "engine/physics/Collider.hpp"
+#include "engine/physics/MeshCollider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/physics/private/PhysicsTriggers.hpp"
 
@@ -266,6 +267,74 @@ void Bodies::prepareMeshes(const std::vector<std::shared_ptr<MeshData>>& meshes,
     }
 }
 
+// ---------------------------------------------------------------------- shapes kept while switched off
+
+namespace {
+constexpr size_t kShelfSize = 256;  // beyond it the longest kept go first
+}
+
+void Bodies::shelve(ColliderRec& r) {
+  if (r.kind != ShapeKind::Mesh || !r.concave || !r.shape || !r.meshInterface || r.sig.convex) return;
+  auto& m = static_cast<const MeshCollider&>(*r.c);
+  // Only a mesh given from code: a primitive's mesh is made anew for each shape, and cheap.
+  if (!m.mesh || r.sig.data != m.mesh.get()) return;
+  PreparedMesh e;
+  e.mesh = m.mesh.get();
+  e.watch = m.mesh;
+  e.positions = r.meshVerts.size() / 3;
+  e.indices = r.meshIndices.size();
+  e.scale = Vec3(r.sig.p[3], r.sig.p[4], r.sig.p[5]);
+  e.content = meshContentHash(r.meshVerts, r.meshIndices);
+  e.verts = std::move(r.meshVerts);
+  e.indexList = std::move(r.meshIndices);
+  e.meshInterface = std::move(r.meshInterface);
+  e.shape = std::move(r.shape);
+  std::erase_if(shelf_, [](const PreparedMesh& k) { return k.watch.expired(); });
+  if (shelf_.size() >= kShelfSize) shelf_.erase(shelf_.begin());
+  shelf_.push_back(std::move(e));
+}
+
+// Shapes built ahead that no collider took before the step (a forest tile that starts switched off) are
+// kept like those of colliders switched off, for as long as their meshes live.
+void Bodies::shelvePrepared() {
+  if (prepared_.empty()) return;
+  std::erase_if(shelf_, [](const PreparedMesh& k) { return k.watch.expired(); });
+  for (PreparedMesh& e : prepared_) {
+    if (!e.keep || !e.shape) continue;
+    e.watch = e.keep;
+    e.keep.reset();
+    e.positions = e.verts.size() / 3;
+    e.indices = e.indexList.size();
+    e.content = meshContentHash(e.verts, e.indexList);
+    if (shelf_.size() >= kShelfSize) shelf_.erase(shelf_.begin());
+    shelf_.push_back(std::move(e));
+  }
+  prepared_.clear();
+}
+
+// Hands a kept shape of the collider's mesh, at its scale and with the same triangles, to buildShape
+// (through the shapes built ahead, which it takes from first).
+void Bodies::unshelve(const ColliderRec& r, bool dynamicBody, Vec3 scale) {
+  auto& m = static_cast<const MeshCollider&>(*r.c);
+  if (!m.mesh || m.convex || dynamicBody) return;
+  std::erase_if(shelf_, [](const PreparedMesh& k) { return k.watch.expired(); });
+  for (auto it = shelf_.begin(); it != shelf_.end(); ++it) {
+    if (it->mesh != m.mesh.get() || it->scale != scale || it->positions != m.mesh->positions.size() ||
+        it->indices != m.mesh->triangleCount() * 3)
+      continue;
+    if (it->content != meshContentHash(*m.mesh, scale)) {
+      shelf_.erase(it);  // edited since: built anew below
+      return;
+    }
+    PreparedMesh e = std::move(*it);
+    shelf_.erase(it);
+    e.keep = m.mesh;
+    e.indices = m.mesh->indices.size();  // the sizes buildShape compares
+    prepared_.push_back(std::move(e));
+    return;
+  }
+}
+
 // ---------------------------------------------------------------------- the ray index
 
 namespace {
@@ -371,7 +440,9 @@ void Bodies::rayIndexRelayer() {
 void Bodies::build(ColliderRec& r) {
   bool hadShape = r.shape != nullptr;
   bool dynamicBody = r.body && !r.body->kinematic && !r.c->isTrigger;
-  bool ok = buildShape(r, dynamicBody, scaleOf(*r.c), &prepared_);
+  const Vec3 scale = scaleOf(*r.c);
+  if (r.kind == ShapeKind::Mesh && !shelf_.empty()) unshelve(r, dynamicBody, scale);
+  bool ok = buildShape(r, dynamicBody, scale, &prepared_);
   if (!ok) r.shape.reset();
   if (hadShape && !r.shape) ++unbuilt_;
   if (!hadShape && r.shape) --unbuilt_;
@@ -509,6 +580,7 @@ void Bodies::removeCollider(Collider& c) {
   std::vector<Triggers::Event> exits = triggers_.endPairsOf(c, bodyObj);
   unplace(*r);
   if (!r->shape) --unbuilt_;
+  shelve(*r);
   c.proxy_ = nullptr;
   fresh_.erase(std::remove(fresh_.begin(), fresh_.end(), &c), fresh_.end());
   auto it = std::find_if(colliders_.begin(), colliders_.end(), [r](auto& p) { return p.get() == r; });

@@ -39,9 +39,10 @@ class Bodies {
   // Before a step: the components' fields and transforms, in that order.
   void forgetFresh() {
     fresh_.clear();
-    prepared_.clear();  // shapes built ahead are for colliders set up before the next step
+    shelvePrepared();  // shapes built ahead are for colliders set up before the next step
   }
   void prepareMeshes(const std::vector<std::shared_ptr<MeshData>>& meshes, Vec3 scale);
+  void clearShelf() { shelf_.clear(); }
   void syncBodies();
   void syncColliders();
   // After a step: drag, then simulated poses back to the objects (parents before children).
@@ -131,6 +132,12 @@ class Bodies {
   std::vector<BodyRec*> order_;
   std::vector<ColliderRec*> loose_;     // loose triggers: collision objects kept out of Bullet's world
   std::vector<PreparedMesh> prepared_;  // built ahead by prepareMeshes, waiting for their colliders
+  // Triangle shapes of mesh colliders that were switched off, kept for when they come back (a terrain
+  // tile's forest switched off and on again as the glider passes), so that costs no new triangle tree.
+  std::vector<PreparedMesh> shelf_;
+  void shelve(ColliderRec& r);
+  void shelvePrepared();
+  void unshelve(const ColliderRec& r, bool dynamicBody, Vec3 scale);
   std::vector<RayEntry> rayIndex_[33];  // the last holds layers outside 0-31 (no mask selects them)
   LayerView rayViews_[33];
   std::vector<int> rayCandidates_;  // a ray's entries of one layer, by slot

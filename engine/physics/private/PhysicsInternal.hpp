@@ -188,9 +188,17 @@ struct PreparedMesh {
   std::vector<int> indexList;
   std::unique_ptr<btStridingMeshInterface> meshInterface;
   std::unique_ptr<btCollisionShape> shape;
+  // Shelved (kept from a collider that was switched off): the mesh it was built from, while that mesh
+  // lives, and a hash of the scaled triangles it holds, so a mesh edited in between is built anew.
+  std::weak_ptr<const MeshData> watch;
+  uint64_t content = 0;
 };
 // Builds the shape of `mesh` at `scale` as buildShape does for a triangle mesh; false for a mesh it would refuse.
 bool prepareMesh(const MeshData& mesh, Vec3 scale, PreparedMesh& out);
+// A hash of the scaled vertices and triangle indices a triangle shape of `mesh` at `scale` reads, and the
+// same of the copies a built shape holds: equal when the shape would be built from the same triangles.
+uint64_t meshContentHash(const MeshData& mesh, Vec3 scale);
+uint64_t meshContentHash(const std::vector<float>& verts, const std::vector<int>& indices);
 
 // Builds `r.shape` (and its parts) for the collider's present fields; false when there is nothing to build.
 // A triangle mesh takes its shape from `prepared` when one was built ahead for it (and removes it there).

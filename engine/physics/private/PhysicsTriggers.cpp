@@ -189,7 +189,7 @@ void Triggers::callObject(Object* o, TriggerCall call, Collider& other) {
         c->onTriggerEnter(other);
         break;
       case TriggerCall::Stay:
-        c->onTriggerStay(other);
+        if (!c->skipsTriggerStay()) c->onTriggerStay(other);
         break;
       case TriggerCall::Exit:
         c->onTriggerExit(other);

@@ -370,3 +370,67 @@ TEST_F(Rays, MeshesPreparedAheadGiveTheSameHits) {
       frames(1);
     }
 }
+
+TEST_F(Rays, MeshCollidersSwitchedOffAndOnAnswerForTheirMeshAsItIsThen) {
+  // A mesh collider switched off keeps its triangle tree for when it comes back; what comes back must be
+  // the mesh as it is then: kept as it was, edited in place (same sizes), given another mesh, rescaled.
+  auto quad = [](float y) {
+    auto m = std::make_shared<MeshData>();
+    m->positions = {{-2, y, -2}, {2, y, -2}, {2, y, 2}, {-2, y, 2}};
+    m->indices = {0, 1, 2, 0, 2, 3};
+    return m;
+  };
+  struct Case {
+    const char* name;
+    float x;
+    void (*whileOff)(Object&, MeshCollider&);
+    float top;  // world height of the mesh once back
+  };
+  const Case cases[] = {
+      {"Kept", 0, [](Object&, MeshCollider&) {}, 3},
+      {"Edited", 20,
+       [](Object&, MeshCollider& m) {
+         for (Vec3& p : m.mesh->positions) p.y = 6;
+       },
+       6},
+      {"Replaced", 40,
+       [](Object&, MeshCollider& m) {
+         auto other = std::make_shared<MeshData>(*m.mesh);
+         for (Vec3& p : other->positions) p.y = 8;
+         m.mesh = other;
+       },
+       8},
+      {"Rescaled", 60,
+       [](Object& o, MeshCollider&) {
+         o.transform().setLocalScale({1, 2, 1});
+       },
+       6},
+  };
+  std::vector<std::pair<Object*, MeshCollider*>> made;
+  for (const Case& c : cases) {
+    Object* o = make(c.name, {c.x, 0, 0});
+    auto* mc = o->addComponent<MeshCollider>();
+    mc->mesh = quad(3);
+    mc->refresh();
+    made.push_back({o, mc});
+  }
+  frames(1);
+  for (int lap = 0; lap < 2; ++lap)  // the second lap comes back from the kept tree of the first
+    for (size_t i = 0; i < made.size(); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(testing::Message() << c.name << " lap " << lap);
+      auto [o, mc] = made[i];
+      o->setActive(false);
+      frames(1);
+      RaycastHit hit;
+      EXPECT_FALSE(physics.raycast({c.x + 1, 50, 1}, {0, -1, 0}, 100, hit));
+      if (lap == 0) c.whileOff(*o, *mc);
+      o->setActive(true);
+      for (int round = 0; round < 2; ++round) {  // before and after a step
+        ASSERT_TRUE(physics.raycast({c.x + 1, 50, 1}, {0, -1, 0}, 100, hit));
+        EXPECT_EQ(hit.object, o);
+        EXPECT_NEAR(hit.point.y, c.top, 1e-3f);
+        frames(1);
+      }
+    }
+}
