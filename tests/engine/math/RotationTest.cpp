@@ -111,9 +111,10 @@ TEST(Rotation, WrapKeepsFmodsBitsEverywhere) {
     if (r >= 360.0f) r -= 360.0f;
     return r;
   };
-  const float cases[] = {0.0f,    -0.0f,      1e-30f,    -1e-30f, 359.99997f, -359.99997f, 360.0f,  -360.0f,
-                         360.01f, -360.01f,   720.5f,    -720.5f, 179.9f,     -179.9f,     1e7f,    -1e7f,
-                         90.0f,   -90.00001f, 359.9999f, -0.001f, 1e-3f,      -1e-7f,      3.6e38f, -3.6e38f};
+  const float cases[] = {0.0f,    -0.0f,   1e-30f,   -1e-30f,    359.99997f, -359.99997f, 360.0f,
+                         -360.0f, 360.01f, -360.01f, 720.5f,     -720.5f,    179.9f,      -179.9f,
+                         1e7f,    -1e7f,   90.0f,    -90.00001f, 359.9999f,  -0.001f,     1e-3f,
+                         -1e-7f,  3.4e38f, -3.4e38f, HUGE_VALF,  -HUGE_VALF};
   for (float a : cases) {
     const float got = wrapDegrees360(a), want = reference(a);
     EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << a << ": " << got << " against " << want;
