@@ -88,18 +88,10 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
     impl_->dyn.rayTest(from, to, cb);
     // Loose triggers are not in Bullet's world: their bounds one by one, as the direct path does.
     if (hitTriggers) {
-      const btVector3 dir = (to - from).normalized();
-      const btScalar length = dir.dot(to - from);
-      btVector3 inv;
-      unsigned signs[3];
-      for (int i = 0; i < 3; ++i) {
-        inv[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
-        signs[i] = inv[i] < 0;
-      }
+      const RayBounds ray(from, to);
       for (ColliderRec* r : impl_->bodies.looseTriggers()) {
         if (cb.m_closestHitFraction == btScalar(0)) break;
-        btScalar tmin;
-        if (!cb.needs(r) || !btRayAabb2(from, inv, signs, r->bounds, tmin, 0, length)) continue;
+        if (!cb.needs(r) || !ray.meets(r->bounds)) continue;
         btCollisionObject& co = *r->own;
         btCollisionWorld::rayTestSingle(fromT, toT, &co, co.getCollisionShape(), co.getWorldTransform(), cb);
       }

@@ -22,6 +22,25 @@ namespace phys {
 
 class Triggers;
 
+// The broadphase's ray-bounds test (btDbvt::rayTest's slab test) for one ray from `from` to `to`.
+struct RayBounds {
+  btVector3 from, inv;
+  unsigned signs[3];
+  btScalar length;
+  RayBounds(const btVector3& from_, const btVector3& to) : from(from_) {
+    const btVector3 dir = (to - from).normalized();
+    length = dir.dot(to - from);
+    for (int i = 0; i < 3; ++i) {
+      inv[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      signs[i] = inv[i] < 0;
+    }
+  }
+  bool meets(const btVector3 bounds[2]) const {
+    btScalar tmin;
+    return btRayAabb2(from, inv, signs, bounds, tmin, 0, length);
+  }
+};
+
 class Bodies {
  public:
   Bodies(btDiscreteDynamicsWorld& dyn, Triggers& triggers) : dyn_(dyn), triggers_(triggers) {}
@@ -151,31 +170,23 @@ bool Bodies::forFewInLayers(LayerMask mask, size_t limit, const btVector3& from,
   for (uint32_t m = mask.value; m; m &= m - 1) n += rayIndex_[__builtin_ctz(m)].size();
   if (n > limit) return false;
   // The broadphase's own ray-bounds test (btDbvt::rayTest), on the tight bounds rather than its fattened ones.
-  const btVector3 dir = (to - from).normalized();
-  const btScalar length = dir.dot(to - from);
-  btVector3 inv;
-  unsigned signs[3];
-  for (int i = 0; i < 3; ++i) {
-    inv[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
-    signs[i] = inv[i] < 0;
-  }
+  const RayBounds ray(from, to);
   // Bounds beside the ray's own box cannot meet it: most ground rays are short in x and z.
   btVector3 lo = from, hi = from;
   lo.setMin(to);
   hi.setMax(to);
   auto meets = [&](const RayEntry& e) {
-    btScalar tmin;
     if (e.live) {
       const btBroadphaseProxy* bp = e.co->getBroadphaseHandle();
       if (!bp) return false;
       const btVector3 b[2] = {bp->m_aabbMin, bp->m_aabbMax};
-      return btRayAabb2(from, inv, signs, b, tmin, 0, length);
+      return ray.meets(b);
     }
     const btVector3* b = e.bounds;
     if (b[0].x() > hi.x() || b[1].x() < lo.x() || b[0].z() > hi.z() || b[1].z() < lo.z() || b[0].y() > hi.y() ||
         b[1].y() < lo.y())
       return false;
-    return btRayAabb2(from, inv, signs, b, tmin, 0, length);
+    return ray.meets(b);
   };
   for (uint32_t m = mask.value; m; m &= m - 1) {
     const int l = __builtin_ctz(m);
