@@ -12,7 +12,10 @@
 // click (left button) to the nearest object up that chain with a PointerHandler. Switched-off objects
 // get no calls: an exit or up that falls due while an object is off is delivered when it is on again,
 // so a hidden brake slider does not keep its "selected" state forever.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/scene/World.hpp"
@@ -60,6 +63,14 @@ class UiSystem : public WorldSystem {
   World& world_;
   std::vector<Ref<Canvas>> canvases_;
   std::vector<Widget*> drawList_;
+  // Per component class: where its UiRect and Widget bases lie in it (kNotOne: it is none).
+  static constexpr std::ptrdiff_t kNotOne = PTRDIFF_MIN;
+  struct Role {
+    const std::type_info* type;
+    std::ptrdiff_t rect, widget;
+  };
+  std::vector<Role> roles_;
+  const Role& roleOf(Component& c);
   Vec2 fallbackScreen_{1280, 720};
   uint64_t stamp_ = 0;
   // Pointer state between frames.
