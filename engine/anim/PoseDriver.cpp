@@ -55,7 +55,8 @@ void PoseDriver::captureRestPose() {
   entries_.assign(n, Entry{});
   resolvedFor_ = nullptr;
   weights_.assign(n, 0.0f);
-  for (size_t i = 0; i < n; ++i) weights_[i] = target(i);
+  Animator* a = animator.get();
+  for (size_t i = 0; i < n; ++i) weights_[i] = target(a, i);
 }
 
 void PoseDriver::resolve(Animator* a) {
@@ -70,8 +71,7 @@ void PoseDriver::resolve(Animator* a) {
   }
 }
 
-float PoseDriver::target(size_t i) {
-  Animator* a = animator.get();
+float PoseDriver::target(Animator* a, size_t i) {
   if (!a) return 0;
   if (a != resolvedFor_) resolve(a);
   Entry& e = entries_[i];
@@ -100,7 +100,8 @@ void PoseDriver::apply(float dt) {
   if (!valid_) return;
   // The same frame-rate independent smoothing as the cameras: 99% of a change within blendTime.
   float k = blendTime > 0 ? 1.0f - std::exp(-4.605171f * std::max(dt, 0.0f) / blendTime) : 1.0f;
-  for (size_t i = 0; i < weights_.size(); ++i) weights_[i] += (target(i) - weights_[i]) * k;
+  Animator* a = animator.get();
+  for (size_t i = 0; i < weights_.size(); ++i) weights_[i] += (target(a, i) - weights_[i]) * k;
   for (Rest& r : rest_) {
     Object* bone = r.bone.get();
     if (!bone || bone->isDestroyed()) continue;

@@ -40,7 +40,7 @@ class PoseDriver : public Component {
   static void reflect(TypeBuilder<PoseDriver>& b);
 
  private:
-  float target(size_t i);
+  float target(Animator* a, size_t i);  // a: the animator, looked up once per frame
   void resolve(Animator* a);
   struct Rest {
     ObjectRef bone;  // weak: a bone destroyed mid-flight is skipped, not touched
