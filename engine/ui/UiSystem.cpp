@@ -104,14 +104,21 @@ void UiSystem::layout() {
 
 const UiSystem::Role& UiSystem::roleOf(Component& c) {
   const std::type_info* type = &typeid(c);
-  for (const Role& r : roles_)
-    if (r.type == type) return r;
   // The offsets of a class's bases are the same in every object of it.
   auto offset = [&c](const void* base) {
     return base ? static_cast<const char*>(base) - reinterpret_cast<const char*>(&c) : kNotOne;
   };
-  roles_.push_back({type, offset(dynamic_cast<UiRect*>(&c)), offset(dynamic_cast<Widget*>(&c))});
-  return roles_.back();
+  size_t i = (reinterpret_cast<uintptr_t>(type) >> 4) % kRoleSlots;
+  for (size_t n = 0; n < kRoleSlots; ++n, i = (i + 1) % kRoleSlots) {
+    Role& r = roles_[i];
+    if (r.type == type) return r;
+    if (!r.type) {
+      r = {type, offset(dynamic_cast<UiRect*>(&c)), offset(dynamic_cast<Widget*>(&c))};
+      return r;
+    }
+  }
+  spareRole_ = {type, offset(dynamic_cast<UiRect*>(&c)), offset(dynamic_cast<Widget*>(&c))};
+  return spareRole_;
 }
 
 void UiSystem::layoutTree(Object& o, const ScreenRect& parent, float scale, bool isRoot) {
