@@ -83,9 +83,9 @@ void ParticleSystem::simulate(float dt) {
   }
   particles_.resize(kept);
   movesFrom_.resize(kept);
-  if (particles_.empty()) steps_.clear();  // moves nobody now
-  int cap = effectiveMaxParticles();
-  if (particleCount() > cap) {  // the budget was lowered
+  if (particles_.empty()) steps_.clear();                                  // moves nobody now
+  if (!particles_.empty() && particleCount() > effectiveMaxParticles()) {  // the budget was lowered
+    const int cap = effectiveMaxParticles();
     particles_.resize(static_cast<size_t>(cap));
     movesFrom_.resize(static_cast<size_t>(cap));
   }
@@ -97,7 +97,7 @@ void ParticleSystem::simulate(float dt) {
   emitCarry_ += emissionRate * dt;
   int n = static_cast<int>(emitCarry_);
   emitCarry_ -= static_cast<float>(n);
-  emit(n);
+  if (n > 0) emit(n);  // none owed draws nothing
 }
 
 void ParticleSystem::onUpdate() { simulate(world().time.dt()); }
