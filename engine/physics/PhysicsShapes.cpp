@@ -1,6 +1,4 @@
 // Bullet shapes for the collider components.
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "engine/physics/SphereCollider.hpp"
 #include "engine/physics/TerrainCollider.hpp"
 #include "engine/physics/private/PhysicsInternal.hpp"
+#include "engine/physics/private/PhysicsTerrainRay.hpp"
 #include "engine/scene/TerrainData.hpp"
 
 namespace zl::phys {
@@ -244,8 +243,7 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale, std::vector<Prepar
       if (hi - lo < 1e-3f) hi = lo + 1e-3f;  // a flat field still needs a thickness for its bounds
       // Quad edges flipped: each cell splits along the diagonal the terrain mesher draws (HeightField::heightAt),
       // so the ground a glider touches is the ground it sees.
-      auto hf = std::make_unique<btHeightfieldTerrainShape>(f->samplesX(), f->samplesZ(), f->heights().data(), lo, hi,
-                                                            1, true);
+      auto hf = std::make_unique<TerrainShape>(f->samplesX(), f->samplesZ(), f->heights().data(), lo, hi, 1, true);
       hf->setLocalScaling(btVector3(f->spacingX() * scale.x, scale.y, f->spacingZ() * scale.z));
       hf->buildAccelerator();  // height bounds per chunk: long slanted rays skip the air above the ground
       // Bullet centres the field on its bounds; our field's origin is its corner at height 0.
