@@ -109,6 +109,14 @@ Vec3 Transform::localEulerAngles() const {
   }
   return localEulerCache_;
 }
+float Transform::localEulerX() const {
+  if (localEulerKey_ == rotStamp_) return localEulerCache_.x;
+  if (localEulerXKey_ != rotStamp_) {
+    localEulerXCache_ = eulerXFromQuat(localRot_);
+    localEulerXKey_ = rotStamp_;
+  }
+  return localEulerXCache_;
+}
 void Transform::setLocalEulerAngles(Vec3 d) { setLocalRotationFromWorld(quatFromEuler(d)); }
 
 Quat Transform::computeRotation() const {

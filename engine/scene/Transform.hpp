@@ -37,6 +37,7 @@ class Transform {
     touch();
   }
   Vec3 localEulerAngles() const;
+  float localEulerX() const;  // localEulerAngles().x, the same bits, without reading the other two
   void setLocalEulerAngles(Vec3 degrees);
 
   // World position and rotation: read many times a frame, so the kept values are returned inline.
@@ -141,6 +142,8 @@ class Transform {
   mutable Quat rotationCache_{1, 0, 0, 0};
   mutable uint64_t localEulerKey_ = 0, eulerKey_ = 0;  // the same for the angles read back (rotation stamps)
   mutable Vec3 localEulerCache_{0, 0, 0}, eulerCache_{0, 0, 0};
+  mutable uint64_t localEulerXKey_ = 0;  // the x alone, by own rotation stamp
+  mutable float localEulerXCache_ = 0;
   mutable uint64_t inverseKey_ = 0;  // the inverse local rotation (points into this space), by own rotation stamp
   mutable Quat inverseCache_{1, 0, 0, 0};
   // The last world rotation set (or the angles it came from), the parent and the parent's rotation

@@ -170,7 +170,7 @@ class World {
   uint64_t nextId_ = 1;
   int batch_ = 0;
   bool compactComponents_ = false;
-  uint64_t componentsVersion_ = 0;  // changes whenever components_ does
+  uint64_t componentsVersion_ = 0;  // changes whenever components_ does or a component starts
   struct PassList {
     uint64_t version = ~uint64_t(0);
     std::vector<Component*> components;

@@ -25,6 +25,17 @@ TEST(Objects, TransformsConvertThroughParents) {
   // Local Euler (-10, 0, 0) reads back x = 350.
   c->transform().setLocalEulerAngles({-10, 0, 0});
   EXPECT_NEAR(c->transform().localEulerAngles().x, 350, 1e-3);
+  // The pitch read alone follows every turn, whether the full angles were read before it, after it or
+  // not at all.
+  const float pitches[] = {-10, 30, 30, 95, -89.5f};
+  for (int i = 0; i < 5; ++i) {
+    c->transform().setLocalEulerAngles({pitches[i], 20, 5});
+    if (i % 2) c->transform().localEulerAngles();
+    const float alone = c->transform().localEulerX();
+    EXPECT_EQ(alone, c->transform().localEulerAngles().x) << i;
+    c->transform().rotate(Vec3(3, 0, 0));
+    EXPECT_EQ(c->transform().localEulerX(), eulerFromQuat(c->transform().localRotation()).x) << i;
+  }
 }
 
 TEST(Objects, WorldValuesFollowEveryChangeUpTheChain) {
