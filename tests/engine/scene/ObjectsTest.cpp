@@ -118,6 +118,16 @@ TEST(Objects, ChainAndHierarchyStampsReachEveryDescendant) {
   EXPECT_EQ(gt.hierarchyStamp(), top);
   EXPECT_EQ(lt.hierarchyStamp(), ct.hierarchyStamp());
   EXPECT_EQ(lt.chainStamp(), ct.stamp());
+  // Each World counts its own stamps, so another World's changes in between mean nothing here, and a
+  // parent from another World is refused (its stamps do not compare with these).
+  World second;
+  Object* elsewhere = second.createObject("elsewhere");
+  for (int i = 0; i < 50; ++i) elsewhere->transform().setLocalPosition({float(i), 0, 0});
+  ct.setLocalPosition({0, 7, 0});
+  EXPECT_EQ(lt.chainStamp(), ct.stamp());
+  EXPECT_TRUE(glm::length(lt.position() - Vec3(0, 9, 0)) < 1e-4f) << lt.position().y;
+  lt.setParent(&elsewhere->transform());
+  EXPECT_EQ(lt.parent(), &ct);
 }
 
 TEST(Objects, AWorldPositionFollowsAMoveToASiblingParentButNotItsOwnTurnOrScale) {
