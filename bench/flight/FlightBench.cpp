@@ -9,12 +9,16 @@
 // the live wind and thermal bubbles beside the frame cost.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <map>
 #include <memory>
 
 #include "atmosphere/WindController.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/input/InputInstallation.hpp"
 #include "engine/loop/Log.hpp"
 #include "engine/loop/Paths.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
 #include "engine/scene/World.hpp"
 #include "src/Bootstrap.hpp"
 
@@ -75,6 +79,65 @@ void BM_FlightLoop(benchmark::State& state) {
   state.counters["thermalBubbles"] = static_cast<double>(world.findAllWithTag("thermalBubble").size());
 }
 BENCHMARK(BM_FlightLoop)->ArgName("weather")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// Still air (no wind, no thermals) with the glider flown over the valley: what a frame costs outside
+// the atmosphere's bubbles, the floor under every weather. The glider flies long legs, turns back
+// toward the middle near the valley's edge and is lifted whenever it gets low, so it stays airborne
+// over changing ground; the height check is a ray of its own once a second.
+struct StillAirFlight {
+  Flight f;
+  zl::Object* glider = nullptr;
+  zl::Object* heading = nullptr;
+  long long frames = 0;
+  bool homing = false;
+  float turn = 0;
+  StillAirFlight() {
+    f.world.random.reseed(1);
+    auto* w = f.world.findWithTag("mainMenu")->getComponent<zephlan::WindController>();
+    w->settings_WindSpeed_MPH = 0;
+    w->windSpeed = 0;
+    w->thermalSpawnDistance = 0;
+    glider = f.world.findWithTag("mainPlayer");
+    heading = f.world.findWithTag("mainPlayerHolder")->findChild("HingeHolder/Rotation");
+  }
+  void frame() {
+    zl::Input& in = f.services->input->input();
+    if (frames % 60 == 0) {
+      zl::Vec3 p = glider->transform().position();
+      zl::RaycastHit h;
+      zl::PhysicsWorld::of(f.world)->raycast(zl::Vec3(p.x, 5000, p.z), zl::Vec3(0, -1, 0), 6000, h,
+                                             zl::LayerMask{1u << 8});
+      float ground = h.hit ? h.point.y : 0;
+      if (p.y - ground < 200) glider->transform().setPosition(zl::Vec3(p.x, ground + 700, p.z));
+      homing = std::fabs(p.x) > 3500 || std::fabs(p.z) > 3500 || (homing && std::hypot(p.x, p.z) > 1500);
+      if (homing)
+        turn = std::remainder(std::atan2(-p.x, -p.z) * 57.29578f - heading->transform().eulerAngles().y, 360.0f);
+    }
+    const double leg = std::fmod(static_cast<double>(frames) * kFrame, 300.0);
+    float left = 0, right = 0;
+    if (homing) {
+      if (std::fabs(turn) > 15) (turn < 0 ? left : right) = 0.4f;
+    } else if (leg > 240 && leg < 252) {
+      left = 0.5f;
+    }
+    in.overrideAxis("Left_Brake", left);
+    in.overrideAxis("Right_Brake", right);
+    f.world.frame(kFrame);
+    ++frames;
+  }
+};
+
+void BM_StillAirFlight(benchmark::State& state) {
+  static std::unique_ptr<StillAirFlight> flight;
+  if (!flight) {
+    flight = std::make_unique<StillAirFlight>();
+    for (int i = 0; i < 60 * 60; ++i) flight->frame();  // well in the air, the start-up long past
+  }
+  for (auto _ : state) flight->frame();
+  state.counters["x_real_time"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kFrame, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StillAirFlight)->Unit(benchmark::kMicrosecond)->Iterations(60 * 300);  // the same 5 minutes each run
 
 void BM_LoadFlightScene(benchmark::State& state) {
   for (auto _ : state) {

@@ -84,13 +84,17 @@ void Animator::addState(const std::string& name) {
   if (name == "Any") throw std::invalid_argument("'Any' stands for every state and cannot be one");
   if (hasState(name)) return;
   stateList_.push_back(name);
-  if (current_.empty()) current_ = name;
+  if (current_.empty()) {
+    current_ = name;
+    ++stateChanges_;
+  }
 }
 
 void Animator::setState(const std::string& name) {
   if (!hasState(name)) throw std::invalid_argument("no state '" + name + "'");
   previous_ = current_;
   current_ = name;
+  ++stateChanges_;
   stateTime_ = 0;
   if (onStateChanged && previous_ != current_) onStateChanged(previous_, current_);
 }
@@ -98,7 +102,7 @@ void Animator::setState(const std::string& name) {
 void Animator::addTransition(const std::string& from, const std::string& to, const std::string& condition) {
   if (from != "Any" && !hasState(from)) throw std::invalid_argument("no state '" + from + "'");
   if (!hasState(to)) throw std::invalid_argument("no state '" + to + "'");
-  Transition t{from, to, {}};
+  Transition t{from, to, from == "Any", {}};
   std::string rest = trim(condition);
   while (!rest.empty()) {
     size_t amp = rest.find("&&");
@@ -133,6 +137,7 @@ void Animator::addTransition(const std::string& from, const std::string& to, con
         throw std::invalid_argument("'" + term + "' names '" + c.param + "', which is no bool parameter");
     }
     if (!validName(c.param)) throw std::invalid_argument("cannot read the condition '" + term + "'");
+    if (!c.stateTime) c.p = findParam(c.param);
     t.conditions.push_back(c);
   }
   transitions_.push_back(std::move(t));
@@ -149,9 +154,10 @@ void Animator::addTransition(const std::string& text) {
 }
 
 bool Animator::holds(const Condition& c) const {
-  if (c.op == Condition::Op::IsTrue) return getBool(c.param);
-  if (c.op == Condition::Op::IsFalse) return !getBool(c.param);
-  float v = c.stateTime ? stateTime_ : getFloat(c.param);
+  // As getBool and getFloat read them, without looking the name up every frame.
+  if (c.op == Condition::Op::IsTrue) return c.p->isBool && c.p->b;
+  if (c.op == Condition::Op::IsFalse) return !(c.p->isBool && c.p->b);
+  float v = c.stateTime ? stateTime_ : (!c.p->isBool ? c.p->f : 0.0f);
   switch (c.op) {
     case Condition::Op::Greater:
       return v > c.value;
@@ -174,7 +180,7 @@ void Animator::evaluate(float dt) {
   if (current_.empty()) return;
   stateTime_ += std::max(dt, 0.0f);
   for (const Transition& t : transitions_) {
-    if (t.to == current_ || (t.from != "Any" && t.from != current_)) continue;
+    if (t.to == current_ || (!t.fromAny && t.from != current_)) continue;
     if (!std::all_of(t.conditions.begin(), t.conditions.end(), [&](const Condition& c) { return holds(c); })) continue;
     setState(t.to);
     return;

@@ -16,6 +16,7 @@
 // most one per frame, after all frame calls; `Any` matches every state but the target itself.
 // Parameters a transition names must be declared (or set from code) first; bad entries are logged
 // with the object, field and entry, and left out.
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <string>
@@ -51,6 +52,9 @@ class Animator : public Component {
   const std::string& previousState() const { return previous_; }
   float stateTime() const { return stateTime_; }
   bool isInState(const std::string& s) const { return current_ == s; }
+  // Grows whenever the current state may have changed: a reader that asks isInState every frame can
+  // keep its answer while this stays the same.
+  uint64_t stateChanges() const { return stateChanges_; }
   void setState(const std::string& name);  // jump there (restarts its time)
   std::function<void(const std::string& from, const std::string& to)> onStateChanged;
 
@@ -75,12 +79,14 @@ class Animator : public Component {
  private:
   struct Condition {
     std::string param;
+    const Param* p = nullptr;  // its storage (parameters never move, nor change their kind)
     enum class Op { IsTrue, IsFalse, Greater, Less, GreaterEq, LessEq, Equal, NotEqual } op = Op::IsTrue;
     float value = 0;
     bool stateTime = false;
   };
   struct Transition {
     std::string from, to;  // from "Any": every state
+    bool fromAny = false;
     std::vector<Condition> conditions;
   };
   bool holds(const Condition& c) const;
@@ -91,6 +97,7 @@ class Animator : public Component {
   std::vector<std::string> stateList_;
   std::vector<Transition> transitions_;
   std::string current_, previous_;
+  uint64_t stateChanges_ = 0;
   float stateTime_ = 0;
   mutable std::vector<std::string> warned_;
 };

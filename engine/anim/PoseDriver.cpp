@@ -55,13 +55,15 @@ void PoseDriver::captureRestPose() {
   entries_.assign(n, Entry{});
   resolvedFor_ = nullptr;
   weights_.assign(n, 0.0f);
-  for (size_t i = 0; i < n; ++i) weights_[i] = target(i);
+  Animator* a = animator.get();
+  for (size_t i = 0; i < n; ++i) weights_[i] = target(a, i);
 }
 
 void PoseDriver::resolve(Animator* a) {
   resolvedFor_ = a;
   for (size_t i = 0; i < entries_.size(); ++i) {
     Entry& e = entries_[i];
+    e.haveInState = false;
     const std::string& p = parameters[i];
     e.isState = p.rfind("state:", 0) == 0;
     e.state = e.isState ? p.substr(6) : std::string();
@@ -69,12 +71,18 @@ void PoseDriver::resolve(Animator* a) {
   }
 }
 
-float PoseDriver::target(size_t i) {
-  Animator* a = animator.get();
+float PoseDriver::target(Animator* a, size_t i) {
   if (!a) return 0;
   if (a != resolvedFor_) resolve(a);
   Entry& e = entries_[i];
-  if (e.isState) return a->isInState(e.state) ? 1.0f : 0.0f;
+  if (e.isState) {
+    if (!e.haveInState || e.stateChanges != a->stateChanges()) {
+      e.inState = a->isInState(e.state);
+      e.stateChanges = a->stateChanges();
+      e.haveInState = true;
+    }
+    return e.inState ? 1.0f : 0.0f;
+  }
   if (!e.param) e.param = a->findParam(parameters[i]);  // set by game code later than start
   if (!e.param) return 0.0f;
   if (e.param->isBool) return e.param->b ? 1.0f : 0.0f;
@@ -85,18 +93,19 @@ float PoseDriver::target(size_t i) {
 namespace {
 bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 bool sameBits(Vec3 a, Vec3 b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z); }
+bool sameBits(Quat a, Quat b) { return sameBits(a.w, b.w) && sameBits(Vec3(a.x, a.y, a.z), Vec3(b.x, b.y, b.z)); }
 }  // namespace
 
 void PoseDriver::apply(float dt) {
   if (!valid_) return;
   // The same frame-rate independent smoothing as the cameras: 99% of a change within blendTime.
   float k = blendTime > 0 ? 1.0f - std::exp(-4.605171f * std::max(dt, 0.0f) / blendTime) : 1.0f;
-  for (size_t i = 0; i < weights_.size(); ++i) weights_[i] += (target(i) - weights_[i]) * k;
-  for (const Rest& r : rest_) {
+  Animator* a = animator.get();
+  for (size_t i = 0; i < weights_.size(); ++i) weights_[i] += (target(a, i) - weights_[i]) * k;
+  for (Rest& r : rest_) {
     Object* bone = r.bone.get();
     if (!bone || bone->isDestroyed()) continue;
-    Vec3 pos = r.position;
-    Quat rot = r.rotation;
+    bool changed = !r.posed || r.posedWithOffsets != !positionOffsets.empty();
     for (size_t i : r.entries) {
       Entry& e = entries_[i];
       if (!e.haveFull || !sameBits(e.euler, eulerOffsets[i])) {
@@ -109,12 +118,31 @@ void PoseDriver::apply(float dt) {
         e.blendedAt = weights_[i];
         e.blended = slerpQuat(identityQuat(), e.full, e.blendedAt);
         e.haveBlended = true;
+        changed = true;
       }
-      rot = rot * e.blended;
-      if (!positionOffsets.empty()) pos += positionOffsets[i] * weights_[i];
+      if (!positionOffsets.empty() && !sameBits(e.positionOffset, positionOffsets[i])) {
+        e.positionOffset = positionOffsets[i];
+        changed = true;
+      }
     }
-    bone->transform().setLocalPosition(pos);
-    bone->transform().setLocalRotation(rot);
+    if (changed) {
+      // Every entry's weight and offsets as last time give the same pose: most frames of a flight.
+      Vec3 pos = r.position;
+      Quat rot = r.rotation;
+      for (size_t i : r.entries) {
+        rot = rot * entries_[i].blended;
+        if (!positionOffsets.empty()) pos += positionOffsets[i] * weights_[i];
+      }
+      r.posedPosition = pos;
+      r.posedRotation = rot;
+      r.posedNormalized = glm::normalize(rot);
+      r.posed = true;
+      r.posedWithOffsets = !positionOffsets.empty();
+    }
+    Transform& t = bone->transform();
+    t.setLocalPosition(r.posedPosition);
+    // What setLocalRotation would keep is there already unless someone else turned the bone.
+    if (!sameBits(t.localRotation(), r.posedNormalized)) t.setLocalRotation(r.posedRotation);
   }
 }
 

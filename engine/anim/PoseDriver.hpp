@@ -40,13 +40,17 @@ class PoseDriver : public Component {
   static void reflect(TypeBuilder<PoseDriver>& b);
 
  private:
-  float target(size_t i);
+  float target(Animator* a, size_t i);  // a: the animator, looked up once per frame
   void resolve(Animator* a);
   struct Rest {
     ObjectRef bone;  // weak: a bone destroyed mid-flight is skipped, not touched
     Vec3 position{0, 0, 0};
     Quat rotation{1, 0, 0, 0};
     std::vector<size_t> entries;  // the entries on this bone, in order
+    // The pose last made of its entries; made again only when one of them changed.
+    bool posed = false, posedWithOffsets = false;
+    Vec3 posedPosition{0, 0, 0};
+    Quat posedRotation{1, 0, 0, 0}, posedNormalized{1, 0, 0, 0};
   };
   // Per entry, what is looked up or built once instead of every frame: the parameter (resolved by name
   // against the Animator it was found on), the full offset rotation, and the blended rotation at the
@@ -55,12 +59,15 @@ class PoseDriver : public Component {
     const Animator::Param* param = nullptr;
     std::string state;  // for "state:Name"
     bool isState = false;
+    uint64_t stateChanges = 0;  // the Animator's count when inState was found
+    bool haveInState = false, inState = false;
     Vec3 euler{0, 0, 0};
     Quat full{1, 0, 0, 0};
     bool haveFull = false;
     float blendedAt = 0;
     Quat blended{1, 0, 0, 0};
     bool haveBlended = false;
+    Vec3 positionOffset{0, 0, 0};  // as last posed
   };
   std::vector<Rest> rest_;
   std::vector<Entry> entries_;

@@ -1,9 +1,12 @@
 #include "engine/input/Input.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <stdexcept>
@@ -403,6 +406,34 @@ InputSnapshot Input::snapshot() const {
   s.overrides = overrides_;
   for (const AxisState& a : state_) s.axisKeyValues.push_back(a.keyValue);
   return s;
+}
+
+namespace {
+bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
+}  // namespace
+
+bool Input::devicesMatch(const InputSnapshot& s) const {
+  size_t k = 0;
+  for (int i = 1; i < static_cast<int>(Key::Count); ++i)
+    if (held_[i] && (k >= s.keysHeld.size() || s.keysHeld[k++] != i)) return false;
+  if (k != s.keysHeld.size()) return false;
+  int mouse = 0;
+  for (int b = 0; b < kMouseButtons; ++b)
+    if (mHeld_[b]) mouse |= 1 << b;
+  if (mouse != s.mouseHeld || gyroEnabled != s.gyroEnabled) return false;
+  const float now[] = {mousePos_.x, mousePos_.y, mouseDelta_.x, mouseDelta_.y, scroll_,     accel_.x,  accel_.y,
+                       accel_.z,    attitude_.w, attitude_.x,   attitude_.y,   attitude_.z, screen_.x, screen_.y};
+  const float then[] = {s.mousePosition.x, s.mousePosition.y, s.mouseDelta.x,   s.mouseDelta.y, s.scroll,
+                        s.acceleration.x,  s.acceleration.y,  s.acceleration.z, s.attitude.w,   s.attitude.x,
+                        s.attitude.y,      s.attitude.z,      s.screen.x,       s.screen.y};
+  for (size_t i = 0; i < std::size(now); ++i)
+    if (!sameBits(now[i], then[i])) return false;
+  for (size_t i = 0; i < s.gamepad.size(); ++i)
+    if (!sameBits(pad_[i], s.gamepad[i])) return false;
+  if (overrides_.size() != s.overrides.size()) return false;
+  for (auto a = overrides_.begin(), b = s.overrides.begin(); a != overrides_.end(); ++a, ++b)
+    if (a->first != b->first || !sameBits(a->second, b->second)) return false;
+  return true;
 }
 
 void Input::restore(const InputSnapshot& s, bool withRamps) {

@@ -172,6 +172,9 @@ class Input {
 
   // ---- replays
   InputSnapshot snapshot() const;
+  // The devices are those of `s` bit for bit (the key-axis ramps aside): a recorder that finds them
+  // unchanged need not take a new snapshot.
+  bool devicesMatch(const InputSnapshot& s) const;
   // Sets the snapshot's devices as this frame's (keys and buttons that change report their edges).
   // With `withRamps`, the key-axis ramps are set too (the start of a replay).
   void restore(const InputSnapshot& s, bool withRamps = false);

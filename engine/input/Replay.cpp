@@ -1,6 +1,7 @@
 #include "engine/input/Replay.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -171,6 +172,31 @@ std::string readFile(const std::string& path, bool* found) {
 
 }  // namespace
 
+bool sameBits(const InputSnapshot& a, const InputSnapshot& b) {
+  auto floats = [](const InputSnapshot& s) {
+    return std::array<float, 20>{s.mousePosition.x, s.mousePosition.y, s.mouseDelta.x,   s.mouseDelta.y,   s.scroll,
+                                 s.gamepad[0],      s.gamepad[1],      s.gamepad[2],     s.gamepad[3],     s.gamepad[4],
+                                 s.gamepad[5],      s.acceleration.x,  s.acceleration.y, s.acceleration.z, s.attitude.w,
+                                 s.attitude.x,      s.attitude.y,      s.attitude.z,     s.screen.x,       s.screen.y};
+  };
+  auto bits = [](float f) { return std::bit_cast<uint32_t>(f); };
+  const auto fa = floats(a), fb = floats(b);
+  for (size_t i = 0; i < fa.size(); ++i)
+    if (bits(fa[i]) != bits(fb[i])) return false;
+  if (a.keysHeld != b.keysHeld || a.mouseHeld != b.mouseHeld || a.gyroEnabled != b.gyroEnabled) return false;
+  if (a.overrides.size() != b.overrides.size() || a.axisKeyValues.size() != b.axisKeyValues.size()) return false;
+  for (auto i = a.overrides.begin(), j = b.overrides.begin(); i != a.overrides.end(); ++i, ++j)
+    if (i->first != j->first || bits(i->second) != bits(j->second)) return false;
+  for (size_t i = 0; i < a.axisKeyValues.size(); ++i)
+    if (bits(a.axisKeyValues[i]) != bits(b.axisKeyValues[i])) return false;
+  return true;
+}
+
+void InputTrack::push_back(InputSnapshot s) {
+  if (distinct_.empty() || !sameBits(s, distinct_.back())) distinct_.push_back(std::move(s));
+  frames_.push_back(static_cast<uint32_t>(distinct_.size() - 1));
+}
+
 bool saveReplay(const ReplayRecording& r, const std::string& path, std::string* error) {
   const ReplayStart& s = r.start;
   json j;
@@ -317,6 +343,10 @@ void ReplayRecorder::sceneUnloaded(World&) {
 void ReplayRecorder::feed(Input& input, const InputFrame&) {
   if (!recording_) return;
   rec_.frameTimes.push_back(world_.time.unscaledDeltaTime);
+  if (!rec_.inputs.empty() && input.devicesMatch(rec_.inputs.back())) {
+    rec_.inputs.repeatLast();
+    return;
+  }
   InputSnapshot s = input.snapshot();
   s.axisKeyValues.clear();  // ramps follow from the keys; only the start needs them
   rec_.inputs.push_back(std::move(s));

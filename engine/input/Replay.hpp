@@ -29,10 +29,30 @@ struct ReplayStart {
   nlohmann::json application = nlohmann::json::object();  // what the application adds (its options)
 };
 
+// Each frame's input, a run of frames that hold the same input kept once: a flight holds its input for
+// most frames, and a snapshot taken and stored every frame cost more than a frame's flight components.
+class InputTrack {
+ public:
+  size_t size() const { return frames_.size(); }
+  bool empty() const { return frames_.empty(); }
+  const InputSnapshot& operator[](size_t i) const { return distinct_[frames_[i]]; }
+  const InputSnapshot& back() const { return distinct_[frames_.back()]; }
+  void push_back(InputSnapshot s);                          // kept once more if it is the last one bit for bit
+  void repeatLast() { frames_.push_back(frames_.back()); }  // not empty
+  size_t distinctCount() const { return distinct_.size(); }
+
+ private:
+  std::vector<InputSnapshot> distinct_;
+  std::vector<uint32_t> frames_;  // per frame, its input in distinct_
+};
+
+// The snapshots hold the same values bit for bit (a plain == takes -0 for 0).
+bool sameBits(const InputSnapshot& a, const InputSnapshot& b);
+
 struct ReplayRecording {
   ReplayStart start;
   std::vector<double> frameTimes;  // real time of each frame, before the cap
-  std::vector<InputSnapshot> inputs;
+  InputTrack inputs;
 };
 
 bool saveReplay(const ReplayRecording& r, const std::string& path, std::string* error = nullptr);

@@ -6,6 +6,7 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"
+#include "engine/physics/private/PhysicsTerrainRay.hpp"
 #include "engine/physics/private/PhysicsWorldImpl.hpp"
 
 // Queries of the physics world: ray casts against the poses of the last step.
@@ -61,6 +62,69 @@ struct RayCallback : btCollisionWorld::ClosestRayResultCallback {
 
 }  // namespace
 
+namespace phys {
+
+// btCollisionWorld::rayTestSingle's height-field case, the ray taken into the shape's frame as it does it,
+// then btHeightfieldTerrainShape::performRaycast's one-cell case and btTriangleRaycastCallback's test of
+// each triangle, reported as its BridgeTriangleRaycastCallback does. Any change of order or grouping
+// here changes the floats: RaycastTest compares it with Bullet's own path, bit for bit.
+bool rayTestTerrain(const btTransform& rayFrom, const btTransform& rayTo, const btCollisionObject& object,
+                    const TerrainShape& shape, const btTransform& objectWorld,
+                    btCollisionWorld::RayResultCallback& cb) {
+  if (!shape.oneCellRays() || (cb.m_flags & btTriangleRaycastCallback::kF_DisableHeightfieldAccelerator)) return false;
+  const btTransform worldToObject = objectWorld.inverse();
+  const btVector3 from = worldToObject * rayFrom.getOrigin();
+  const btVector3 to = worldToObject * rayTo.getOrigin();
+  btVector3 beginPos = from / shape.getLocalScaling();
+  btVector3 endPos = to / shape.getLocalScaling();
+  beginPos += shape.localOrigin();
+  endPos += shape.localOrigin();
+  const int x = static_cast<int>(std::floor(beginPos[0]));
+  const int z = static_cast<int>(std::floor(beginPos[2]));
+  if (x != static_cast<int>(std::floor(endPos[0])) || z != static_cast<int>(std::floor(endPos[2]))) return false;
+  if (x < 0 || z < 0 || x >= shape.samplesX() - 1 || z >= shape.samplesZ() - 1) return true;  // beside the field
+  btScalar hitFraction = cb.m_closestHitFraction;
+  auto triangle = [&](const btVector3& vert0, const btVector3& vert1, const btVector3& vert2) {
+    const btVector3 v10 = vert1 - vert0;
+    const btVector3 v20 = vert2 - vert0;
+    btVector3 normal = v10.cross(v20);
+    const btScalar dist = vert0.dot(normal);
+    btScalar distA = normal.dot(from);
+    distA -= dist;
+    btScalar distB = normal.dot(to);
+    distB -= dist;
+    if (distA * distB >= btScalar(0.0)) return;  // both ends on one side
+    if ((cb.m_flags & btTriangleRaycastCallback::kF_FilterBackfaces) && distA <= btScalar(0.0)) return;
+    const btScalar projLength = distA - distB;
+    const btScalar distance = distA / projLength;
+    if (!(distance < hitFraction)) return;
+    // Inside the triangle, with Bullet's tolerance for a ray on an edge, scaled by the triangle's size.
+    btScalar edgeTolerance = normal.length2();
+    edgeTolerance *= btScalar(-0.0001);
+    btVector3 point;
+    point.setInterpolate3(from, to, distance);
+    const btVector3 v0p = vert0 - point;
+    const btVector3 v1p = vert1 - point;
+    if (!(btScalar(v0p.cross(v1p).dot(normal)) >= edgeTolerance)) return;
+    const btVector3 v2p = vert2 - point;
+    if (!(btScalar(v1p.cross(v2p).dot(normal)) >= edgeTolerance)) return;
+    if (!(btScalar(v2p.cross(v0p).dot(normal)) >= edgeTolerance)) return;
+    normal.normalize();
+    if (!(cb.m_flags & btTriangleRaycastCallback::kF_KeepUnflippedNormal) && distA <= btScalar(0.0)) normal = -normal;
+    btCollisionWorld::LocalShapeInfo info;
+    info.m_shapePart = x;
+    info.m_triangleIndex = z;
+    btCollisionWorld::LocalRayResult result(&object, &info, objectWorld.getBasis() * normal, distance);
+    hitFraction = cb.addSingleResult(result, true);
+  };
+  const btVector3 corner = shape.vertex(x, z), across = shape.vertex(x + 1, z + 1);
+  triangle(corner, shape.vertex(x + 1, z), across);
+  triangle(corner, across, shape.vertex(x, z + 1));
+  return true;
+}
+
+}  // namespace phys
+
 bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, RaycastHit& out, LayerMask mask,
                            bool hitTriggers) {
   out = RaycastHit{};
@@ -82,7 +146,11 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
   const bool direct = impl_->bodies.forFewInLayers(mask, kDirectRayObjects, from, to, [&](btCollisionObject& co) {
     if (cb.m_closestHitFraction == btScalar(0)) return;
     if (!cb.needs(proxyOf(&co))) return;
-    btCollisionWorld::rayTestSingle(fromT, toT, &co, co.getCollisionShape(), co.getWorldTransform(), cb);
+    const btCollisionShape* shape = co.getCollisionShape();
+    if (shape->getShapeType() == TERRAIN_SHAPE_PROXYTYPE &&
+        rayTestTerrain(fromT, toT, co, static_cast<const TerrainShape&>(*shape), co.getWorldTransform(), cb))
+      return;
+    btCollisionWorld::rayTestSingle(fromT, toT, &co, shape, co.getWorldTransform(), cb);
   });
   if (!direct) {
     impl_->dyn.rayTest(from, to, cb);

@@ -1,6 +1,4 @@
 // Bullet shapes for the collider components.
-#include <BulletCollision/CollisionShapes/btHeightfieldTerrainShape.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +9,7 @@
 #include "engine/physics/SphereCollider.hpp"
 #include "engine/physics/TerrainCollider.hpp"
 #include "engine/physics/private/PhysicsInternal.hpp"
+#include "engine/physics/private/PhysicsTerrainRay.hpp"
 #include "engine/scene/TerrainData.hpp"
 
 namespace zl::phys {
@@ -138,6 +137,41 @@ ShapeSig shapeSignature(ColliderRec& r, bool dynamicBody, Vec3 scale) {
   return s;
 }
 
+bool shapeSignatureHolds(ColliderRec& r, bool dynamicBody, Vec3 scale) {
+  const ShapeSig& s = r.sig;
+  if (r.kind != ShapeKind::Box && r.kind != ShapeKind::Sphere && r.kind != ShapeKind::Capsule)
+    return shapeSignature(r, dynamicBody, scale) == s;
+  // What shapeSignature would work out for a primitive, compared as it goes: no height field or mesh, not
+  // convex, the centre and up to three dimensions, the rest zero.
+  if (s.kind != r.kind || s.data || s.dataSize || s.convex) return false;
+  const Collider& c = *r.c;
+  const Vec3 ctr = c.center * scale;
+  float q[6] = {ctr.x, ctr.y, ctr.z, 0, 0, 0};
+  switch (r.kind) {
+    case ShapeKind::Box: {
+      Vec3 d = glm::abs(static_cast<const BoxCollider&>(c).size * scale);
+      q[3] = d.x, q[4] = d.y, q[5] = d.z;
+      break;
+    }
+    case ShapeKind::Sphere:
+      q[3] = std::fabs(static_cast<const SphereCollider&>(c).radius) * maxAbs(scale);
+      break;
+    default: {
+      auto& cap = static_cast<const CapsuleCollider&>(c);
+      float across, along;
+      int dir = std::clamp(cap.direction, 0, 2);
+      capsuleScales(dir, scale, across, along);
+      q[3] = std::fabs(cap.radius) * across;
+      q[4] = std::fabs(cap.height) * along;
+      q[5] = float(dir);
+      break;
+    }
+  }
+  bool same = s.p[6] == 0.0f && s.p[7] == 0.0f && s.p[8] == 0.0f;
+  for (int i = 0; i < 6; ++i) same &= q[i] == s.p[i];
+  return same;
+}
+
 bool prepareMesh(const MeshData& mesh, Vec3 scale, PreparedMesh& out) {
   if (mesh.triangleCount() == 0 || mesh.positions.empty()) return false;
   out.mesh = &mesh;
@@ -244,8 +278,7 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale, std::vector<Prepar
       if (hi - lo < 1e-3f) hi = lo + 1e-3f;  // a flat field still needs a thickness for its bounds
       // Quad edges flipped: each cell splits along the diagonal the terrain mesher draws (HeightField::heightAt),
       // so the ground a glider touches is the ground it sees.
-      auto hf = std::make_unique<btHeightfieldTerrainShape>(f->samplesX(), f->samplesZ(), f->heights().data(), lo, hi,
-                                                            1, true);
+      auto hf = std::make_unique<TerrainShape>(f->samplesX(), f->samplesZ(), f->heights().data(), lo, hi, 1, true);
       hf->setLocalScaling(btVector3(f->spacingX() * scale.x, scale.y, f->spacingZ() * scale.z));
       hf->buildAccelerator();  // height bounds per chunk: long slanted rays skip the air above the ground
       // Bullet centres the field on its bounds; our field's origin is its corner at height 0.

@@ -39,28 +39,57 @@ void ParticleSystem::emit(int count) {
     p.age = 0;
     p.lifetime = std::max(startLifetime, 1e-3f);
     particles_.push_back(p);
+    movesFrom_.push_back(static_cast<uint32_t>(steps_.size()));  // from the next step on
   }
 }
 
 void ParticleSystem::clear() {
   particles_.clear();
+  movesFrom_.clear();
+  steps_.clear();
   emitCarry_ = 0;
+}
+
+void ParticleSystem::bringUpToDate() const {
+  if (steps_.empty()) return;
+  for (size_t i = 0; i < particles_.size(); ++i) {
+    Particle& p = particles_[i];
+    for (size_t s = movesFrom_[i]; s < steps_.size(); ++s) {
+      p.velocity += steps_[s].gravity * steps_[s].dt;
+      p.position += p.velocity * steps_[s].dt;
+    }
+    movesFrom_[i] = 0;
+  }
+  steps_.clear();
 }
 
 void ParticleSystem::simulate(float dt) {
   if (dt <= 0) return;
-  Vec3 gravity(0, -9.81f * gravityModifier, 0);
-  if (!simulationSpaceWorld) gravity = transform().inverseTransformDirection(gravity);
-  for (Particle& p : particles_) {
-    p.age += dt;
-    p.velocity += gravity * dt;
-    p.position += p.velocity * dt;
+  if (!particles_.empty()) {
+    Vec3 gravity(0, -9.81f * gravityModifier, 0);
+    if (!simulationSpaceWorld) gravity = transform().inverseTransformDirection(gravity);
+    steps_.push_back({dt, gravity});
   }
-  particles_.erase(
-      std::remove_if(particles_.begin(), particles_.end(), [](const Particle& p) { return p.age >= p.lifetime; }),
-      particles_.end());
-  int cap = effectiveMaxParticles();
-  if (particleCount() > cap) particles_.resize(static_cast<size_t>(cap));  // the budget was lowered
+  // Age, and drop those at the end of their life, in order.
+  size_t kept = 0;
+  for (size_t i = 0; i < particles_.size(); ++i) {
+    particles_[i].age += dt;
+    if (particles_[i].age >= particles_[i].lifetime) continue;
+    if (kept != i) {
+      particles_[kept] = particles_[i];
+      movesFrom_[kept] = movesFrom_[i];
+    }
+    ++kept;
+  }
+  particles_.resize(kept);
+  movesFrom_.resize(kept);
+  if (particles_.empty()) steps_.clear();                                  // moves nobody now
+  if (!particles_.empty() && particleCount() > effectiveMaxParticles()) {  // the budget was lowered
+    const int cap = effectiveMaxParticles();
+    particles_.resize(static_cast<size_t>(cap));
+    movesFrom_.resize(static_cast<size_t>(cap));
+  }
+  if (steps_.size() >= kMostLoggedSteps) bringUpToDate();
   if (!enableEmission || emissionRate <= 0) {
     emitCarry_ = 0;
     return;
@@ -68,7 +97,7 @@ void ParticleSystem::simulate(float dt) {
   emitCarry_ += emissionRate * dt;
   int n = static_cast<int>(emitCarry_);
   emitCarry_ -= static_cast<float>(n);
-  emit(n);
+  if (n > 0) emit(n);  // none owed draws nothing
 }
 
 void ParticleSystem::onUpdate() { simulate(world().time.dt()); }

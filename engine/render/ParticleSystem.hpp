@@ -3,6 +3,11 @@
 // onUpdate, with the world's random numbers, so headless runs simulate them the same way). The
 // renderer only draws them, as soft camera-facing quads that fade over their life.
 // Changing the start values affects particles emitted afterwards.
+// Ages, lives and emission are kept every frame (they decide how many particles live, and so the
+// random numbers drawn), but positions and velocities only when particles() is read: each frame's time
+// step and gravity are logged, and a read (or a long log) applies them in order, bit for bit what
+// moving them every frame gives. A run that draws nothing never pays for moving them.
+#include <cstdint>
 #include <vector>
 
 #include "engine/math/MathTypes.hpp"
@@ -35,7 +40,10 @@ class ParticleSystem : public RenderListed<ParticleSystem> {
     float age;
     float lifetime;
   };
-  const std::vector<Particle>& particles() const { return particles_; }
+  const std::vector<Particle>& particles() const {
+    bringUpToDate();
+    return particles_;
+  }
   int particleCount() const { return static_cast<int>(particles_.size()); }
   int effectiveMaxParticles() const;  // maxParticles capped by the active quality budget
   void emit(int count);               // emits at once, emission flag or not
@@ -47,8 +55,17 @@ class ParticleSystem : public RenderListed<ParticleSystem> {
   static void reflect(TypeBuilder<ParticleSystem>& t);
 
  private:
-  std::vector<Particle> particles_;
-  float emitCarry_ = 0;  // fractional particles owed by the rate
+  struct Step {
+    float dt;
+    Vec3 gravity;
+  };
+  static constexpr size_t kMostLoggedSteps = 600;
+  void bringUpToDate() const;  // applies the logged steps to positions and velocities
+
+  mutable std::vector<Particle> particles_;
+  mutable std::vector<uint32_t> movesFrom_;  // per particle: the first logged step it moves in
+  mutable std::vector<Step> steps_;          // not yet applied to positions and velocities
+  float emitCarry_ = 0;                      // fractional particles owed by the rate
 };
 
 }  // namespace zl

@@ -1,6 +1,7 @@
 #include "engine/ui/UiSystem.hpp"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/input/Input.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -101,20 +102,50 @@ void UiSystem::layout() {
   }
 }
 
+const UiSystem::Role& UiSystem::roleOf(Component& c) {
+  const std::type_info* type = &typeid(c);
+  // The offsets of a class's bases are the same in every object of it.
+  auto offset = [&c](const void* base) {
+    return base ? static_cast<const char*>(base) - reinterpret_cast<const char*>(&c) : kNotOne;
+  };
+  size_t i = (reinterpret_cast<uintptr_t>(type) >> 4) % kRoleSlots;
+  for (size_t n = 0; n < kRoleSlots; ++n, i = (i + 1) % kRoleSlots) {
+    Role& r = roles_[i];
+    if (r.type == type) return r;
+    if (!r.type) {
+      r = {type, offset(dynamic_cast<UiRect*>(&c)), offset(dynamic_cast<Widget*>(&c))};
+      return r;
+    }
+  }
+  spareRole_ = {type, offset(dynamic_cast<UiRect*>(&c)), offset(dynamic_cast<Widget*>(&c))};
+  return spareRole_;
+}
+
 void UiSystem::layoutTree(Object& o, const ScreenRect& parent, float scale, bool isRoot) {
   if (!on(&o)) return;
-  ScreenRect r = parent;
-  if (!isRoot)
-    if (auto* ur = o.getComponent<UiRect>(); ur && ur->enabled()) r = ur->compute(parent, scale);
-  if (auto* ur = o.getComponent<UiRect>()) ur->rect_ = r;
+  // One pass over the components finds what the layout needs, each class known by its role: a
+  // dynamic_cast for every component of every laid-out object, every frame, was most of its cost.
+  UiRect* ur = nullptr;  // the first live one, as getComponent finds it
+  size_t widgets = 0;
   for (auto& c : o.components()) {
-    auto* w = dynamic_cast<Widget*>(c.get());
-    if (!w || w->isDestroyed()) continue;
-    w->rect_ = r;
-    w->scale_ = scale;
-    w->layoutStamp_ = stamp_;
-    if (w->enabled()) drawList_.push_back(w);
+    const Role& role = roleOf(*c);
+    if (role.widget != kNotOne) ++widgets;
+    if (!ur && role.rect != kNotOne && !c->isDestroyed())
+      ur = reinterpret_cast<UiRect*>(reinterpret_cast<char*>(c.get()) + role.rect);
   }
+  ScreenRect r = parent;
+  if (!isRoot && ur && ur->enabled()) r = ur->compute(parent, scale);
+  if (ur) ur->rect_ = r;
+  if (widgets)
+    for (auto& c : o.components()) {
+      const Role& role = roleOf(*c);
+      if (role.widget == kNotOne || c->isDestroyed()) continue;
+      auto* w = reinterpret_cast<Widget*>(reinterpret_cast<char*>(c.get()) + role.widget);
+      w->rect_ = r;
+      w->scale_ = scale;
+      w->layoutStamp_ = stamp_;
+      if (w->enabled()) drawList_.push_back(w);
+    }
   for (Transform* t : o.transform().children()) layoutTree(t->object(), r, scale, false);
 }
 

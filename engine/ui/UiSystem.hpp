@@ -12,7 +12,11 @@
 // click (left button) to the nearest object up that chain with a PointerHandler. Switched-off objects
 // get no calls: an exit or up that falls due while an object is off is delivered when it is on again,
 // so a hidden brake slider does not keep its "selected" state forever.
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/scene/World.hpp"
@@ -60,6 +64,16 @@ class UiSystem : public WorldSystem {
   World& world_;
   std::vector<Ref<Canvas>> canvases_;
   std::vector<Widget*> drawList_;
+  // Per component class: where its UiRect and Widget bases lie in it (kNotOne: it is none).
+  static constexpr std::ptrdiff_t kNotOne = PTRDIFF_MIN;
+  struct Role {
+    const std::type_info* type = nullptr;  // null: a free slot
+    std::ptrdiff_t rect = kNotOne, widget = kNotOne;
+  };
+  static constexpr size_t kRoleSlots = 64;  // open addressing by the class's type_info
+  std::array<Role, kRoleSlots> roles_{};
+  Role spareRole_;  // for a class past the table's room
+  const Role& roleOf(Component& c);
   Vec2 fallbackScreen_{1280, 720};
   uint64_t stamp_ = 0;
   // Pointer state between frames.

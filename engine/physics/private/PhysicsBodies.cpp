@@ -378,7 +378,16 @@ void Bodies::rayIndexBounds(Proxy& p) {
 
 // The bounds Bullet's broadphase would give it: the shape's, widened by the contact threshold.
 void Bodies::looseBounds(ColliderRec& r) {
-  r.shape->getAabb(r.own->getWorldTransform(), r.bounds[0], r.bounds[1]);
+  if (r.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+    // btSphereShape::getAabb, inline: the centre give or take the radius (its margin).
+    const btScalar radius = static_cast<const btSphereShape&>(*r.shape).getRadius();
+    const btVector3 extent(radius, radius, radius);
+    const btVector3& centre = r.own->getWorldTransform().getOrigin();
+    r.bounds[0] = centre - extent;
+    r.bounds[1] = centre + extent;
+  } else {
+    r.shape->getAabb(r.own->getWorldTransform(), r.bounds[0], r.bounds[1]);
+  }
   const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
   r.bounds[0] -= threshold;
   r.bounds[1] += threshold;
@@ -632,11 +641,21 @@ void Bodies::syncColliders() {
   for (size_t i = 0; i < colliders_.size(); ++i) {
     // The records, their components and their objects lie all over the heap, and most colliders need no
     // more than a look: ask for the ones a few places ahead early, each as its pointer has arrived.
-    if (i + 6 < colliders_.size()) __builtin_prefetch(colliders_[i + 6].get());
+    if (i + 6 < colliders_.size()) {
+      // The record's first three lines: its stamps, then its shape's signature.
+      const char* ahead = reinterpret_cast<const char*>(colliders_[i + 6].get());
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
+      __builtin_prefetch(ahead + 128);
+    }
     if (i + 4 < colliders_.size()) __builtin_prefetch(colliders_[i + 4]->c);
     if (i + 2 < colliders_.size()) {
       const ColliderRec& ahead = *colliders_[i + 2];
-      __builtin_prefetch(&ahead.c->transform());
+      // The transform's stamps lie beyond its first line.
+      const char* t = reinterpret_cast<const char*>(&ahead.c->transform());
+      __builtin_prefetch(t);
+      __builtin_prefetch(t + 64);
+      __builtin_prefetch(t + 128);
       if (ahead.field) {  // a terrain's signature reads its TerrainData and height field
         __builtin_prefetch(ahead.terrainData.rawUnchecked());
         __builtin_prefetch(ahead.field);
@@ -682,9 +701,17 @@ void Bodies::syncColliders() {
         if (p != r.lastPos || q != r.lastRot) {
           r.lastPos = p;
           r.lastRot = q;
-          // Most shapes sit at their object's origin: no frame to compose then.
-          const btTransform pose = toBt(p, q);
-          r.own->setWorldTransform(r.offsetIdentity ? pose : pose * r.offset);
+          if (r.loose && r.offsetIdentity) {
+            // Out of Bullet's world, at its object's origin (most wind parcels): the pose written in place,
+            // the same values as through a whole transform, without its copy.
+            btTransform& pose = r.own->getWorldTransform();
+            pose.setRotation(toBt(q));
+            pose.setOrigin(toBt(p));
+          } else {
+            // Most shapes sit at their object's origin: no frame to compose then.
+            const btTransform pose = toBt(p, q);
+            r.own->setWorldTransform(r.offsetIdentity ? pose : pose * r.offset);
+          }
           if (r.loose) {  // out of Bullet's world: only the pose counts
             looseBounds(r);
             rayIndexBounds(r);
@@ -740,7 +767,7 @@ void Bodies::writeBack() {
 bool Bodies::stale(ColliderRec& r, Vec3 scale) const {
   Collider& c = *r.c;
   bool dynamicBody = r.body && !r.body->kinematic && !c.isTrigger;
-  return c.isTrigger != r.placedTrigger || !(shapeSignature(r, dynamicBody, scale) == r.sig);
+  return c.isTrigger != r.placedTrigger || !shapeSignatureHolds(r, dynamicBody, scale);
 }
 
 void Bodies::refreshFresh() {

@@ -207,6 +207,8 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale, std::vector<Prepar
 ShapeKind shapeKindOf(const Collider& c);
 // What the shape of `r`'s collider would be built from now.
 ShapeSig shapeSignature(ColliderRec& r, bool dynamicBody, Vec3 scale);
+// shapeSignature(r, dynamicBody, scale) == r.sig, for primitives without making the whole signature.
+bool shapeSignatureHolds(ColliderRec& r, bool dynamicBody, Vec3 scale);
 bool pointInsidePrimitive(const ColliderRec& r, const btTransform& shapeWorld, const btVector3& p);
 // Whether two shapes overlap as Bullet's narrow phase finds them (a contact at distance 0 or less): spheres,
 // boxes and capsules against spheres and capsules, and spheres against boxes, by the same sums Bullet does;

@@ -1,6 +1,8 @@
 #include "engine/physics/private/PhysicsTriggers.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
@@ -46,7 +48,37 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
       if (r->own) target(r, r->own->getWorldTransform());
   }
   if (targets_.empty()) return;
-  const size_t n = targetBoxes_.size();
+  // The targets by layer, and by the low x of their bounds within a layer, each layer with its joint
+  // bounds: a loose trigger tests only the layers its own meets, none of a layer it is beside, and within
+  // one stops at the first target that starts beyond it. Most wind parcels are far from any body. (The
+  // order of the finds does not matter: the pairs are sorted before they are used.)
+  order_.resize(targets_.size());
+  for (size_t k = 0; k < order_.size(); ++k) order_[k] = int(k);
+  // Bounds gone to NaN (a body thrown away) sort first and are tested as before.
+  auto lowX = [&](int k) {
+    const btScalar x = targetBoxes_[size_t(k)].lo.x();
+    return std::isnan(x) ? -std::numeric_limits<btScalar>::infinity() : x;
+  };
+  std::sort(order_.begin(), order_.end(), [&](int a, int b) {
+    const int la = targetBoxes_[size_t(a)].layer, lb = targetBoxes_[size_t(b)].layer;
+    return la != lb ? la < lb : lowX(a) < lowX(b);
+  });
+  sortedBoxes_.clear();
+  groups_.clear();
+  for (int k : order_) {
+    const TargetBox& t = targetBoxes_[size_t(k)];
+    if (groups_.empty() || groups_.back().layer != t.layer)
+      groups_.push_back({t.layer, sortedBoxes_.size(), sortedBoxes_.size(), t.lo, t.hi});
+    LayerGroup& g = groups_.back();
+    g.lo.setMin(t.lo);
+    g.hi.setMax(t.hi);
+    ++g.end;
+    sortedBoxes_.push_back({t.lo, t.hi, k});
+  }
+  auto apart = [](const btVector3& alo, const btVector3& ahi, const btVector3& blo, const btVector3& bhi) {
+    return alo.x() > bhi.x() || ahi.x() < blo.x() || alo.z() > bhi.z() || ahi.z() < blo.z() || alo.y() > bhi.y() ||
+           ahi.y() < blo.y();
+  };
   for (size_t i = 0; i < loose.size(); ++i) {
     if (i + 4 < loose.size()) __builtin_prefetch(loose[i + 4]->bounds);  // the records lie all over the heap
     ColliderRec* l = loose[i];
@@ -54,20 +86,22 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
     const btVector3& lo = l->bounds[0];
     const btVector3& hi = l->bounds[1];
     int alive = -1;  // looked at once a pair is found: most loose triggers meet nothing
-    for (size_t k = 0; k < n; ++k) {
-      const TargetBox& t = targetBoxes_[k];
-      if (!layers_.collide(l->layer, t.layer)) continue;
-      if (t.lo.x() > hi.x() || t.hi.x() < lo.x() || t.lo.z() > hi.z() || t.hi.z() < lo.z() || t.lo.y() > hi.y() ||
-          t.hi.y() < lo.y())
-        continue;
-      const Target& body = targets_[k];
-      if (!shapesOverlap(*l->shape, l->own->getWorldTransform(), *body.r->shape, body.pose, world)) continue;
-      if (alive < 0) alive = live(*l->c);
-      if (!alive) break;
-      if (l->seq < body.r->seq)
-        loosePairs_.push_back({l->seq, body.r->seq, l->c, body.r->c});
-      else
-        loosePairs_.push_back({body.r->seq, l->seq, body.r->c, l->c});
+    for (const LayerGroup& g : groups_) {
+      if (!layers_.collide(l->layer, g.layer) || apart(g.lo, g.hi, lo, hi)) continue;
+      for (size_t k = g.begin; k < g.end; ++k) {
+        const SortedBox& t = sortedBoxes_[k];
+        if (t.lo.x() > hi.x()) break;  // so do all after it
+        if (apart(t.lo, t.hi, lo, hi)) continue;
+        const Target& body = targets_[size_t(t.target)];
+        if (!shapesOverlap(*l->shape, l->own->getWorldTransform(), *body.r->shape, body.pose, world)) continue;
+        if (alive < 0) alive = live(*l->c);
+        if (!alive) break;
+        if (l->seq < body.r->seq)
+          loosePairs_.push_back({l->seq, body.r->seq, l->c, body.r->c});
+        else
+          loosePairs_.push_back({body.r->seq, l->seq, body.r->c, l->c});
+      }
+      if (alive == 0) break;
     }
   }
 }

@@ -79,6 +79,18 @@ class Triggers {
   };
   std::vector<Target> targets_;
   std::vector<TargetBox> targetBoxes_;
+  struct SortedBox {  // a target's bounds, in its layer's group by low x
+    btVector3 lo, hi;
+    int target;  // in targets_
+  };
+  struct LayerGroup {  // the targets of one layer: sortedBoxes_[begin, end), and their joint bounds
+    int layer;
+    size_t begin, end;
+    btVector3 lo, hi;
+  };
+  std::vector<int> order_;
+  std::vector<SortedBox> sortedBoxes_;
+  std::vector<LayerGroup> groups_;
   std::vector<Event> eventsSpare_;  // update()'s event list, kept for the next step
 };
 

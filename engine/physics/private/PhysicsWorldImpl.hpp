@@ -7,6 +7,7 @@
 #include "engine/physics/private/PhysicsBodies.hpp"
 #include "engine/physics/private/PhysicsInternal.hpp"
 #include "engine/physics/private/PhysicsJoints.hpp"
+#include "engine/physics/private/PhysicsSolver.hpp"
 #include "engine/physics/private/PhysicsTriggers.hpp"
 
 namespace zl {
@@ -39,7 +40,7 @@ struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
-  btSequentialImpulseConstraintSolver solver;
+  phys::RigSolver solver;
   btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
   phys::LayerMatrix layers;
   phys::PairFilter filter;

@@ -101,3 +101,34 @@ TEST_F(Rig, DestroyedBoneIsSkipped) {
   world.frame(0.02);
   EXPECT_NEAR(body->transform().localEulerAngles().z, 10.0f, 1e-3);
 }
+
+// A pose held frame after frame is kept, not made again; yet it still answers everything that changes
+// it: the bone turned or moved by someone else, offsets edited in place, the offsets taken away.
+TEST_F(Rig, AHeldPoseComesBackAfterOthersMoveTheBoneAndFollowsEditedOffsets) {
+  build(R"("bones": ["./Body/HandLeft"], "parameters": ["HandLeft"], "eulerOffsets": [[60, 0, 0]],
+           "positionOffsets": [[0, -0.4, 0]], "blendTime": 0)");
+  anim->setFloat("HandLeft", 1);
+  world.frame(0.02);
+  Transform& hand = handLeft->transform();
+  const Quat held = hand.localRotation();
+  const Vec3 heldAt = hand.localPosition();
+  world.frame(0.02);
+  EXPECT_EQ(hand.localRotation(), held);
+
+  hand.setLocalRotation(quatFromEuler({0, 45, 0}));
+  hand.setLocalPosition(Vec3(5, 5, 5));
+  world.frame(0.02);
+  EXPECT_EQ(hand.localRotation(), held) << "turned back to the pose";
+  EXPECT_EQ(hand.localPosition(), heldAt) << "moved back to the pose";
+
+  pose->eulerOffsets[0] = Vec3(30, 0, 0);
+  world.frame(0.02);
+  EXPECT_NEAR(hand.localEulerAngles().x, 30.0f, 1e-3);
+  pose->positionOffsets[0] = Vec3(0, -0.2f, 0);
+  world.frame(0.02);
+  EXPECT_NEAR(hand.localPosition().y, 1.0f, 1e-5);
+
+  pose->positionOffsets.clear();
+  world.frame(0.02);
+  EXPECT_EQ(hand.localPosition(), Vec3(-0.3f, 1.2f, 0)) << "no offsets: the rest position";
+}

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "engine/input/InputInstallation.hpp"
 #include "engine/input/Replay.hpp"
@@ -17,18 +18,29 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Three small scenes in an assets folder of this process's own, taken away with the fixture.
+struct Assets {
+  const fs::path dir = fs::path(::testing::TempDir()) / ("zl_replay_assets_" + std::to_string(::getpid()));
+  const std::string old = Paths::assetsPath();
+  Assets() {
+    Log::setQuiet(true);
+    fs::create_directories(dir / "scenes");
+    fs::create_directories(dir / "input");
+    std::ofstream(dir / "scenes" / "Flight.json") << R"({"objects": [{"name": "Ground"}]})";
+    std::ofstream(dir / "scenes" / "Broken.json")
+        << R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})";
+    std::ofstream(dir / "scenes" / "Home.json") << R"({"objects": []})";
+    std::ofstream(dir / "input" / "axes.json") << R"({"axes": []})";
+    Paths::setAssetsPath(dir.string());
+  }
+  ~Assets() {
+    Paths::setAssetsPath(old);
+    fs::remove_all(dir);
+  }
+};
+
 TEST(ReplayRecorder, ASceneThatFailsToBuildLeavesTheRecordingRunning) {
-  Log::setQuiet(true);
-  const fs::path assets = fs::path(::testing::TempDir()) / ("zl_replay_assets_" + std::to_string(::getpid()));
-  fs::create_directories(assets / "scenes");
-  fs::create_directories(assets / "input");
-  std::ofstream(assets / "scenes" / "Flight.json") << R"({"objects": [{"name": "Ground"}]})";
-  std::ofstream(assets / "scenes" / "Broken.json")
-      << R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})";
-  std::ofstream(assets / "scenes" / "Home.json") << R"({"objects": []})";
-  std::ofstream(assets / "input" / "axes.json") << R"({"axes": []})";
-  const std::string oldAssets = Paths::assetsPath();
-  Paths::setAssetsPath(assets.string());
+  Assets assets;
   {
     World world;
     auto input = installInput(world);
@@ -52,8 +64,50 @@ TEST(ReplayRecorder, ASceneThatFailsToBuildLeavesTheRecordingRunning) {
     world.frame(0.02);
     EXPECT_FALSE(recorder.isRecording());
   }
-  Paths::setAssetsPath(oldAssets);
-  fs::remove_all(assets);
+}
+
+// Frames that hold the same input are kept once, yet each frame reads back what Input held then, bit
+// for bit: a sign of zero, an override added and taken back, a key, the mouse.
+TEST(ReplayRecorder, EachFrameReadsBackItsOwnInputThoughEqualFramesAreKeptOnce) {
+  Assets assets;
+  World world;
+  auto installed = installInput(world);
+  Input& in = installed->input();
+  ReplayRecorder recorder(world);
+  recorder.sceneToRecord = "Flight";
+  world.addSystem(&recorder);
+  installed->addObserver(&recorder);
+  world.loadSceneNow("Flight");
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  } steps[] = {
+      {"nothing", [] {}},
+      {"nothing again", [] {}},
+      {"an override", [&] { in.overrideAxis("Left_Brake", 0.5f); }},
+      {"the same override", [&] { in.overrideAxis("Left_Brake", 0.5f); }},
+      {"an override at -0", [&] { in.overrideAxis("Left_Brake", -0.0f); }},
+      {"at +0", [&] { in.overrideAxis("Left_Brake", 0.0f); }},
+      {"a second override", [&] { in.overrideAxis("Right_Brake", 1); }},
+      {"one taken back", [&] { in.clearAxisOverride("Left_Brake"); }},
+      {"a key", [&] { in.setKey(Key::Space, true); }},
+      {"the key held", [] {}},
+      {"the mouse", [&] { in.setMousePosition(Vec2(3, 4)); }},
+      {"the key let go", [&] { in.setKey(Key::Space, false); }},
+  };
+  std::vector<InputSnapshot> seen;
+  for (auto& s : steps) {
+    s.change();
+    world.frame(0.02);
+    InputSnapshot now = in.snapshot();
+    now.axisKeyValues.clear();
+    seen.push_back(now);
+  }
+  const InputTrack& track = recorder.recording().inputs;
+  ASSERT_EQ(track.size(), seen.size());
+  for (size_t i = 0; i < seen.size(); ++i) EXPECT_TRUE(sameBits(track[i], seen[i])) << steps[i].what;
+  EXPECT_FALSE(sameBits(track[4], track[5])) << "-0 and +0 are not the same input";
+  EXPECT_LT(track.distinctCount(), seen.size());
 }
 
 }  // namespace

@@ -502,3 +502,68 @@ TEST_F(Triggers, BodilessTriggerWhileABodyIsInside) {
     EXPECT_EQ(pw.triggerPairCount(), 0u);
   }
 }
+
+TEST_F(Triggers, BodilessTriggersFindEveryBodyColliderOfEveryLayerTheyMeet) {
+  // A kinematic body on layer 2 carries trigger spheres (r 2) on layers 1, 2 and 3, spread along x and
+  // out of x order, and two solid ones (which take the body's layer). Bodiless trigger spheres (r 1.5) on
+  // layers 1, 2 and 4 lie around them; layer 4 meets only layer 2, and layer 3 meets no layer of theirs.
+  // Each bodiless sphere must hear exactly the body's spheres within 3.5 m of it on a layer its own meets.
+  physics.setLayerCollision(4, 1, false);
+  for (int l : {1, 2, 4}) physics.setLayerCollision(3, l, false);
+  Object* carrier = make("Carrier");
+  carrier->layer = 2;
+  body(carrier, true, false);
+  struct Part {
+    float x, y;
+    int layer;
+    bool trigger;
+  };
+  const Part parts[] = {{12, 0, 1, true}, {-9, 1, 2, true}, {3, -1, 1, true}, {-20, 0, 1, true}, {25, 2, 2, true},
+                        {0, 0, 2, true},  {18, 0, 3, true}, {7, 0, 2, false}, {-14, 0, 2, false}};
+  std::vector<Object*> partObjects;
+  for (size_t i = 0; i < std::size(parts); ++i) {
+    Object* o = make("Part" + std::to_string(i), {parts[i].x, parts[i].y, 0}, carrier);
+    o->layer = parts[i].layer;
+    sphere(o, 2, parts[i].trigger);
+    partObjects.push_back(o);
+  }
+  uint32_t seed = 99;
+  auto rnd = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) / float(1 << 24);
+  };
+  struct Probe {
+    Object* o;
+    TriggerLog* log;
+  };
+  std::vector<Probe> probes;
+  const int probeLayers[] = {1, 2, 4};
+  for (int i = 0; i < 90; ++i) {
+    Vec3 p(-26 + 58 * rnd(), -4 + 8 * rnd(), -4 + 8 * rnd());
+    // Not within a centimetre of touching any part: the answer must not hang on rounding.
+    bool edge = false;
+    for (const Part& part : parts) edge |= std::fabs(glm::length(p - Vec3(part.x, part.y, 0)) - 3.5f) < 0.01f;
+    if (edge) continue;
+    Object* o = make("Probe" + std::to_string(i), p);
+    o->layer = probeLayers[i % 3];
+    sphere(o, 1.5f, true);
+    probes.push_back({o, o->addComponent<TriggerLog>()});
+  }
+  frames(1);
+  int met = 0;
+  for (const Probe& pr : probes) {
+    std::vector<std::string> expected;
+    for (size_t i = 0; i < std::size(parts); ++i) {
+      const Part& part = parts[i];
+      if (glm::length(pr.o->transform().position() - Vec3(part.x, part.y, 0)) < 3.5f &&
+          physics.layersCollide(pr.o->layer, part.layer))
+        expected.push_back("enter " + partObjects[i]->name);
+    }
+    std::vector<std::string> heard = pr.log->calls;
+    std::sort(heard.begin(), heard.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(heard, expected) << pr.o->name << " on layer " << pr.o->layer;
+    met += !expected.empty();
+  }
+  EXPECT_GT(met, 10);  // the table means something: many probes meet a part
+}

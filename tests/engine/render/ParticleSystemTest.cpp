@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 #include "engine/render/ParticleSystem.hpp"
 #include "engine/render/QualitySettings.hpp"
@@ -116,6 +118,64 @@ TEST(ParticleSystem, LocalSpaceParticlesMoveWithTheObject) {
   f.ps->simulationSpaceWorld = true;
   f.ps->emit(1);
   EXPECT_EQ(f.ps->particles()[1].position, Vec3(100, 0, 0));  // world: where the object is
+}
+
+// Particles move only when they are read. A run read every frame and one read only now and then must
+// hold the same particles bit for bit at every read and draw the same random numbers, whatever changes
+// on the way: gravity, a turning object in local space, a lowered budget, changed lives, a long stretch
+// past the log's length, and every particle gone in between.
+TEST(ParticleSystem, ReadNowAndThenTheyAreWhatMovingThemEveryFrameGives) {
+  struct Case {
+    const char* what;
+    int frames;
+    std::function<void(ParticleSystem&, int frame)> change;
+  } cases[] = {
+      {"world space, gravity", 200, [](ParticleSystem& ps, int) { ps.gravityModifier = 0.5f; }},
+      {"local space, a turning object", 200,
+       [](ParticleSystem& ps, int i) {
+         ps.simulationSpaceWorld = false;
+         ps.gravityModifier = 1;
+         ps.object().transform().setEulerAngles(Vec3(-90 + i * 0.7f, i * 1.3f, 0));
+       }},
+      {"a lowered budget, changed lives", 200,
+       [](ParticleSystem& ps, int i) {
+         ps.maxParticles = i < 100 ? 1000 : 20;
+         ps.startLifetime = 1 + (i % 7) * 0.5f;
+       }},
+      {"longer than the log", 1500,
+       [](ParticleSystem& ps, int i) {
+         ps.gravityModifier = 0.2f;
+         ps.startLifetime = 30;
+         ps.emissionRate = i < 50 ? 20 : 0.5f;
+       }},
+      {"all gone in between", 400,
+       [](ParticleSystem& ps, int i) {
+         ps.startLifetime = 0.5f;
+         ps.gravityModifier = -0.3f;
+         ps.enableEmission = i < 50 || i > 150;
+       }},
+  };
+  auto same = [](const std::vector<ParticleSystem::Particle>& a, const std::vector<ParticleSystem::Particle>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(a[0])) == 0;
+  };
+  for (const Case& c : cases) {
+    Fixture everyFrame(5), nowAndThen(5);
+    for (Fixture* f : {&everyFrame, &nowAndThen}) f->ps->emissionRate = 40;
+    int reads = 0;
+    for (int i = 0; i < c.frames; ++i) {
+      for (Fixture* f : {&everyFrame, &nowAndThen}) {
+        c.change(*f->ps, i);
+        f->world.frame(0.02 + (i % 3) * 0.001);  // uneven steps
+      }
+      everyFrame.ps->particles();
+      if (i % 97 == 41 || i == c.frames - 1) {
+        ++reads;
+        ASSERT_TRUE(same(everyFrame.ps->particles(), nowAndThen.ps->particles())) << c.what << ", frame " << i;
+        ASSERT_EQ(everyFrame.world.random.state(), nowAndThen.world.random.state()) << c.what << ", frame " << i;
+      }
+    }
+    EXPECT_GT(reads, 1) << c.what;
+  }
 }
 
 TEST(ParticleSystem, SwitchedOffObjectDropsItsParticles) {

@@ -1,0 +1,121 @@
+// The rig solver's own joint iterations against Bullet's: a chain of bodies on hinges with limits and
+// torques, swinging from a kinematic holder and from the world, flown twice, once by each solver, must
+// stay bit for bit the same, in the air and bumping on a floor (steps with contacts are Bullet's pass).
+#include <btBulletDynamicsCommon.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "engine/physics/private/PhysicsSolver.hpp"
+
+namespace {
+
+struct Rig {
+  btDefaultCollisionConfiguration config;
+  btCollisionDispatcher dispatcher{&config};
+  btDbvtBroadphase broadphase;
+  zl::phys::RigSolver solver;
+  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  btBoxShape box{btVector3(0.3f, 0.1f, 0.2f)};
+  btStaticPlaneShape ground{btVector3(0, 1, 0), 0};
+  std::unique_ptr<btCollisionObject> floor;
+  std::vector<std::unique_ptr<btRigidBody>> bodies;
+  std::vector<std::unique_ptr<btHingeConstraint>> hinges;
+  btEmptyShape empty;
+
+  Rig(bool own, bool withContacts) {
+    solver.ownIterations = own;
+    world.setGravity(btVector3(0, -9.81f, 0));
+    // A kinematic holder, then five links (no shapes unless contacts are wanted), each hinged to the last.
+    auto holder = std::make_unique<btRigidBody>(0, nullptr, &empty);
+    holder->setCollisionFlags(holder->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+    holder->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 3, 0)));
+    holder->forceActivationState(DISABLE_DEACTIVATION);
+    world.addRigidBody(holder.get());
+    bodies.push_back(std::move(holder));
+    for (int i = 0; i < 5; ++i) {
+      btCollisionShape* shape = withContacts ? static_cast<btCollisionShape*>(&box) : &empty;
+      btVector3 inertia(0.02f + 0.01f * i, 0.05f, 0.03f);
+      btRigidBody::btRigidBodyConstructionInfo info(1.0f + 0.5f * i, nullptr, shape, inertia);
+      auto b = std::make_unique<btRigidBody>(info);
+      b->setWorldTransform(
+          btTransform(btQuaternion(btVector3(0, 0, 1), 0.2f * i), btVector3(0.6f * (i + 1), 3, 0.1f * i)));
+      b->forceActivationState(DISABLE_DEACTIVATION);
+      b->setSleepingThresholds(0, 0);
+      world.addRigidBody(b.get());
+      btRigidBody& prev = *bodies.back();
+      btVector3 pivotA(-0.3f, 0, 0), pivotB(0.3f, 0, 0), axis(i % 2 ? 1.0f : 0.0f, i % 2 ? 0.0f : 1.0f, 0.3f);
+      axis.normalize();
+      auto h = std::make_unique<btHingeConstraint>(*b, prev, pivotA, pivotB, axis, axis);
+      if (i % 2) h->setLimit(-0.5f, 0.7f);  // some rows meet their stops
+      world.addConstraint(h.get(), true);
+      hinges.push_back(std::move(h));
+      bodies.push_back(std::move(b));
+    }
+    // The last link also hangs from the world by a hinge of its own.
+    auto h = std::make_unique<btHingeConstraint>(*bodies.back(), btVector3(0.3f, 0, 0), btVector3(0, 0, 1));
+    world.addConstraint(h.get(), true);
+    hinges.push_back(std::move(h));
+    if (withContacts) {
+      floor = std::make_unique<btCollisionObject>();
+      floor->setCollisionShape(&ground);
+      floor->setWorldTransform(btTransform(btQuaternion::getIdentity(), btVector3(0, 2.6f, 0)));
+      world.addCollisionObject(floor.get());
+    }
+  }
+  ~Rig() {
+    for (auto& h : hinges) world.removeConstraint(h.get());
+    for (auto& b : bodies) world.removeRigidBody(b.get());
+    if (floor) world.removeCollisionObject(floor.get());
+  }
+
+  void step(int n) {
+    // The holder swings, and the links get spring-like torques, as the glider's rig does.
+    btTransform t(btQuaternion(btVector3(0, 1, 0), 0.4f * std::sin(0.05f * n)), btVector3(std::sin(0.02f * n), 3, 0));
+    bodies[0]->setWorldTransform(t);
+    bodies[0]->setInterpolationWorldTransform(t);
+    for (size_t i = 1; i < bodies.size(); ++i)
+      bodies[i]->applyTorque(btVector3(0.3f * std::sin(0.1f * n + float(i)), 0.2f, -0.1f * float(i)));
+    world.stepSimulation(0.02f, 0, 0.02f);
+  }
+};
+
+bool sameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &b, 3 * sizeof(btScalar)) == 0; }
+
+}  // namespace
+
+TEST(RigSolver, JointIterationsMatchBulletsBitForBit) {
+  for (bool contacts : {false, true}) {
+    SCOPED_TRACE(contacts ? "resting on a floor (contacts: Bullet's pass)" : "in the air");
+    Rig bullet(false, contacts), own(true, contacts);
+    bool atStop = false;
+    for (int n = 0; n < 600; ++n) {
+      bullet.step(n);
+      own.step(n);
+      for (auto& h : bullet.hinges) atStop |= h->hasLimit() && h->getSolveLimit() != 0;
+      for (size_t i = 1; i < bullet.bodies.size(); ++i) {
+        const btRigidBody& a = *bullet.bodies[i];
+        const btRigidBody& b = *own.bodies[i];
+        ASSERT_TRUE(sameBits(a.getWorldTransform().getOrigin(), b.getWorldTransform().getOrigin()))
+            << "step " << n << " body " << i;
+        ASSERT_TRUE(sameBits(a.getWorldTransform().getBasis()[0], b.getWorldTransform().getBasis()[0]))
+            << "step " << n << " body " << i;
+        ASSERT_TRUE(sameBits(a.getLinearVelocity(), b.getLinearVelocity())) << "step " << n << " body " << i;
+        ASSERT_TRUE(sameBits(a.getAngularVelocity(), b.getAngularVelocity())) << "step " << n << " body " << i;
+      }
+    }
+    // The rig moved and its stops were reached: the comparison covered more than a rest.
+    EXPECT_GT(bullet.bodies[3]->getWorldTransform().getOrigin().distance(btVector3(2.4f, 3, 0.3f)), 0.1f);
+    EXPECT_TRUE(atStop);
+    // In the air every iteration is the rig solver's own; on the floor, those of the steps with contacts
+    // are Bullet's, so the comparison also crosses between the two.
+    EXPECT_EQ(bullet.solver.ownPasses, 0u);
+    if (contacts)
+      EXPECT_LT(own.solver.ownPasses, 600u * 10u);
+    else
+      EXPECT_EQ(own.solver.ownPasses, 600u * 10u);
+  }
+}
