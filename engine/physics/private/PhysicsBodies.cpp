@@ -659,6 +659,8 @@ void Bodies::syncColliders() {
       if (ahead.field) {  // a terrain's signature reads its TerrainData and height field
         __builtin_prefetch(ahead.terrainData.rawUnchecked());
         __builtin_prefetch(ahead.field);
+      } else if (ahead.kind == ShapeKind::Mesh && ahead.sig.data) {
+        __builtin_prefetch(ahead.sig.data);  // a mesh collider's signature reads the mesh's sizes
       }
     }
     ColliderRec& r = *colliders_[i];
