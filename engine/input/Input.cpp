@@ -360,9 +360,11 @@ void Input::setKey(Key k, bool down) {
   if (i < 0) return;
   if (down && !held_[i]) {
     held_[i] = true;
+    ++keysHeld_;
     down_[i] = true;
   } else if (!down && held_[i]) {
     held_[i] = false;
+    --keysHeld_;
     up_[i] = true;
   }
 }
@@ -429,10 +431,10 @@ bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_
 }  // namespace
 
 bool Input::devicesMatch(const InputSnapshot& s) const {
+  if (keysHeld_ != s.keysHeld.size()) return false;
   size_t k = 0;
-  for (int i = 1; i < static_cast<int>(Key::Count); ++i)
-    if (held_[i] && (k >= s.keysHeld.size() || s.keysHeld[k++] != i)) return false;
-  if (k != s.keysHeld.size()) return false;
+  for (int i = 1; k < keysHeld_ && i < static_cast<int>(Key::Count); ++i)
+    if (held_[i] && s.keysHeld[k++] != i) return false;
   int mouse = 0;
   for (int b = 0; b < kMouseButtons; ++b)
     if (mHeld_[b]) mouse |= 1 << b;

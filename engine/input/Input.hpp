@@ -209,6 +209,7 @@ class Input {
   Quat attitude_{1, 0, 0, 0};
   bool pointerLocked_ = false, pointerVisible_ = true, pointerOverUi_ = false;
   bool havePos_ = false;  // the first position sets the pointer without a jump in the delta
+  size_t keysHeld_ = 0;   // how many of held_ are set
 };
 
 GamepadAxis gamepadAxisFromName(const std::string& name);  // "leftx", "lefty", "rightx", "righty",

@@ -6,7 +6,8 @@
 // Ages, lives and emission are kept every frame (they decide how many particles live, and so the
 // random numbers drawn), but positions and velocities only when particles() is read: each frame's time
 // step and gravity are logged, and a read (or a long log) applies them in order, bit for bit what
-// moving them every frame gives. A run that draws nothing never pays for moving them.
+// moving them every frame gives. A run that draws nothing moves only the particles alive when the log
+// fills (every 600 steps), most of them having died unmoved.
 #include <cstdint>
 #include <vector>
 
