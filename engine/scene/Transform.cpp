@@ -179,6 +179,23 @@ void Transform::setPosition(Vec3 p) {
   touchPosition();
 }
 
+void Transform::setPositionAndTurn(Vec3 p, Vec3 turnDegrees) {
+  const Vec3 local = parent_ ? parent_->inverseTransformPoint(p) : p;
+  const Quat turned = glm::normalize(localRot_ * quatFromEuler(turnDegrees));
+  const bool moves = !sameBits(local, localPos_);
+  if (sameBits(turned, localRot_)) {
+    if (moves) {
+      localPos_ = local;
+      touchPosition();
+    }
+    return;
+  }
+  localPos_ = local;
+  localRot_ = turned;
+  touchRotation();
+  if (moves) posStamp_ = stamp_;
+}
+
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
   setPosition(p);
   setRotation(q);

@@ -61,6 +61,9 @@ class alignas(64) Transform {
   // now: for work put off from a moment when the parent turned that way (the same bits as then).
   void setRotationUnder(Quat q, Quat parentRotation);
   void setPositionAndRotation(Vec3 p, Quat q);
+  // setPosition(p), then rotate(turnDegrees, Space::Self): the same values, with one new stamp and one
+  // walk down the children for both (a holder moving and pitching every frame).
+  void setPositionAndTurn(Vec3 p, Vec3 turnDegrees);
   Vec3 lossyScale() const;
 
   Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }  // rotated +z
