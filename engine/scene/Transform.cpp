@@ -196,6 +196,18 @@ void Transform::setPositionAndTurn(Vec3 p, Vec3 turnDegrees) {
   if (moves) posStamp_ = stamp_;
 }
 
+void Transform::setLocalScaleAndPosition(Vec3 s, Vec3 p) {
+  const Vec3 local = parent_ ? parent_->inverseTransformPoint(p) : p;
+  const bool scales = !(s == localScale_), moves = !sameBits(local, localPos_);  // as the two calls compare
+  if (scales) localScale_ = s;
+  if (moves) {
+    localPos_ = local;
+    touchPosition();  // the scale's stamp and mark too
+  } else if (scales) {
+    touch();
+  }
+}
+
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {
   setPosition(p);
   setRotation(q);

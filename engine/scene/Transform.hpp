@@ -64,6 +64,8 @@ class alignas(64) Transform {
   // setPosition(p), then rotate(turnDegrees, Space::Self): the same values, with one new stamp and one
   // walk down the children for both (a holder moving and pitching every frame).
   void setPositionAndTurn(Vec3 p, Vec3 turnDegrees);
+  // setLocalScale(s), then setPosition(p), the same way: one stamp and one walk for both.
+  void setLocalScaleAndPosition(Vec3 s, Vec3 p);
   Vec3 lossyScale() const;
 
   Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }  // rotated +z

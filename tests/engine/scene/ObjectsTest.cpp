@@ -215,7 +215,7 @@ TEST(Objects, TemplatesCreateCopiesAtAPositionAndRotation) {
   EXPECT_EQ(countOf("puff.start"), 2u);
 }
 
-// A move and a turn in one change must leave exactly what the two calls leave, under a turned and scaled
+// A move and a turn (or a scale) in one change must leave exactly what the two calls leave, under a turned and scaled
 // parent or none, for a move alone, a turn alone and neither; and what hangs below must follow.
 TEST(Objects, AMoveAndATurnInOneChangeAreTheTwoCalls) {
   struct Case {
@@ -253,6 +253,17 @@ TEST(Objects, AMoveAndATurnInOneChangeAreTheTwoCalls) {
         // Below, a change is seen exactly when the two calls make one, and a turn only when they turn.
         EXPECT_EQ(leafOne->transform().chainStamp() != chainOne, leafTwo->transform().chainStamp() != chainTwo) << what;
         EXPECT_EQ(leafOne->transform().rotationStamp() != turnOne, leafTwo->transform().rotationStamp() != turnTwo)
+            << what;
+        // A new scale (or the same one again) and a move in one change are the two calls the same way.
+        const Vec3 scale(step == 2 ? 0.7f : 1.5f);
+        const uint64_t scaledOne = leafOne->transform().chainStamp(), scaledTwo = leafTwo->transform().chainStamp();
+        one->transform().setLocalScale(scale);
+        one->transform().setPosition(to + c.turn);
+        two->transform().setLocalScaleAndPosition(scale, to + c.turn);
+        EXPECT_TRUE(bits(one->transform().localPosition(), two->transform().localPosition())) << what;
+        EXPECT_TRUE(bits(leafOne->transform().position(), leafTwo->transform().position())) << what;
+        EXPECT_TRUE(bits(two->transform().position(), one->transform().position())) << what;
+        EXPECT_EQ(leafOne->transform().chainStamp() != scaledOne, leafTwo->transform().chainStamp() != scaledTwo)
             << what;
       }
     }
