@@ -12,27 +12,12 @@ void warnBadSceneDataOnce(const std::string& key, const std::string& message) {
   if (seen.insert(key).second) Log::warning(message);
 }
 
-int framesAtLeastOne(int framesToCount, const char* owner) {
+int framesAtLeastOneReported(int framesToCount, const char* owner) {
   if (framesToCount >= 1) return framesToCount;
   warnBadSceneDataOnce(std::string(owner) + ".framesToCount",
                        std::string(owner) + ": framesToCount " + std::to_string(framesToCount) +
                            " in the scene data; at least 1 frame is needed between two measurements, 1 is used");
   return 1;
-}
-
-void stepVelocityWindow(int framesToCount, int& framesToCount_Current, float& framesToCount_TimeBetween,
-                        Vec3 worldPosition, Vec3& positionNew, Vec3& positionOld, Vec3& windVector, float dt) {
-  if (framesToCount_Current == framesToCount) {
-    positionNew = worldPosition;
-    if (framesToCount_TimeBetween > 0)
-      windVector = finiteOrZero((positionNew - positionOld) / framesToCount_TimeBetween);
-    positionOld = positionNew;
-    framesToCount_Current = 0;
-    framesToCount_TimeBetween = 0;
-  } else {
-    framesToCount_Current += 1;
-    framesToCount_TimeBetween += dt;
-  }
 }
 
 }  // namespace zephlan

@@ -50,7 +50,7 @@ void WindBubble::onUpdate() {
     waitTime -= dt;
   } else {
     float x = 0;
-    if (Object* h = windHolder.get()) x = h->transform().localEulerAngles().x;
+    if (Object* h = windHolder.get()) x = h->transform().localEulerX();
     float c = x > 180 ? 360.0f : 0.0f;
     rotationX = c - x;
     rotationRatio = rotationX / 90;

@@ -1,5 +1,8 @@
 // Sky gradient from the horizon to the zenith, a darker band below the horizon, distant mountain ranges
-// painted all round, and the sun. FLAT: the cells where the corners worked it out (sky.vert).
+// painted all round, and the sun. FLAT: the cells where the corners worked it out (sky.vert). PLAIN:
+// the cells whose every ray passes above the ranges' highest crests, where they would leave the colour
+// as it is: the same sky without them (the software rasteriser pays for their noise on every pixel,
+// whether a branch skips it or not).
 #ifdef FLAT
 in vec3 vColor;
 out vec4 fragColor;
@@ -14,11 +17,12 @@ uniform vec3 uSunColor;
 uniform float uSunCos;      // cosine of the sun disc's angular radius
 uniform vec3 uFogColor;
 uniform int uFogOn;
+out vec4 fragColor;
+#ifndef PLAIN
 uniform vec4 uHorizon2;      // distant ranges: near height, near distance, far height, far distance
 uniform vec3 uHorizonColor;  // their crests' colour; their feet fade into the fog colour
 uniform float uHorizonSeed;
 uniform float uCameraY;
-out vec4 fragColor;
 
 float hash12(vec2 p) {
   vec3 p3 = fract(vec3(p.xyx) * 0.1031);
@@ -56,6 +60,7 @@ vec3 range(vec3 c, vec3 ray, float height, float dist, float seed, float hazeTop
   vec3 r = mix(uHorizonColor, uFogColor, hazeTop + (1.0 - hazeTop) * sqrt(down));
   return mix(c, r, edge);
 }
+#endif
 
 void main() {
   vec3 ray = normalize(vRay);
@@ -72,9 +77,11 @@ void main() {
   c += uSunColor * glow;
   float disc = smoothstep(uSunCos - 0.00015, uSunCos + 0.00015, s);
   c = mix(c, vec3(1.0, 0.98, 0.9) * max(uSunColor, vec3(1.0)), disc);
+#ifndef PLAIN
   // The far range first (over the sun: it stands behind them), then the nearer one in front of it.
   c = range(c, ray, uHorizon2.z, uHorizon2.w, uHorizonSeed + 31.0, 0.5);
   c = range(c, ray, uHorizon2.x, uHorizon2.y, uHorizonSeed, 0.2);
+#endif
   fragColor = vec4(c, 1.0);
 }
 #endif

@@ -5,6 +5,10 @@
 //   xvfb-run -a -s "-screen 0 1280x720x24" build/bench/window/window_bench --exe build/src/zephlan
 //       --threads 2,15 --levels 0-4 --frames 600
 //
+// The flight runs on real frame times, so a slow frame moves it on farther and the next frames draw
+// another view. --frame-time S fixes the step (passed on to the simulator), so every build and repeat
+// draws the same frames and the figures compare what each build costs for the same pictures.
+//
 // Prints figures only; nothing here judges them.
 #include <fcntl.h>
 #include <spawn.h>
@@ -55,7 +59,8 @@ std::vector<int> numbers(const std::string& text) {
 }
 
 // Runs one build without a shell (the paths are passed as they are), in a data folder of its own.
-Result runOnce(const Build& b, int level, int threads, int frames, const std::filesystem::path& scratch) {
+Result runOnce(const Build& b, int level, int threads, int frames, const std::string& frameTime,
+               const std::filesystem::path& scratch) {
   std::filesystem::path data = scratch / ("data-" + std::to_string(level) + "-" + std::to_string(threads));
   std::filesystem::create_directories(data);
   std::filesystem::path stats = scratch / "stats.json";
@@ -71,6 +76,7 @@ Result runOnce(const Build& b, int level, int threads, int frames, const std::fi
                                    stats.string(),
                                    "--data-dir",
                                    data.string()};
+  if (!frameTime.empty()) args.insert(args.end(), {"--frame-time", frameTime});
   std::vector<std::string> env;
   for (char** e = environ; *e; ++e) {
     std::string v = *e;
@@ -131,6 +137,7 @@ int main(int argc, char** argv) {
   std::vector<Build> builds;
   std::vector<int> threads = {1, 2}, levels = {0, 1, 2, 3, 4};
   int frames = 600, repeats = 1;
+  std::string frameTime;  // empty: real frame times
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
     auto next = [&]() -> std::string {
@@ -149,10 +156,12 @@ int main(int argc, char** argv) {
       frames = std::stoi(next());
     else if (a == "--repeats")
       repeats = std::stoi(next());
+    else if (a == "--frame-time")
+      frameTime = next();
     else {
       std::fprintf(stderr,
                    "usage: window_bench --exe [NAME=]PATH ... [--threads 1,2] [--levels 0-4] [--frames 600] "
-                   "[--repeats 1]\n");
+                   "[--repeats 1] [--frame-time SECONDS]\n");
       return 2;
     }
   }
@@ -170,7 +179,7 @@ int main(int argc, char** argv) {
     for (int t : threads)
       for (int rep = 0; rep < repeats; ++rep)
         for (const Build& b : builds) {
-          Result r = runOnce(b, level, t, frames, scratch);
+          Result r = runOnce(b, level, t, frames, frameTime, scratch);
           if (!r.ok) {
             std::printf("%-10s %-10s %3d  failed\n", b.name.c_str(), names[level % 5], t);
             continue;

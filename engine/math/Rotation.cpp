@@ -44,6 +44,16 @@ float deltaAngle(float from, float to) {
   return d > 180.0f ? d - 360.0f : d;
 }
 
+namespace {
+float cleanDegrees(float deg) {
+  float w = wrapDegrees360(deg);
+  // Snap float noise so 359.99998 reads as 0 and exact values read exactly.
+  float r = std::round(w * 1e4f) / 1e4f;
+  if (std::abs(r - w) < 2e-4f) w = r;
+  return w >= 360.0f ? w - 360.0f : w;
+}
+}  // namespace
+
 Vec3 eulerFromQuat(Quat q) {
   glm::mat3 m = glm::mat3_cast(glm::normalize(q));
   // For R = Ry Rx Rz: m[2][1] (column 2, row 1) = -sin x.
@@ -58,14 +68,13 @@ Vec3 eulerFromQuat(Quat q) {
     z = 0;
     y = std::atan2(-m[0][2], m[0][0]);
   }
-  auto clean = [](float deg) {
-    float w = wrapDegrees360(deg);
-    // Snap float noise so 359.99998 reads as 0 and exact values read exactly.
-    float r = std::round(w * 1e4f) / 1e4f;
-    if (std::abs(r - w) < 2e-4f) w = r;
-    return w >= 360.0f ? w - 360.0f : w;
-  };
-  return {clean(x * kRad2Deg), clean(y * kRad2Deg), clean(z * kRad2Deg)};
+  return {cleanDegrees(x * kRad2Deg), cleanDegrees(y * kRad2Deg), cleanDegrees(z * kRad2Deg)};
+}
+
+float eulerXFromQuat(Quat q) {
+  // The same steps as eulerFromQuat's x; the two atan2 it skips are most of the cost.
+  const glm::mat3 m = glm::mat3_cast(glm::normalize(q));
+  return cleanDegrees(std::asin(std::clamp(-m[2][1], -1.0f, 1.0f)) * kRad2Deg);
 }
 
 Quat lookRotation(Vec3 forward, Vec3 up) {

@@ -6,6 +6,7 @@ namespace zl {
 
 Quat quatFromEuler(Vec3 degrees);          // rotation for Euler angles in degrees
 Vec3 eulerFromQuat(Quat q);                // angles in [0, 360); at the poles roll reads 0, folded into yaw
+float eulerXFromQuat(Quat q);              // eulerFromQuat(q).x alone, the same bits, without the other two
 Quat angleAxis(float degrees, Vec3 axis);  // rotation of `degrees` about a unit axis
 Quat lookRotation(Vec3 forward, Vec3 up);  // +z along forward, +y as close to up as possible
 float wrapDegrees360(float degrees);       // into [0, 360)

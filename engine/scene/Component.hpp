@@ -51,8 +51,7 @@ class Component {
   friend class Object;
   friend class World;
   friend class TypeRegistry;
-  Object* object_ = nullptr;
-  std::string typeName_;
+  // The flags the frame passes test sit beside the class's table pointer, in the line the call reads.
   bool enabled_ = true;
   bool started_ = false;
   bool created_ = false;
@@ -60,6 +59,8 @@ class Component {
   bool destroyed_ = false;
   enum : unsigned char { kIdleFixedUpdate = 1, kIdleUpdate = 2, kIdleLateUpdate = 4, kIdleTriggerStay = 8 };
   unsigned char idle_ = 0;  // passes whose call is the base's empty one
+  Object* object_ = nullptr;
+  std::string typeName_;
   AliveToken alive_ = makeAliveToken();
 };
 

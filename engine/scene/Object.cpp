@@ -15,7 +15,8 @@ std::atomic<uint64_t> layerChanges{0};  // objects may be built on a loading thr
 uint64_t ObjectLayer::changes() { return layerChanges.load(std::memory_order_relaxed); }
 void ObjectLayer::changed() { layerChanges.fetch_add(1, std::memory_order_relaxed); }
 
-Object::Object(World& world, std::string n) : name(std::move(n)), world_(&world), transform_(this) {}
+Object::Object(World& world, std::string n)
+    : name(std::move(n)), world_(&world), transform_(this, world.transformStamps_) {}
 
 Object::~Object() = default;
 

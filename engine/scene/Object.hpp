@@ -46,6 +46,22 @@ class Object {
   std::string name;
   ObjectLayer layer = 0;  // physics layer 0-31
 
+ private:
+  // Laid out by use: what every component call and the physics world's step read shares the first line
+  // with the name and layer, and the transform starts on a line of its own.
+  World* world_;
+  uint64_t id_ = 0;
+  bool activeSelf_ = true;
+  bool activeInHierarchy_ = true;
+  bool destroyed_ = false;
+  bool created_ = false;  // components' on-creation has run (deferred while inactive)
+  bool keptAcrossLoads_ = false;
+  std::string tag_ = "Untagged";
+  Transform transform_;
+  std::vector<std::unique_ptr<Component>> components_;
+  AliveToken alive_ = makeAliveToken();
+
+ public:
   World& world() const { return *world_; }
   Transform& transform() { return transform_; }
   const Transform& transform() const { return transform_; }
@@ -89,18 +105,6 @@ class Object {
   static bool componentDestroyed(const Component* c);
   void hierarchyChanged();
   void refreshActive(bool parentActive);
-
-  World* world_;
-  uint64_t id_ = 0;
-  std::string tag_ = "Untagged";
-  bool activeSelf_ = true;
-  bool activeInHierarchy_ = true;
-  bool destroyed_ = false;
-  bool created_ = false;  // components' on-creation has run (deferred while inactive)
-  bool keptAcrossLoads_ = false;
-  Transform transform_;
-  std::vector<std::unique_ptr<Component>> components_;
-  AliveToken alive_ = makeAliveToken();
 };
 
 }  // namespace zl

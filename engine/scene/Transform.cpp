@@ -1,7 +1,6 @@
 #include "engine/scene/Transform.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
@@ -30,12 +29,6 @@ Transform* Transform::find(const std::string& path) const {
     start = slash + 1;
   }
   return const_cast<Transform*>(cur);
-}
-
-uint64_t Transform::nextStamp() {
-  // Shared by every World: objects may be built on a loading thread.
-  static std::atomic<uint64_t> counter{0};
-  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
 }
 
 void Transform::markChildrenStale(bool rotation) {
@@ -82,6 +75,7 @@ void Transform::passHierarchyDown(uint64_t s) {
 
 void Transform::setParent(Transform* parent, bool keepWorld) {
   if (parent == parent_) return;
+  if (parent && parent->stamps_ != stamps_) return;  // of another World: its stamps are not comparable
   for (Transform* p = parent; p; p = p->parent_)
     if (p == this) return;  // would make a cycle
   Vec3 wp = position();
@@ -108,6 +102,14 @@ Vec3 Transform::localEulerAngles() const {
     localEulerKey_ = rotStamp_;
   }
   return localEulerCache_;
+}
+float Transform::localEulerX() const {
+  if (localEulerKey_ == rotStamp_) return localEulerCache_.x;
+  if (localEulerXKey_ != rotStamp_) {
+    localEulerXCache_ = eulerXFromQuat(localRot_);
+    localEulerXKey_ = rotStamp_;
+  }
+  return localEulerXCache_;
 }
 void Transform::setLocalEulerAngles(Vec3 d) { setLocalRotationFromWorld(quatFromEuler(d)); }
 
@@ -188,10 +190,6 @@ Vec3 Transform::lossyScale() const {
   for (const Transform* t = parent_; t; t = t->parent_) s *= t->localScale_;
   return s;
 }
-
-Vec3 Transform::forward() const { return rotation() * Vec3(0, 0, 1); }
-Vec3 Transform::right() const { return rotation() * Vec3(1, 0, 0); }
-Vec3 Transform::up() const { return rotation() * Vec3(0, 1, 0); }
 
 void Transform::translate(Vec3 d, Space space) {
   setPosition(position() + (space == Space::Self ? rotation() * d : d));

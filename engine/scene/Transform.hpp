@@ -12,9 +12,12 @@ namespace zl {
 class Object;
 enum class Space { Self, World };
 
-class Transform {
+class alignas(64) Transform {
  public:
-  explicit Transform(Object* owner) : owner_(owner) {}
+  // `stamps` is the counter of the owner's World, which outlives it (see stamp()).
+  Transform(Object* owner, uint64_t& stamps) : owner_(owner), stamps_(&stamps) {
+    stamp_ = parentStamp_ = chain_ = hierarchy_ = posStamp_ = rotStamp_ = rotChain_ = nextStamp();
+  }
 
   Object& object() const { return *owner_; }
   Transform* parent() const { return parent_; }
@@ -37,6 +40,7 @@ class Transform {
     touch();
   }
   Vec3 localEulerAngles() const;
+  float localEulerX() const;  // localEulerAngles().x, the same bits, without reading the other two
   void setLocalEulerAngles(Vec3 degrees);
 
   // World position and rotation: read many times a frame, so the kept values are returned inline.
@@ -59,9 +63,9 @@ class Transform {
   void setPositionAndRotation(Vec3 p, Quat q);
   Vec3 lossyScale() const;
 
-  Vec3 forward() const;  // rotated +z
-  Vec3 right() const;    // rotated +x
-  Vec3 up() const;       // rotated +y
+  Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }  // rotated +z
+  Vec3 right() const { return rotation() * Vec3(1, 0, 0); }    // rotated +x
+  Vec3 up() const { return rotation() * Vec3(0, 1, 0); }       // rotated +y
 
   void translate(Vec3 d, Space space = Space::Self);
   void rotate(Vec3 eulerDegrees, Space space = Space::Self);
@@ -69,8 +73,9 @@ class Transform {
   void rotateAround(Vec3 point, Vec3 axis, float degrees);
   void lookAt(Vec3 target, Vec3 worldUp = Vec3(0, 1, 0));
 
-  // A stamp from one process-wide counter, taken anew whenever this transform's local values or parent
-  // change; chainStamp() is the newest over it and its parents, so an unchanged chain stamp means an
+  // A stamp from its World's counter, taken anew whenever this transform's local values or parent
+  // change (a World is driven by one thread at a time, and parents are of the same World, so the counter
+  // needs no lock); chainStamp() is the newest over it and its parents, so an unchanged chain stamp means an
   // unchanged world pose and scale. Lets caches (the physics world's colliders) skip the pose maths.
   // A new stamp marks the subtree below as out of date (stopping where it already is), and a read
   // brings only the out-of-date levels up to date: reading is mostly free of the walk up the parents,
@@ -114,33 +119,44 @@ class Transform {
   uint64_t refreshChain() const;
   uint64_t refreshRotationChain() const;
   void passHierarchyDown(uint64_t s);
-  static uint64_t nextStamp();
+  uint64_t nextStamp() { return ++*stamps_; }
   friend class Object;
   friend class World;
-  Object* owner_;
+  // Laid out by use, in 64-byte lines: the first holds what a world-position read and a chain-stamp read
+  // need (the physics world reads the chain stamp of every collider each step), the second the local
+  // values and the kept world rotation, the third what a change writes and walks.
+  // -- line 1
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
-  Vec3 localPos_{0, 0, 0};
-  Quat localRot_{1, 0, 0, 0};
-  Vec3 localScale_{1, 1, 1};
-  uint64_t stamp_ = nextStamp();
-  uint64_t parentStamp_ = stamp_;       // taken anew when the parent changes
-  mutable uint64_t chain_ = stamp_;     // the newest stamp over this transform and its parents
-  uint64_t hierarchy_ = stamp_;         // the newest parent stamp over the same, handed down at once
-  uint64_t posStamp_ = stamp_;          // taken anew when the local position or the parent changes
-  uint64_t rotStamp_ = stamp_;          // taken anew when the local rotation or the parent changes
-  mutable uint64_t rotChain_ = stamp_;  // the newest of those over this transform and its parents
-  // Set when something above took a new stamp since chain_ / rotChain_ were last brought up to date;
-  // never set on a transform without a parent, and set on every child of a transform where it is set.
-  mutable bool chainStale_ = false, rotStale_ = false;
+  mutable uint64_t chain_;     // the newest stamp over this transform and its parents
+  mutable uint64_t rotChain_;  // the newest rotation stamp over this transform and its parents
+  uint64_t posStamp_;          // taken anew when the local position or the parent changes
   // World position and rotation as last computed, with the stamps they were computed at: reading them
   // again while nothing they depend on changed returns the same values without the walk up. The position
   // keys on the parent's chain and its own local position only (its own turn or scale does not move it).
-  mutable uint64_t positionAbove_ = 0, positionOwn_ = 0, rotationKey_ = 0;
+  mutable uint64_t positionAbove_ = 0, positionOwn_ = 0;
   mutable Vec3 positionCache_{0, 0, 0};
+  // Set when something above took a new stamp since chain_ / rotChain_ were last brought up to date;
+  // never set on a transform without a parent, and set on every child of a transform where it is set.
+  mutable bool chainStale_ = false, rotStale_ = false;
+  // -- line 2
+  mutable uint64_t rotationKey_ = 0;
   mutable Quat rotationCache_{1, 0, 0, 0};
+  Vec3 localPos_{0, 0, 0};
+  Quat localRot_{1, 0, 0, 0};
+  Vec3 localScale_{1, 1, 1};
+  // -- line 3
+  uint64_t stamp_;
+  uint64_t rotStamp_;   // taken anew when the local rotation or the parent changes
+  uint64_t hierarchy_;  // the newest parent stamp over the same, handed down at once
+  std::vector<Transform*> children_;
+  Object* owner_;
+  uint64_t* stamps_;
+  // -- the rest
+  uint64_t parentStamp_;                               // taken anew when the parent changes
   mutable uint64_t localEulerKey_ = 0, eulerKey_ = 0;  // the same for the angles read back (rotation stamps)
   mutable Vec3 localEulerCache_{0, 0, 0}, eulerCache_{0, 0, 0};
+  mutable uint64_t localEulerXKey_ = 0;  // the x alone, by own rotation stamp
+  mutable float localEulerXCache_ = 0;
   mutable uint64_t inverseKey_ = 0;  // the inverse local rotation (points into this space), by own rotation stamp
   mutable Quat inverseCache_{1, 0, 0, 0};
   // The last world rotation set (or the angles it came from), the parent and the parent's rotation

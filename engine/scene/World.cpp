@@ -352,6 +352,7 @@ void World::runStarts() {
     for (Component* c : list) {
       if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
       c->started_ = true;
+      ++componentsVersion_;  // it joins the pass lists
       c->onStart();
     }
   }
@@ -359,15 +360,17 @@ void World::runStarts() {
 
 template <class Fn>
 void World::pass(int which, Fn fn) {
-  // The pass's list: every component in creation order, less those whose class is known to have no such
-  // call; made again only when components came or went. Components added during the pass start next time.
+  // The pass's list: every started component in creation order, less those whose class is known to have
+  // no such call; made again only when components came, went or started. Components added during the
+  // pass start next time, and no component starts during a pass, so none is missed; one switched on
+  // during the pass is in the list already (it started before) and is still called in this pass.
   const unsigned char idleBit = static_cast<unsigned char>(1u << which);
   PassList& list = passLists_[which];
   if (list.version != componentsVersion_) {
     list.version = componentsVersion_;
     list.components.clear();
     for (Component* c : components_)
-      if (c && !(c->idle_ & idleBit)) list.components.push_back(c);
+      if (c && c->started_ && !c->destroyed_ && !(c->idle_ & idleBit)) list.components.push_back(c);
   }
   for (Component* c : list.components)
     if (c->started_ && c->enabledCalled_ && !c->destroyed_ && !(c->idle_ & idleBit)) fn(c);

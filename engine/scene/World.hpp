@@ -142,6 +142,7 @@ class World {
   void activeChanged(Object& o);
 
  private:
+  friend class Object;  // hands its transform the stamp counter
   void runStarts();
   template <class Fn>
   void pass(int which, Fn fn);  // 0 physics-step calls, 1 frame calls, 2 after-frame calls
@@ -168,9 +169,10 @@ class World {
   std::string sceneName_;
   std::string pendingScene_;
   uint64_t nextId_ = 1;
+  uint64_t transformStamps_ = 0;  // the last stamp any of its transforms took (see Transform::stamp)
   int batch_ = 0;
   bool compactComponents_ = false;
-  uint64_t componentsVersion_ = 0;  // changes whenever components_ does
+  uint64_t componentsVersion_ = 0;  // changes whenever components_ does or a component starts
   struct PassList {
     uint64_t version = ~uint64_t(0);
     std::vector<Component*> components;

@@ -124,7 +124,9 @@ TEST_F(Scenery, ASleepingTreeGrowerWakesInTheFrameItsTreeWouldChange) {
     if (d < 200) {
       const float want = d > 100 ? 1 - (d - 100) / 100 : 1;
       EXPECT_NEAR(root->transform().localScale().x, want, TreeGrower::kSizeStep + 1e-5f) << "at " << x;
-      if (d <= 100) EXPECT_EQ(root->transform().localScale().x, 1.0f) << "at " << x;
+      if (d <= 100) {
+        EXPECT_EQ(root->transform().localScale().x, 1.0f) << "at " << x;
+      }
     }
   }
 }

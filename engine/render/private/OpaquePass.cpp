@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <glm/ext/matrix_transform.hpp>
 #include <vector>
 
@@ -14,6 +15,11 @@ namespace {
 // the gradient's square root and the fog have flattened out) and this many degrees from the sun.
 constexpr float kSkyFlatAbove = 0.2f;
 constexpr float kSkyFlatSunAngle = 20;
+// Sky cells drawn without the ranges: every corner at least this sine above the highest crest (float
+// slack; the cell test itself is exact).
+constexpr float kSkyClearMargin = 0.002f;
+// The grid cells' kinds, in the order a cell's corners rank it (the least of them).
+constexpr uint8_t kSkyFull = 0, kSkyPlain = 1, kSkyFlat = 2;
 Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
 Vec4 rgba(Color c) { return {c.r, c.g, c.b, c.a}; }
 }  // namespace
@@ -83,7 +89,9 @@ void drawInstanced(RenderResources& res, GpuMesh& g, const std::vector<TreeInsta
 void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& stats) {
   Color bg = list.background;
   glClearColor(bg.r, bg.g, bg.b, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // With the sky on, every pixel is drawn (the sky covers the screen where nothing nearer stands), so
+  // only depth is cleared: the software rasteriser pays for clearing colour pixel by pixel.
+  glClear(list.sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -178,7 +186,7 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
     Mat4 rotView = list.view;
     rotView[3] = Vec4(0, 0, 0, 1);
     const Mat4 inv = glm::inverse(list.proj * rotView);
-    for (GlProgram* p : {&res.sky, &res.skyFlat}) {
+    for (GlProgram* p : {&res.sky, &res.skyPlain, &res.skyFlat}) {
       p->use();
       p->set("uInvViewProj", inv);
       p->set("uTop", rgb(list.skyTop));
@@ -194,55 +202,75 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
       p->set("uHorizonSeed", list.horizonSeed);
       p->set("uCameraY", list.cameraPosition.y);
     }
-    // The cells whose corners all look well above the horizon and the ranges' crests and away from the
-    // sun are flat: the sky there changes too slowly across a cell for the pixels to tell.
+    // Each corner of the grid: flat (well above the horizon and the ranges' crests and away from the
+    // sun: the sky there changes too slowly across a cell for the pixels to tell), clear of the ranges
+    // (above their highest crest), or neither. A cell is as much as its least corner: the rays of a cell
+    // are blends of its corners' rays, and the rays above a cone around the vertical form a convex set.
     constexpr int cols = RenderResources::kSkyColumns, rows = RenderResources::kSkyRows;
-    std::vector<bool> flatCorner(size_t(cols + 1) * (rows + 1));
-    float crestUp = 0;  // the sine of the highest a crest can stand above the horizon
+    std::vector<uint8_t> cornerKind(size_t(cols + 1) * (rows + 1));
+    float crestUp = 0;  // the sine of the highest a crest can stand above the horizon (0 if below it)
     for (Vec2 h : {Vec2(list.horizon.x, list.horizon.y), Vec2(list.horizon.z, list.horizon.w)})
       if (h.x > 0) crestUp = std::max(crestUp, std::sin(std::atan2(h.x - list.cameraPosition.y, h.y)));
     const float flatUp = std::max(kSkyFlatAbove, crestUp + 0.1f);
+    const float clearUp = crestUp + kSkyClearMargin;
     const float sunCos = std::cos(kSkyFlatSunAngle * kDeg2Rad);
     for (int y = 0; y <= rows; ++y)
       for (int x = 0; x <= cols; ++x) {
         Vec4 far = inv * Vec4(2.0f * float(x) / cols - 1, 2.0f * float(y) / rows - 1, 1, 1);
         Vec3 ray = glm::normalize(Vec3(far) / far.w);
-        flatCorner[size_t(y) * (cols + 1) + size_t(x)] =
-            ray.y > flatUp && (!list.hasSun || glm::dot(ray, list.toSun) < sunCos);
+        const bool flat = ray.y > flatUp && (!list.hasSun || glm::dot(ray, list.toSun) < sunCos);
+        cornerKind[size_t(y) * (cols + 1) + size_t(x)] = flat ? kSkyFlat : ray.y > clearUp ? kSkyPlain : kSkyFull;
       }
-    std::vector<GLuint> full, flat;
-    for (int y = 0; y < rows; ++y)
+    // Flat cells go one by one (their corners' colours are not linear across the screen); the others
+    // in runs along each row, since their rays are.
+    std::vector<GLuint> cells[3];
+    for (int y = 0; y < rows; ++y) {
+      int runStart = 0;
+      uint8_t runKind = kSkyFlat;
+      auto endRun = [&](int x) {
+        if (runKind == kSkyFlat || x == runStart) return;
+        const GLuint a = GLuint(y * (cols + 1) + runStart), b = GLuint(y * (cols + 1) + x);
+        cells[runKind].insert(cells[runKind].end(), {a, b, b + cols + 1, a, b + cols + 1, a + cols + 1});
+      };
       for (int x = 0; x < cols; ++x) {
-        const GLuint i = GLuint(y * (cols + 1) + x);
-        const bool f = flatCorner[i] && flatCorner[i + 1] && flatCorner[i + cols + 1] && flatCorner[i + cols + 2];
-        (f ? flat : full).insert((f ? flat : full).end(), {i, i + 1, i + cols + 2, i, i + cols + 2, i + cols + 1});
+        const size_t i = size_t(y) * (cols + 1) + size_t(x);
+        const uint8_t k =
+            std::min({cornerKind[i], cornerKind[i + 1], cornerKind[i + cols + 1], cornerKind[i + cols + 2]});
+        if (k != runKind) {
+          endRun(x);
+          runStart = x;
+          runKind = k;
+        }
+        if (k == kSkyFlat) {
+          const GLuint c = GLuint(i);
+          cells[kSkyFlat].insert(cells[kSkyFlat].end(), {c, c + 1, c + cols + 2, c, c + cols + 2, c + cols + 1});
+        }
       }
+      endRun(cols);
+    }
     glBindVertexArray(res.skyVao);
-    // With few flat cells the grid's triangles cost more than they save: one triangle, every pixel shaded.
-    if (flat.size() * 4 < full.size()) {
+    if (cells[kSkyFlat].empty() && cells[kSkyPlain].empty()) {
+      // Every ray may meet a range: one triangle over the screen, every pixel shaded in full.
       res.sky.use();
       glDrawArrays(GL_TRIANGLES, (cols + 1) * (rows + 1), 3);
-      full.clear();
-      flat.clear();
-    }
-    std::vector<GLuint> all = full;
-    all.insert(all.end(), flat.begin(), flat.end());
-    glBindVertexArray(res.skyVao);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, res.skyEbo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(GLuint)), all.data(),
-                 GL_STREAM_DRAW);
-    if (!full.empty()) {
-      res.sky.use();  // (counted below)
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(full.size()), GL_UNSIGNED_INT, nullptr);
       ++stats.drawCalls;
+    } else {
+      std::vector<GLuint> all;
+      for (const auto& c : cells) all.insert(all.end(), c.begin(), c.end());
+      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, res.skyEbo);
+      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(GLuint)), all.data(),
+                   GL_STREAM_DRAW);
+      size_t first = 0;
+      for (uint8_t k : {kSkyFull, kSkyPlain, kSkyFlat}) {
+        if (!cells[k].empty()) {
+          (k == kSkyFull ? res.sky : k == kSkyPlain ? res.skyPlain : res.skyFlat).use();
+          glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cells[k].size()), GL_UNSIGNED_INT,
+                         reinterpret_cast<void*>(first * sizeof(GLuint)));
+          ++stats.drawCalls;
+        }
+        first += cells[k].size();
+      }
     }
-    if (!flat.empty() && !full.empty()) ++stats.drawCalls;
-    if (!flat.empty()) {
-      res.skyFlat.use();
-      glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(flat.size()), GL_UNSIGNED_INT,
-                     reinterpret_cast<void*>(full.size() * sizeof(GLuint)));
-    }
-    ++stats.drawCalls;
     glDepthMask(GL_TRUE);
     glDepthFunc(GL_LESS);
   }

@@ -121,3 +121,23 @@ TEST(Rotation, WrapKeepsFmodsBitsEverywhere) {
   }
   EXPECT_TRUE(std::isnan(wrapDegrees360(std::nanf(""))));
 }
+
+// The pitch read alone must be the full read's pitch, bit for bit: over a grid that crosses both poles,
+// for rotations not quite of unit length, and for a zero's sign.
+TEST(Rotation, PitchAloneIsTheFullReadsPitch) {
+  std::vector<Quat> qs;
+  for (float x : {-180.f, -90.f, -89.99f, -45.f, -0.0f, 0.f, 1e-6f, 12.5f, 89.9999f, 90.f, 135.f, 270.f, 1000.f})
+    for (float y : {0.f, 33.f, 181.f})
+      for (float z : {0.f, -70.f, 359.f}) {
+        const Quat q = quatFromEuler({x, y, z});
+        qs.push_back(q);
+        qs.push_back(q * 1.0001f);
+        qs.push_back(-q);
+      }
+  qs.push_back(Quat(0.7071068f, 0.7071068f, 0, 0));  // the pole, where the sine rounds past one
+  qs.push_back(Quat(0.7071068f, -0.7071068f, 0, 0));
+  for (const Quat& q : qs) {
+    const float alone = eulerXFromQuat(q), full = eulerFromQuat(q).x;
+    EXPECT_EQ(std::memcmp(&alone, &full, sizeof alone), 0) << q.w << " " << q.x << " " << q.y << " " << q.z;
+  }
+}

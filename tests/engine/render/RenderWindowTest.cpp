@@ -14,8 +14,10 @@
 #include "engine/platform/WindowRunner.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/DebugLines.hpp"
+#include "engine/render/Light.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/QualitySettings.hpp"
+#include "engine/render/RenderSettings.hpp"
 #include "engine/render/RenderTypes.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/scene/World.hpp"
@@ -127,6 +129,44 @@ TEST_F(RenderWindow, SwitchingTheCameraOffRendersTheNextEnabledOne) {
   Image none = frame();
   EXPECT_FALSE(renderer->stats().drewCamera);
   EXPECT_LT(none.average(0, 0, kW, kH).r, 0.01f);  // nothing live: black
+}
+
+// The sky alone, level with painted ranges on the horizon and the sun ahead: the grid's flat cells, the
+// cells clear of the ranges and the cells that paint them must cover the screen between them (colour is
+// not cleared under the sky, so a missed cell would keep the magenta of the frames before).
+TEST_F(RenderWindow, SkyCellsCoverTheScreenAndKeepTheRangesAndTheSun) {
+  Object* settings = world.createObject("Sky");
+  auto* rs = settings->addComponent<RenderSettings>();
+  rs->horizonNearHeight = 2500;  // crests up to about 6 degrees above the horizon
+  rs->horizonFarHeight = 3000;
+  Object* sunObject = world.createObject("Sun");
+  sunObject->addComponent<Light>();
+  sunObject->transform().setEulerAngles(Vec3(20, 180, 0));  // shining back at the camera from 20 degrees up
+  Object* o = world.createObject("Camera");
+  o->transform().setPosition(Vec3(0, 500, 0));
+  auto* cam = o->addComponent<Camera>();
+  cam->clearWithSky = false;
+  cam->backgroundColor = Color{1, 0, 1, 1};
+  frame();
+  frame();
+  cam->clearWithSky = true;
+  frame();
+  Image img = frame("sky-cells.png");
+  int magenta = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      Color c = img.pixel(x, y);
+      magenta += c.r > 0.9f && c.g < 0.2f && c.b > 0.9f;
+    }
+  EXPECT_EQ(magenta, 0);
+  // The ranges: a band of their grey-blue crests 3 to 6 degrees up, less blue than the open sky above.
+  const Color ranges = img.average(0, kH / 2 - 18, kW, kH / 2 - 8);
+  const Color above = img.average(0, kH / 2 - 40, kW, kH / 2 - 30);
+  EXPECT_LT(ranges.b, above.b - 0.06f) << ranges.b << " " << above.b;
+  // The sun's glow ahead, 20 degrees up (60 px at 3 px a degree), brighter than the sky beside it.
+  const Color sun = img.average(kW / 2 - 8, kH / 2 - 68, kW / 2 + 8, kH / 2 - 52);
+  const Color side = img.average(0, kH / 2 - 68, 16, kH / 2 - 52);
+  EXPECT_GT(sun.r, side.r + 0.15f) << sun.r << " " << side.r;
 }
 
 TEST_F(RenderWindow, EachQualityLevelRenders) {

@@ -126,3 +126,36 @@ TEST_F(FrameOrder, InactiveObjectsGetNoCallsAndAreNotFoundByTag) {
   EXPECT_EQ(journal(), (std::vector<std::string>{"o.enable"}));
   EXPECT_EQ(world.findAllWithTag("thing").size(), 1u);
 }
+
+// The frame pass skips what has not started, without looking at it each frame. A component switched on
+// by an earlier one in the same pass is still called in that pass if it had started before; one that
+// never started gets its on-enable then, and its start and first call in the next frame.
+TEST_F(FrameOrder, SwitchedOnDuringThePassIsCalledThenOnlyIfItHadStarted) {
+  struct Switcher : Component {
+    std::vector<Object*> targets;
+    void onUpdate() override {
+      for (Object* t : targets) t->setActive(true);
+      targets.clear();
+    }
+  };
+  Object* s = world.createObject("s");
+  auto* switcher = s->addComponent<Switcher>();
+  Object* started = world.createObject("started");
+  started->addComponent<Recorder>("started");
+  Object* fresh = world.createObject("fresh");
+  fresh->setActive(false);
+  fresh->addComponent<Recorder>("fresh");
+  world.frame(0.015);
+  started->setActive(false);
+  world.createObject("more")->addComponent<Switcher>();  // the lists are made again while it is off
+  world.frame(0.015);
+  journal().clear();
+  switcher->targets = {started, fresh};
+  world.frame(0.015);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"started.enable", "fresh.create", "fresh.enable", "started.update",
+                                                 "started.late"}));
+  journal().clear();
+  world.frame(0.015);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"fresh.start", "started.fixed", "fresh.fixed", "started.update",
+                                                 "fresh.update", "started.late", "fresh.late"}));
+}

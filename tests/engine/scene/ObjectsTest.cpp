@@ -25,6 +25,17 @@ TEST(Objects, TransformsConvertThroughParents) {
   // Local Euler (-10, 0, 0) reads back x = 350.
   c->transform().setLocalEulerAngles({-10, 0, 0});
   EXPECT_NEAR(c->transform().localEulerAngles().x, 350, 1e-3);
+  // The pitch read alone follows every turn, whether the full angles were read before it, after it or
+  // not at all.
+  const float pitches[] = {-10, 30, 30, 95, -89.5f};
+  for (int i = 0; i < 5; ++i) {
+    c->transform().setLocalEulerAngles({pitches[i], 20, 5});
+    if (i % 2) c->transform().localEulerAngles();
+    const float alone = c->transform().localEulerX();
+    EXPECT_EQ(alone, c->transform().localEulerAngles().x) << i;
+    c->transform().rotate(Vec3(3, 0, 0));
+    EXPECT_EQ(c->transform().localEulerX(), eulerFromQuat(c->transform().localRotation()).x) << i;
+  }
 }
 
 TEST(Objects, WorldValuesFollowEveryChangeUpTheChain) {
@@ -107,6 +118,16 @@ TEST(Objects, ChainAndHierarchyStampsReachEveryDescendant) {
   EXPECT_EQ(gt.hierarchyStamp(), top);
   EXPECT_EQ(lt.hierarchyStamp(), ct.hierarchyStamp());
   EXPECT_EQ(lt.chainStamp(), ct.stamp());
+  // Each World counts its own stamps, so another World's changes in between mean nothing here, and a
+  // parent from another World is refused (its stamps do not compare with these).
+  World second;
+  Object* elsewhere = second.createObject("elsewhere");
+  for (int i = 0; i < 50; ++i) elsewhere->transform().setLocalPosition({float(i), 0, 0});
+  ct.setLocalPosition({0, 7, 0});
+  EXPECT_EQ(lt.chainStamp(), ct.stamp());
+  EXPECT_TRUE(glm::length(lt.position() - Vec3(0, 9, 0)) < 1e-4f) << lt.position().y;
+  lt.setParent(&elsewhere->transform());
+  EXPECT_EQ(lt.parent(), &ct);
 }
 
 TEST(Objects, AWorldPositionFollowsAMoveToASiblingParentButNotItsOwnTurnOrScale) {
