@@ -34,14 +34,27 @@ void AnimationController::onUpdate() {
   }
   Animator* a = anim.get();
   if (!a) return;
-  a->setFloat("HandLeft", leftArm);
-  a->setFloat("HandRight", rightArm);
-  a->setFloat("LeanLeft", leanLeft);
-  a->setFloat("LeanRight", leanRight);
-  a->setFloat("StallRatio", stallRatio);
-  a->setFloat("Speed", speed);
-  a->setBool("OnGround", onGround);
-  a->setBool("Crashed", crashed);
+  static const std::string kFloats[6] = {"HandLeft", "HandRight", "LeanLeft", "LeanRight", "StallRatio", "Speed"};
+  static const std::string kBools[2] = {"OnGround", "Crashed"};
+  if (slotsOf_.get() != a) {
+    slotsOf_ = a->ref<Animator>();
+    for (int i = 0; i < 6; ++i) slots_[i] = a->floatSlot(kFloats[i]);
+    for (int i = 0; i < 2; ++i) slots_[6 + i] = a->boolSlot(kBools[i]);
+  }
+  const float floats[6] = {leftArm, rightArm, leanLeft, leanRight, stallRatio, speed};
+  for (int i = 0; i < 6; ++i) {
+    if (slots_[i])
+      slots_[i]->f = floats[i];
+    else
+      a->setFloat(kFloats[i], floats[i]);
+  }
+  const bool bools[2] = {onGround, crashed};
+  for (int i = 0; i < 2; ++i) {
+    if (slots_[6 + i])
+      slots_[6 + i]->b = bools[i];
+    else
+      a->setBool(kBools[i], bools[i]);
+  }
 }
 
 void AnimationController::reflect(TypeBuilder<AnimationController>& t) {

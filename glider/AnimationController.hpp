@@ -3,12 +3,9 @@
 // brakes, leaning for weight shift, the stall, the airspeed, and whether the glider is down or crashed.
 // The poses themselves (clips, states, transitions) are scene data of the Animator and its PoseDriver.
 #include "core/Zephlan.hpp"
+#include "engine/anim/Animator.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
-
-namespace zl {
-class Animator;
-}  // namespace zl
 
 namespace zephlan {
 
@@ -31,6 +28,12 @@ class AnimationController : public Component {
 
   void onUpdate() override;
   static void reflect(TypeBuilder<AnimationController>& t);
+
+ private:
+  // The Animator's storage of each parameter above, looked up once per Animator (null: of the other
+  // kind, set by name so the Animator refuses it as before).
+  Ref<Animator> slotsOf_;
+  Animator::Param* slots_[8] = {};
 };
 
 }  // namespace zephlan

@@ -23,6 +23,16 @@ void InputManager::onCreate() {
   }
 }
 
+float InputManager::axis(const Input& in, Axis a) {
+  static const std::string kNames[kAxes] = {"Vertical", "Horizontal", "Left_Brake", "Right_Brake", "Left", "Right"};
+  if (axesOf_ != &in) {
+    axesOf_ = &in;
+    std::fill(std::begin(axes_), std::end(axes_), -1);
+  }
+  if (axes_[a] < 0) axes_[a] = in.axisIndex(kNames[a]);
+  return axes_[a] < 0 ? in.getAxis(kNames[a]) : in.getAxis(axes_[a]);
+}
+
 void InputManager::onUpdate() {
   const Input* in = world().service<Input>();
   if (platform_IsMobile) {
@@ -38,18 +48,18 @@ void InputManager::onUpdate() {
     input_WightShift_Right = x > 0 ? std::min(std::fabs(x) * 2, 1.0f) : 0.0f;
   } else if (platform_IsPC) {
     if (!in) return;
-    input_Vertical = in->getAxis("Vertical");
-    input_Horizontal = in->getAxis("Horizontal");
-    input_BrakeLeft = in->getAxis("Left_Brake");
-    input_BrakeRight = in->getAxis("Right_Brake");
+    input_Vertical = axis(*in, kVertical);
+    input_Horizontal = axis(*in, kHorizontal);
+    input_BrakeLeft = axis(*in, kLeftBrake);
+    input_BrakeRight = axis(*in, kRightBrake);
     // Steering pulls the brake on its side only while that side's own brake axis reads exactly 0.
     if (input_Horizontal > 0) {
       if (input_BrakeRight == 0) input_BrakeRight = input_Horizontal;
     } else {
       if (input_BrakeLeft == 0) input_BrakeLeft = -input_Horizontal;
     }
-    input_WightShift_Left = in->getAxis("Left");
-    input_WightShift_Right = in->getAxis("Right");
+    input_WightShift_Left = axis(*in, kLeft);
+    input_WightShift_Right = axis(*in, kRight);
   }
 }
 

@@ -3,6 +3,7 @@
 // and right and the accelerator, from the desktop's named axes or from the phone's sliders and tilt,
 // plus the held states of the on-screen camera buttons.
 #include "core/Zephlan.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
 
@@ -51,6 +52,11 @@ class InputManager : public Component {
  private:
   ObjectRef globalVariables;
   Ref<GlobalVariables> globalVariablesScript;
+  // The desktop axes' places in the Input read from, found once (-1: not defined yet, read by name).
+  enum Axis { kVertical, kHorizontal, kLeftBrake, kRightBrake, kLeft, kRight, kAxes };
+  const Input* axesOf_ = nullptr;
+  int axes_[kAxes] = {-1, -1, -1, -1, -1, -1};
+  float axis(const Input& in, Axis a);
 };
 
 }  // namespace zephlan

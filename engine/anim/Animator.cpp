@@ -55,6 +55,18 @@ void Animator::setBool(const std::string& name, bool value) {
   it->second.b = value;
 }
 
+Animator::Param* Animator::floatSlot(const std::string& name) {
+  auto [it, added] = params_.try_emplace(name);
+  if (added) it->second.isBool = false;
+  return it->second.isBool ? nullptr : &it->second;
+}
+
+Animator::Param* Animator::boolSlot(const std::string& name) {
+  auto [it, added] = params_.try_emplace(name);
+  if (added) it->second.isBool = true;
+  return it->second.isBool ? &it->second : nullptr;
+}
+
 float Animator::getFloat(const std::string& name) const {
   auto it = params_.find(name);
   return it != params_.end() && !it->second.isBool ? it->second.f : 0.0f;

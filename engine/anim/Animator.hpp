@@ -70,6 +70,11 @@ class Animator : public Component {
     return it != params_.end() ? &it->second : nullptr;
   }
 
+  // The storage setFloat and setBool write, for a writer that sets a parameter every frame (declared
+  // if unknown, as they do). Null for a parameter of the other kind, which they refuse with a warning.
+  Param* floatSlot(const std::string& name);
+  Param* boolSlot(const std::string& name);
+
   void evaluate(float dt);  // one step: the time in the state grows, then at most one transition fires
 
   void onCreate() override;

@@ -175,8 +175,24 @@ float Input::getAxis(const std::string& name) const {
     if (warned.insert(name).second) Log::warning("Input: unknown axis '" + name + "'");
     return 0;
   }
-  const AxisDef& d = defs_[it->second];
-  float v = state_[it->second].keyValue;
+  return axisValue(it->second);
+}
+
+int Input::axisIndex(const std::string& name) const {
+  auto it = index_.find(name);
+  return it == index_.end() ? -1 : static_cast<int>(it->second);
+}
+
+float Input::getAxis(int index) const {
+  if (index < 0 || static_cast<size_t>(index) >= defs_.size()) return 0;
+  if (!overrides_.empty())
+    if (auto o = overrides_.find(defs_[index].name); o != overrides_.end()) return o->second;
+  return axisValue(static_cast<size_t>(index));
+}
+
+float Input::axisValue(size_t index) const {
+  const AxisDef& d = defs_[index];
+  float v = state_[index].keyValue;
   // Several devices may drive one axis; the one pushed furthest wins, as a pilot expects.
   if (d.gamepadAxis >= 0 && d.gamepadAxis < static_cast<int>(GamepadAxis::Count)) {
     float raw = pad_[d.gamepadAxis];

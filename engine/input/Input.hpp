@@ -127,6 +127,10 @@ class Input {
   // ---- read by components
   float getAxis(const std::string& name) const;  // [-1, 1] (mouse axes unclamped); 0 for an unknown axis
   bool hasAxis(const std::string& name) const;
+  // For a reader that asks for the same axes every frame: a defined axis's place (-1 for a name that is
+  // none; places never change), and the value by that place, exactly what getAxis(name) gives.
+  int axisIndex(const std::string& name) const;
+  float getAxis(int index) const;
   bool getKey(Key k) const;      // held
   bool getKeyDown(Key k) const;  // went down this frame
   bool getKeyUp(Key k) const;
@@ -191,6 +195,7 @@ class Input {
   struct AxisState {
     float keyValue = 0;
   };
+  float axisValue(size_t index) const;  // from the devices, overrides aside
   std::vector<AxisDef> defs_;
   std::map<std::string, size_t> index_;
   std::vector<AxisState> state_;

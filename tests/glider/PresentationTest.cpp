@@ -108,6 +108,29 @@ TEST_F(Presentation, EveryParameterComesFromTheControlsAndTheModel) {
   EXPECT_TRUE(animator->getBool("Crashed"));
 }
 
+// The parameters follow the controller to another Animator, and one declared there as the other kind
+// is refused (it keeps its kind and value) while the rest are set.
+TEST_F(Presentation, ParametersFollowToAnotherAnimatorAndAWrongKindIsRefused) {
+  rig->input_BrakeLeft = 0.6f;
+  frame();
+  Animator* other = world.createObject("OtherPilot")->addComponent<Animator>();
+  other->setBool("Speed", true);
+  anim->anim = other->ref<Animator>();
+  model->speed = 7;
+  rig->input_BrakeLeft = 0.25f;
+  frame();
+  EXPECT_FLOAT_EQ(other->getFloat("HandLeft"), 0.25f);
+  EXPECT_TRUE(other->getBool("Speed")) << "a bool stays a bool";
+  EXPECT_FALSE(other->hasFloat("Speed"));
+  EXPECT_FLOAT_EQ(animator->getFloat("HandLeft"), 0.6f) << "the first one is left as it was";
+  world.destroy(&other->object());
+  frame();
+  anim->anim = animator->ref<Animator>();
+  frame();
+  EXPECT_FLOAT_EQ(animator->getFloat("HandLeft"), 0.25f);
+  EXPECT_FLOAT_EQ(animator->getFloat("Speed"), 7.0f);
+}
+
 TEST_F(Presentation, StallPoseFadesOutInHalfASecondAfterLanding) {
   model->stallRatio = 0.5f;
   frame();

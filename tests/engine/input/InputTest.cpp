@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 
 #include "engine/input/Input.hpp"
 #include "engine/loop/Log.hpp"
@@ -207,6 +211,37 @@ TEST(InputAxes, OverrideWinsUntilClearedAndUnknownAxisReadsZero) {
   EXPECT_FLOAT_EQ(in.getAxis("Horizontal"), 1.0f);
   EXPECT_FLOAT_EQ(in.getAxis("Horizonal"), 0.0f);
   EXPECT_FALSE(in.hasAxis("Horizonal"));
+}
+
+// An axis read by its place reads what reading it by name gives, through keys, the gamepad, an
+// override and a redefinition; a name that is no axis has no place.
+TEST(InputAxes, ReadByItsPlaceAnAxisReadsWhatItsNameGives) {
+  Input in;
+  AxisDef h = keyAxis(2, 2);
+  h.gamepadAxis = static_cast<int>(GamepadAxis::LeftX);
+  in.defineAxis(h);
+  AxisDef v = keyAxis(2, 2);
+  v.name = "Vertical";
+  in.defineAxis(v);
+  const int place = in.axisIndex("Horizontal");
+  ASSERT_EQ(place, 0);
+  EXPECT_EQ(in.axisIndex("Vertical"), 1);
+  EXPECT_EQ(in.axisIndex("Nope"), -1);
+  EXPECT_EQ(in.getAxis(-1), 0.0f);
+  const std::function<void()> steps[] = {
+      [&] { in.setKey(Key::RightArrow, true), in.update(0.2); },
+      [&] { in.setGamepadAxis(GamepadAxis::LeftX, -0.9f); },
+      [&] { in.overrideAxis("Vertical", 0.3f); },  // another axis's override
+      [&] { in.overrideAxis("Horizontal", -0.0f); },
+      [&] { in.clearAxisOverride("Horizontal"); },
+      [&] { in.defineAxis(keyAxis(5, 5, false)), in.update(0.1); },  // defined again: same place
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    steps[i]();
+    EXPECT_EQ(in.axisIndex("Horizontal"), place);
+    const float byName = in.getAxis("Horizontal"), byPlace = in.getAxis(place);
+    EXPECT_EQ(std::bit_cast<uint32_t>(byPlace), std::bit_cast<uint32_t>(byName)) << "step " << i;
+  }
 }
 
 TEST(InputKeys, NamesRoundTripAndAcceptCommonSpellings) {
