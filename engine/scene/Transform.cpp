@@ -164,11 +164,10 @@ void Transform::setEulerAngles(Vec3 d) {
   memo_.euler = d;
 }
 
-Vec3 Transform::computePosition(uint64_t above) const {
+Vec3 Transform::computePosition(uint64_t key) const {
   Vec3 p = localPos_;
   for (const Transform* t = parent_; t; t = t->parent_) p = t->localRot_ * (t->localScale_ * p) + t->localPos_;
-  positionAbove_ = above;
-  positionOwn_ = posStamp_;
+  positionKey_ = key;
   positionCache_ = p;
   return p;
 }
