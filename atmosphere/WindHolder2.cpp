@@ -20,10 +20,10 @@ void WindHolder2::onUpdate() {
   const float dt = world().time.dt();
   if (WindController* wc = windControllerScript.get()) windSpeed = wc->windSpeed;
   // The forward axis carries the present pitch, so the holder climbs or descends as it goes.
-  transform().setPosition(transform().position() + transform().forward() * windSpeed * dt);
+  const Vec3 next = transform().position() + transform().forward() * windSpeed * dt;
   if (BelowGroundTest* test = belowGroundTestScript.get()) isBellowTerrain = test->isBellowTerrain;
-  // A positive turn about x tilts the forward axis down.
-  transform().rotate(Vec3(isBellowTerrain ? -rotationSpeedDown * dt : rotationSpeedUp * dt, 0, 0), Space::Self);
+  // A positive turn about x tilts the forward axis down. Moved, then turned in its own space, in one change.
+  transform().setPositionAndTurn(next, Vec3(isBellowTerrain ? -rotationSpeedDown * dt : rotationSpeedUp * dt, 0, 0));
 }
 
 void WindHolder2::reflect(TypeBuilder<WindHolder2>& t) {

@@ -6,12 +6,10 @@
 
 namespace zephlan {
 
-void Cloud::growAndDecay(Transform& t, bool& hasGrown, float& growSizeCurrent, float growSize, float grow, float shrink,
-                         float dt) {
+void Cloud::growthStep(bool& hasGrown, float& growSizeCurrent, float growSize, float grow, float shrink, float dt) {
   if (!hasGrown && growSizeCurrent < growSize) growSizeCurrent += dt * grow;  // may overshoot by one frame
   if (!hasGrown && growSizeCurrent >= growSize) hasGrown = true;              // and shrinks in this same frame
   if (hasGrown) growSizeCurrent -= dt * shrink;
-  t.setLocalScale(Vec3(growSizeCurrent));
 }
 
 void Cloud::onStart() {
@@ -30,8 +28,10 @@ void Cloud::onUpdate() {
   WindController* wc = windControllerScript.get();
   if (wc) windspeed = wc->windSpeed;
   transform().setEulerAngles(Vec3(0, wc ? wc->windDirection : 0, 0));
-  growAndDecay(transform(), hasGrown, growSizeCurrent, growSize, growTimeMultiplier, shrinkTimeMultiplier, dt);
-  transform().setPosition(transform().position() + transform().forward() * windspeed * dt);
+  growthStep(hasGrown, growSizeCurrent, growSize, growTimeMultiplier, shrinkTimeMultiplier, dt);
+  // Its own scale moves neither its place nor its heading, so the drift is the same before or after it.
+  const Vec3 next = transform().position() + transform().forward() * windspeed * dt;
+  transform().setLocalScaleAndPosition(Vec3(growSizeCurrent), next);
   if (growSizeCurrent < 0) world().destroy(&object());
 }
 

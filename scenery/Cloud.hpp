@@ -28,9 +28,9 @@ class Cloud : public Component {
   void onStart() override;
   void onUpdate() override;
 
-  // Growth to `growSize`, then decay, applied as a uniform local scale; shared with CloudGrower.
-  static void growAndDecay(Transform& t, bool& hasGrown, float& growSizeCurrent, float growSize, float grow,
-                           float shrink, float dt);
+  // One frame of growth to `growSize`, then decay, of the size applied as a uniform local scale; shared
+  // with CloudGrower, which like the cloud applies it together with the frame's drift.
+  static void growthStep(bool& hasGrown, float& growSizeCurrent, float growSize, float grow, float shrink, float dt);
 
   static void reflect(TypeBuilder<Cloud>& t);
 };

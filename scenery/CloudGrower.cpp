@@ -28,9 +28,10 @@ void CloudGrower::onUpdate() {
   if (thermalBubbleHeight > cloudBaseHeight) {
     if (Object* c = cloud.get()) c->setActive(true);
     hasReachedHeight = true;
-    Cloud::growAndDecay(transform(), hasGrown, growSizeCurrent, growSize, growTimeMultiplier, shrinkTimeMultiplier, dt);
+    Cloud::growthStep(hasGrown, growSizeCurrent, growSize, growTimeMultiplier, shrinkTimeMultiplier, dt);
     // Put back at its place next frame, so this drift never exceeds one frame's.
-    transform().setPosition(transform().position() + transform().forward() * thermalWindSpeed * dt);
+    const Vec3 next = transform().position() + transform().forward() * thermalWindSpeed * dt;
+    transform().setLocalScaleAndPosition(Vec3(growSizeCurrent), next);
     if (growSizeCurrent < 0) world().destroy(&object());
   }
 }

@@ -96,6 +96,13 @@ struct DrawList {
     const TerrainMesher* mesher = nullptr;
     TerrainStyle style;
     float detail = 0;  // strength of the shading pattern
+    // Where a view ray sinks below `lowest` (the field's lowest sample, world height) inside the field
+    // (`extentMin` to `extentMax`, world x and z) nearer than the draw distance, this ground hides the
+    // sky: its chunks there are drawn, at or above that height, and skirts close their seams. It holds
+    // only for a viewer above the ground beneath it and farther from it than the near plane (hidesSky).
+    bool hidesSky = false;
+    float lowest = 0;
+    Vec2 extentMin{0}, extentMax{0};
 
     MeshData meshChunk(const TerrainChunk& c) const { return mesher->build(c.cx, c.cz, c.lod, style); }
     static uint64_t key(const TerrainChunk& c) {

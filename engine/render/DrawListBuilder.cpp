@@ -5,6 +5,7 @@
 #include <glm/ext/matrix_clip_space.hpp>
 #include <glm/ext/matrix_transform.hpp>
 
+#include "engine/math/HeightField.hpp"
 #include "engine/math/ProceduralMesh.hpp"
 #include "engine/render/Billboard.hpp"
 #include "engine/render/Camera.hpp"
@@ -106,6 +107,32 @@ void blendVeil(const std::vector<VeilQuad>& quads, std::vector<Vec4>& corners) {
       }
       corners[size_t(y) * (cols + 1) + size_t(x)] = acc;
     }
+}
+
+// Where a terrain hides the sky (DrawList::Terrain::hidesSky): its lowest sample and its extent, and
+// whether the viewer (`local`, the terrain's own space) stands above every sample around it (the drawn
+// triangles there lie between those samples) by more than the near plane could cut off.
+void groundUnderSky(const HeightField& f, const TerrainMesher& m, Vec3 local, float nearClip, DrawList::Terrain& d) {
+  const float sx = f.spacingX(), sz = f.spacingZ();
+  const float sizeX = sx * float(f.samplesX() - 1), sizeZ = sz * float(f.samplesZ() - 1);
+  d.hidesSky = false;
+  if (!(sx > 0 && sz > 0) || m.chunksX() < 1 || m.chunksZ() < 1) return;
+  if (!(local.x >= 0 && local.x <= sizeX && local.z >= 0 && local.z <= sizeZ)) return;
+  const int ix = int(local.x / sx), iz = int(local.z / sz);
+  // Two cells round, and at least twice the near plane's distance: ground farther than that is farther
+  // from the viewer than the near plane anyway.
+  const int r = std::min(2 + int(2 * nearClip / std::min(sx, sz)), 64);
+  float top = -1e30f;
+  for (int z = std::max(iz - r, 0); z <= std::min(iz + r + 1, f.samplesZ() - 1); ++z)
+    for (int x = std::max(ix - r, 0); x <= std::min(ix + r + 1, f.samplesX() - 1); ++x) top = std::max(top, f.at(x, z));
+  if (!(local.y > top + std::max(1.5f * nearClip, 1.0f))) return;
+  float lowest = 1e30f;
+  for (int cz = 0; cz < m.chunksZ(); ++cz)
+    for (int cx = 0; cx < m.chunksX(); ++cx) lowest = std::min(lowest, m.chunkMin(cx, cz).y);
+  d.hidesSky = true;
+  d.lowest = lowest + d.origin.y;
+  d.extentMin = Vec2(d.origin.x, d.origin.z);
+  d.extentMax = d.extentMin + Vec2(sizeX, sizeZ);
 }
 
 // Whether a box may cast into or receive from the shadow map: its corners' extent in the map's own
@@ -355,6 +382,7 @@ void DrawListBuilder::gather(World& world, const RenderPipelineAsset& asset, flo
     for (const TerrainChunk& c :
          t.mesher->select(camPos - d.origin, drawDistance, tr->lodDistance * asset.lodBias, tr->maxLod))
       if (frustum.box(c.min + d.origin, c.max + d.origin)) d.chunks.push_back(c);
+    groundUnderSky(*td->field, *t.mesher, camPos - d.origin, cam->nearClipPlane, d);
     out.terrains.push_back(std::move(d));
   }
   // Near to far, chunks within a terrain and terrains by their nearest chunk: what is drawn first hides

@@ -86,6 +86,7 @@ void Renderer::render(World& world) {
     stats_.drewCamera = true;
     if (list.shadows) {
       drawShadowPass(res, list, stats_);
+      glFlush();  // the rasteriser threads fill the shadow map while the opaque pass is prepared
       glBindFramebuffer(GL_FRAMEBUFFER, target);
       glViewport(0, 0, sw, sh);
     }

@@ -40,8 +40,7 @@ Object* Object::findChild(const std::string& path) const {
   return t ? &t->object() : nullptr;
 }
 
-void Object::setActive(bool active) {
-  if (active == activeSelf_) return;
+void Object::switchActive(bool active) {
   activeSelf_ = active;
   hierarchyChanged();
 }

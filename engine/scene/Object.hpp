@@ -75,7 +75,9 @@ class Object {
 
   bool activeSelf() const { return activeSelf_; }
   bool activeInHierarchy() const { return activeInHierarchy_; }
-  void setActive(bool active);
+  void setActive(bool active) {  // inline: components set the same state every frame
+    if (active != activeSelf_) switchActive(active);
+  }
   bool isDestroyed() const { return destroyed_; }  // marked; removed at the end of the frame
 
   Object* parent() const;
@@ -102,6 +104,7 @@ class Object {
   friend class Transform;
   friend class Component;
   Component* attach(std::unique_ptr<Component> c);
+  void switchActive(bool active);
   static bool componentDestroyed(const Component* c);
   void hierarchyChanged();
   void refreshActive(bool parentActive);

@@ -164,11 +164,10 @@ void Transform::setEulerAngles(Vec3 d) {
   memo_.euler = d;
 }
 
-Vec3 Transform::computePosition(uint64_t above) const {
+Vec3 Transform::computePosition(uint64_t key) const {
   Vec3 p = localPos_;
   for (const Transform* t = parent_; t; t = t->parent_) p = t->localRot_ * (t->localScale_ * p) + t->localPos_;
-  positionAbove_ = above;
-  positionOwn_ = posStamp_;
+  positionKey_ = key;
   positionCache_ = p;
   return p;
 }
@@ -178,6 +177,35 @@ void Transform::setPosition(Vec3 p) {
   if (sameBits(local, localPos_)) return;  // the same place: no new stamp
   localPos_ = local;
   touchPosition();
+}
+
+void Transform::setPositionAndTurn(Vec3 p, Vec3 turnDegrees) {
+  const Vec3 local = parent_ ? parent_->inverseTransformPoint(p) : p;
+  const Quat turned = glm::normalize(localRot_ * quatFromEuler(turnDegrees));
+  const bool moves = !sameBits(local, localPos_);
+  if (sameBits(turned, localRot_)) {
+    if (moves) {
+      localPos_ = local;
+      touchPosition();
+    }
+    return;
+  }
+  localPos_ = local;
+  localRot_ = turned;
+  touchRotation();
+  if (moves) posStamp_ = stamp_;
+}
+
+void Transform::setLocalScaleAndPosition(Vec3 s, Vec3 p) {
+  const Vec3 local = parent_ ? parent_->inverseTransformPoint(p) : p;
+  const bool scales = !(s == localScale_), moves = !sameBits(local, localPos_);  // as the two calls compare
+  if (scales) localScale_ = s;
+  if (moves) {
+    localPos_ = local;
+    touchPosition();  // the scale's stamp and mark too
+  } else if (scales) {
+    touch();
+  }
 }
 
 void Transform::setPositionAndRotation(Vec3 p, Quat q) {

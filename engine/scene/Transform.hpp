@@ -46,8 +46,8 @@ class alignas(64) Transform {
   // World position and rotation: read many times a frame, so the kept values are returned inline.
   Vec3 position() const {
     if (!parent_) return localPos_;
-    const uint64_t above = parent_->chainStamp();
-    return above == positionAbove_ && posStamp_ == positionOwn_ ? positionCache_ : computePosition(above);
+    const uint64_t above = parent_->chainStamp(), key = above > posStamp_ ? above : posStamp_;
+    return key == positionKey_ ? positionCache_ : computePosition(key);
   }
   void setPosition(Vec3 p);
   Quat rotation() const {
@@ -61,6 +61,11 @@ class alignas(64) Transform {
   // now: for work put off from a moment when the parent turned that way (the same bits as then).
   void setRotationUnder(Quat q, Quat parentRotation);
   void setPositionAndRotation(Vec3 p, Quat q);
+  // setPosition(p), then rotate(turnDegrees, Space::Self): the same values, with one new stamp and one
+  // walk down the children for both (a holder moving and pitching every frame).
+  void setPositionAndTurn(Vec3 p, Vec3 turnDegrees);
+  // setLocalScale(s), then setPosition(p), the same way: one stamp and one walk for both.
+  void setLocalScaleAndPosition(Vec3 s, Vec3 p);
   Vec3 lossyScale() const;
 
   Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }  // rotated +z
@@ -98,7 +103,7 @@ class alignas(64) Transform {
 
  private:
   void rotateBy(Quat r, Space space);  // the one body of both rotate overloads
-  Vec3 computePosition(uint64_t above) const;
+  Vec3 computePosition(uint64_t key) const;
   Quat computeRotation() const;
   // A new stamp is the newest of all, so it is this transform's chain stamp whether or not the levels
   // above are up to date; below an out-of-date transform everything is out of date already.
@@ -130,10 +135,12 @@ class alignas(64) Transform {
   mutable uint64_t chain_;     // the newest stamp over this transform and its parents
   mutable uint64_t rotChain_;  // the newest rotation stamp over this transform and its parents
   uint64_t posStamp_;          // taken anew when the local position or the parent changes
+  uint64_t hierarchy_;         // the newest parent-change stamp over the chain, handed down at once
   // World position and rotation as last computed, with the stamps they were computed at: reading them
   // again while nothing they depend on changed returns the same values without the walk up. The position
-  // keys on the parent's chain and its own local position only (its own turn or scale does not move it).
-  mutable uint64_t positionAbove_ = 0, positionOwn_ = 0;
+  // keys on the parent's chain and its own local position only (its own turn or scale does not move it):
+  // on the newer of the two, since either changes only to a new stamp, newer than both.
+  mutable uint64_t positionKey_ = 0;
   mutable Vec3 positionCache_{0, 0, 0};
   // Set when something above took a new stamp since chain_ / rotChain_ were last brought up to date;
   // never set on a transform without a parent, and set on every child of a transform where it is set.
@@ -146,13 +153,12 @@ class alignas(64) Transform {
   Vec3 localScale_{1, 1, 1};
   // -- line 3
   uint64_t stamp_;
-  uint64_t rotStamp_;   // taken anew when the local rotation or the parent changes
-  uint64_t hierarchy_;  // the newest parent stamp over the same, handed down at once
+  uint64_t rotStamp_;  // taken anew when the local rotation or the parent changes
   std::vector<Transform*> children_;
   Object* owner_;
   uint64_t* stamps_;
+  uint64_t parentStamp_;  // taken anew when the parent changes
   // -- the rest
-  uint64_t parentStamp_;                               // taken anew when the parent changes
   mutable uint64_t localEulerKey_ = 0, eulerKey_ = 0;  // the same for the angles read back (rotation stamps)
   mutable Vec3 localEulerCache_{0, 0, 0}, eulerCache_{0, 0, 0};
   mutable uint64_t localEulerXKey_ = 0;  // the x alone, by own rotation stamp

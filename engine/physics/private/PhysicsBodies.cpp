@@ -421,10 +421,15 @@ void Bodies::rebuildView(int layer) {
       view.moving.push_back(int(i));
       continue;
     }
-    view.byLowX.emplace_back(v[i].bounds[0].x(), int(i));
+    const btVector3* b = v[i].bounds;
+    view.byLowX.push_back({b[0].x(), b[1].x(), b[0].y(), b[1].y(), b[0].z(), b[1].z(), int(i)});
     view.widest = std::max(view.widest, v[i].bounds[1].x() - v[i].bounds[0].x());
   }
-  std::sort(view.byLowX.begin(), view.byLowX.end());
+  // By low x (bounds gone to NaN first, so the order is a strict one), then slot.
+  std::sort(view.byLowX.begin(), view.byLowX.end(), [](const StillEntry& a, const StillEntry& b) {
+    const btScalar ka = sortKey(a), kb = sortKey(b);
+    return ka != kb ? ka < kb : a.slot < b.slot;
+  });
   // Over by a little, so the rounding of a difference never leaves out an entry that reaches the ray.
   view.widest = view.widest * btScalar(1.0001) + btScalar(0.01);
 }

@@ -6,6 +6,7 @@
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -123,11 +124,18 @@ class Bodies {
   // Per layer, what a ray reads to find the few entries whose bounds may meet it: the still entries by the
   // low x of their bounds (made anew when one is added, removed or moved), and the moving ones. A ray
   // tests those whose x range meets its own, in slot order, as a test of all of them would.
+  struct StillEntry {  // a still entry's bounds, copied here so a ray's scan reads one array
+    btScalar lowX, highX, lowY, highY, lowZ, highZ;
+    int slot;
+  };
+  static btScalar sortKey(const StillEntry& e) {
+    return e.lowX == e.lowX ? e.lowX : -std::numeric_limits<btScalar>::infinity();
+  }
   struct LayerView {
     bool dirty = true;
-    std::vector<std::pair<btScalar, int>> byLowX;  // still entries: bounds' low x, slot
-    btScalar widest = 0;                           // the widest still entry's x extent, a little over
-    std::vector<int> moving;                       // slots of moving entries
+    std::vector<StillEntry> byLowX;  // still entries by their bounds' low x
+    btScalar widest = 0;             // the widest still entry's x extent, a little over
+    std::vector<int> moving;         // slots of moving entries
   };
   void rebuildView(int layer);
   static int currentLayer(const Proxy& p);
@@ -198,11 +206,14 @@ bool Bodies::forFewInLayers(LayerMask mask, size_t limit, const btVector3& from,
     // Still entries whose x range may meet the ray's: their low x at most the ray's high x, and not
     // wider than the widest below the ray's low x.
     auto it = std::upper_bound(view.byLowX.begin(), view.byLowX.end(), hi.x(),
-                               [](btScalar x, const std::pair<btScalar, int>& e) { return x < e.first; });
+                               [](btScalar x, const StillEntry& e) { return x < sortKey(e); });
     while (it != view.byLowX.begin()) {
       --it;
-      if (it->first < lo.x() - view.widest) break;
-      if (meets(v[size_t(it->second)])) rayCandidates_.push_back(it->second);
+      if (it->lowX < lo.x() - view.widest) break;
+      // The bounds test of meets(), on the copy; the slab test on the entry itself.
+      if (it->highX < lo.x() || it->lowZ > hi.z() || it->highZ < lo.z() || it->lowY > hi.y() || it->highY < lo.y())
+        continue;
+      if (meets(v[size_t(it->slot)])) rayCandidates_.push_back(it->slot);
     }
     for (int slot : view.moving)
       if (meets(v[size_t(slot)])) rayCandidates_.push_back(slot);

@@ -125,6 +125,12 @@ struct JointRec {
   Vec3 anchor{0, 0, 0};
   Vec3 axis{1, 0, 0};
   bool rebuild = false;  // setAxis asked for new frames
+  // The stops as last given to the constraint (giving the same again changes nothing, and costs a turn
+  // of angle normalising), and the joint object's first live Rigidbody as last looked up.
+  bool limitsSet = false;
+  bool setUseLimits = false;
+  float setLimitMin = 0, setLimitMax = 0;
+  Ref<Rigidbody> selfRb;
 };
 
 // A bit of the broadphase filter group on the collision objects of colliders without a body: two of them

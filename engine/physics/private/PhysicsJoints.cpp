@@ -1,6 +1,7 @@
 #include "engine/physics/private/PhysicsJoints.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "engine/physics/HingeJoint.hpp"
 #include "engine/physics/Rigidbody.hpp"
@@ -91,12 +92,21 @@ void Joints::buildConstraint(JointRec& j, BodyRec& self, BodyRec* connected, Rig
   j.anchor = h.anchor;
   j.axis = h.axis;
   j.rebuild = false;
+  j.limitsSet = false;  // a new constraint: its stops are given below
   applyJointParams(j);
   dyn_.addConstraint(j.c.get(), true);
 }
 
 void Joints::applyJointParams(JointRec& j) {
   HingeJoint& h = *j.j;
+  auto same = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  if (j.limitsSet && h.useLimits == j.setUseLimits &&
+      (!h.useLimits || (same(h.limitMin, j.setLimitMin) && same(h.limitMax, j.setLimitMax))))
+    return;
+  j.limitsSet = true;
+  j.setUseLimits = h.useLimits;
+  j.setLimitMin = h.limitMin;
+  j.setLimitMax = h.limitMax;
   if (h.useLimits) {
     float lo = std::clamp(h.limitMin, -180.0f, 180.0f) * kDeg2Rad;
     float hi = std::clamp(h.limitMax, -180.0f, 180.0f) * kDeg2Rad;
@@ -123,7 +133,12 @@ void Joints::springTorque(JointRec& j) {
 
 void Joints::syncJoint(JointRec& j) {
   HingeJoint& h = *j.j;
-  Rigidbody* selfRb = h.object().getComponent<Rigidbody>();
+  // The first live Rigidbody stays the first while it lives (components are only ever added after it).
+  Rigidbody* selfRb = j.selfRb.get();
+  if (!selfRb || selfRb->isDestroyed()) {
+    selfRb = h.object().getComponent<Rigidbody>();
+    j.selfRb = selfRb ? selfRb->ref<Rigidbody>() : Ref<Rigidbody>();
+  }
   BodyRec* self = selfRb ? rec(*selfRb) : nullptr;
   Rigidbody* connRb = h.connectedBody.get();
   BodyRec* conn = connRb ? rec(*connRb) : nullptr;

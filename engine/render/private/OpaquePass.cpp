@@ -19,9 +19,47 @@ constexpr float kSkyFlatSunAngle = 20;
 // slack; the cell test itself is exact).
 constexpr float kSkyClearMargin = 0.002f;
 // The grid cells' kinds, in the order a cell's corners rank it (the least of them).
-constexpr uint8_t kSkyFull = 0, kSkyPlain = 1, kSkyFlat = 2;
+// kSkyHidden: behind the ground everywhere, not drawn.
+constexpr uint8_t kSkyFull = 0, kSkyPlain = 1, kSkyFlat = 2, kSkyHidden = 3;
+// Rays hidden by the ground reach its lowest height within this share of the draw distance.
+constexpr float kSkyHiddenReach = 0.98f;
 Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
 Vec4 rgba(Color c) { return {c.r, c.g, c.b, c.a}; }
+}  // namespace
+
+namespace {
+// A box under the ground: its footprint (world x, z) below a height.
+struct UnderGround {
+  Vec2 lo, hi;
+  float below;
+};
+
+// Whether the ray from `from` along the unit `ray` comes inside `u` nearer than `reach`, with a little
+// slack on every side for rounding.
+bool reachesUnder(Vec3 from, Vec3 ray, const UnderGround& u, float reach) {
+  constexpr float slack = 0.5f;
+  float t0 = 0, t1 = reach;
+  const float p[2] = {from.x, from.z}, d[2] = {ray.x, ray.z};
+  const float lo[2] = {u.lo.x + slack, u.lo.y + slack}, hi[2] = {u.hi.x - slack, u.hi.y - slack};
+  for (int a = 0; a < 2; ++a) {
+    if (std::fabs(d[a]) < 1e-9f) {
+      if (!(p[a] > lo[a] && p[a] < hi[a])) return false;
+      continue;
+    }
+    float ta = (lo[a] - p[a]) / d[a], tb = (hi[a] - p[a]) / d[a];
+    t0 = std::max(t0, std::min(ta, tb));
+    t1 = std::min(t1, std::max(ta, tb));
+  }
+  const float below = u.below - slack;
+  if (ray.y < 0)
+    t0 = std::max(t0, (below - from.y) / ray.y);
+  else if (from.y < below) {
+    if (ray.y > 0) t1 = std::min(t1, (below - from.y) / ray.y);
+  } else {
+    return false;
+  }
+  return t1 - t0 > 1e-3f;
+}
 }  // namespace
 
 void setFrameUniforms(GlProgram& p, const DrawList& list) {
@@ -156,6 +194,11 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
     }
   }
 
+  // The ground is most of a frame's pixels: handed to the rasteriser threads now, they shade it while
+  // this thread prepares the trees, the sky and the blended quads (a software rasteriser otherwise
+  // starts only when the frame is presented).
+  glFlush();
+
   // ---- trees: meshes near, impostors far
   GlProgram& trees = res.lit(kLitInstanced | shadows);
   setFrameUniforms(trees, list);
@@ -208,6 +251,21 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
     // are blends of its corners' rays, and the rays above a cone around the vertical form a convex set.
     constexpr int cols = RenderResources::kSkyColumns, rows = RenderResources::kSkyRows;
     std::vector<uint8_t> cornerKind(size_t(cols + 1) * (rows + 1));
+    std::vector<uint64_t> hiddenBy(cornerKind.size());
+    // Regions under the ground: each terrain's extent below its lowest sample, and each of its nearest
+    // chunks' footprints below that chunk's lowest sample. A ray from a viewer above the ground that
+    // reaches one nearer than the draw distance has passed through the ground on its way (the ground is
+    // one height over the extent, its chunks are drawn there, and skirts close their seams).
+    std::vector<UnderGround> hiders;
+    for (const DrawList::Terrain& t : list.terrains) {
+      if (!t.hidesSky) continue;
+      if (hiders.size() < 64) hiders.push_back({t.extentMin, t.extentMax, t.lowest});
+      for (const TerrainChunk& c : t.chunks) {
+        if (hiders.size() >= 64) break;
+        hiders.push_back({Vec2(c.min.x, c.min.z) + Vec2(t.origin.x, t.origin.z),
+                          Vec2(c.max.x, c.max.z) + Vec2(t.origin.x, t.origin.z), c.min.y + t.origin.y});
+      }
+    }
     float crestUp = 0;  // the sine of the highest a crest can stand above the horizon (0 if below it)
     for (Vec2 h : {Vec2(list.horizon.x, list.horizon.y), Vec2(list.horizon.z, list.horizon.w)})
       if (h.x > 0) crestUp = std::max(crestUp, std::sin(std::atan2(h.x - list.cameraPosition.y, h.y)));
@@ -220,22 +278,34 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
         Vec3 ray = glm::normalize(Vec3(far) / far.w);
         const bool flat = ray.y > flatUp && (!list.hasSun || glm::dot(ray, list.toSun) < sunCos);
         cornerKind[size_t(y) * (cols + 1) + size_t(x)] = flat ? kSkyFlat : ray.y > clearUp ? kSkyPlain : kSkyFull;
+        // Which of the ground's hiding regions this corner's ray reaches.
+        uint64_t hides = 0;
+        for (size_t k = 0; k < hiders.size(); ++k)
+          if (reachesUnder(list.cameraPosition, ray, hiders[k], kSkyHiddenReach * list.drawDistance))
+            hides |= uint64_t{1} << k;
+        hiddenBy[size_t(y) * (cols + 1) + size_t(x)] = hides;
       }
     // Flat cells go one by one (their corners' colours are not linear across the screen); the others
     // in runs along each row, since their rays are.
     std::vector<GLuint> cells[3];
+    bool anyHidden = false;  // then the grid is drawn even when every cell left is shaded in full
     for (int y = 0; y < rows; ++y) {
       int runStart = 0;
       uint8_t runKind = kSkyFlat;
       auto endRun = [&](int x) {
-        if (runKind == kSkyFlat || x == runStart) return;
+        if (runKind == kSkyFlat || runKind == kSkyHidden || x == runStart) return;
         const GLuint a = GLuint(y * (cols + 1) + runStart), b = GLuint(y * (cols + 1) + x);
         cells[runKind].insert(cells[runKind].end(), {a, b, b + cols + 1, a, b + cols + 1, a + cols + 1});
       };
       for (int x = 0; x < cols; ++x) {
         const size_t i = size_t(y) * (cols + 1) + size_t(x);
+        // A cell whose four rays reach one region is hidden whole: the rays that reach a region (a box cut
+        // by the ball of the draw distance) form a convex set too.
+        const bool hidden = (hiddenBy[i] & hiddenBy[i + 1] & hiddenBy[i + cols + 1] & hiddenBy[i + cols + 2]) != 0;
+        anyHidden = anyHidden || hidden;
         const uint8_t k =
-            std::min({cornerKind[i], cornerKind[i + 1], cornerKind[i + cols + 1], cornerKind[i + cols + 2]});
+            hidden ? kSkyHidden
+                   : std::min({cornerKind[i], cornerKind[i + 1], cornerKind[i + cols + 1], cornerKind[i + cols + 2]});
         if (k != runKind) {
           endRun(x);
           runStart = x;
@@ -249,7 +319,7 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
       endRun(cols);
     }
     glBindVertexArray(res.skyVao);
-    if (cells[kSkyFlat].empty() && cells[kSkyPlain].empty()) {
+    if (cells[kSkyFlat].empty() && cells[kSkyPlain].empty() && !anyHidden) {
       // Every ray may meet a range: one triangle over the screen, every pixel shaded in full.
       res.sky.use();
       glDrawArrays(GL_TRIANGLES, (cols + 1) * (rows + 1), 3);

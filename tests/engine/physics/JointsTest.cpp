@@ -206,3 +206,41 @@ TEST_F(Joints, JointWaitsForItsBodies) {
   frames(1);
   EXPECT_EQ(physics.jointCount(), 0u);
 }
+
+TEST_F(Joints, StopsChangedWhileBuiltCountFromTheNextStep) {
+  // A bob starting level swings down (negative angles) onto its stop; the stop is then moved, taken off
+  // and put back, each between steps.
+  auto* j = pendulum({0, 10, 0}, 1, 90);
+  rb->drag = 2;  // it comes to rest in a few seconds
+  rb->angularDrag = 2;
+  j->useLimits = true;
+  j->limitMin = -30;
+  j->limitMax = 30;
+  frames(100);
+  EXPECT_NEAR(j->angle(), -30, 1.5f);
+  j->limitMin = -60;  // lower stop moved further down
+  frames(100);
+  EXPECT_NEAR(j->angle(), -60, 1.5f);
+  j->useLimits = false;  // no stops: it swings down and comes to hang straight down
+  frames(200);
+  EXPECT_NEAR(j->angle(), -90, 2.0f);
+  j->useLimits = true;  // back on, both ends above it now: it is driven up to the nearer, the lower one
+  j->limitMin = -45;
+  frames(150);
+  EXPECT_NEAR(j->angle(), -45, 2.0f);
+}
+
+TEST_F(Joints, ABodyReplacedOnTheJointsObjectIsTakenUp) {
+  auto* j = pendulum({0, 10, 0}, 1, 30);
+  frames(2);
+  EXPECT_EQ(physics.jointCount(), 1u);
+  world.destroy(rb);
+  frames(1);
+  EXPECT_EQ(physics.jointCount(), 0u);
+  rb = body(bob, false);
+  frames(1);
+  EXPECT_EQ(physics.jointCount(), 1u);
+  frames(10);
+  EXPECT_NEAR(glm::length(bob->transform().position() - Vec3(0, 10, 0)), 1, 0.02f);  // held by the new hinge
+  EXPECT_NE(j->angle(), 0);
+}

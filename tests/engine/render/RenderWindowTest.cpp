@@ -169,6 +169,42 @@ TEST_F(RenderWindow, SkyCellsCoverTheScreenAndKeepTheRangesAndTheSun) {
   EXPECT_GT(sun.r, side.r + 0.15f) << sun.r << " " << side.r;
 }
 
+// The sky is left out of the cells the ground is sure to cover. Over the demo valley, looking along it,
+// down at the ground, level, from high up toward ground beyond the draw distance, and from beside the
+// field, no pixel may keep the magenta of the frames before (colour is not cleared under the sky).
+TEST_F(RenderWindow, TheGroundHidesTheSkyOnlyWhereItCovers) {
+  RenderDemoScene s = buildScene(100, 129);
+  quality.setQualityLevel(0);  // the shortest draw distance: most of the field lies beyond it
+  auto magentaPixels = [](const Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) {
+        Color c = img.pixel(x, y);
+        n += c.r > 0.9f && c.g < 0.2f && c.b > 0.9f;
+      }
+    return n;
+  };
+  Transform& t = s.camera->transform();
+  const Vec3 start = t.position();
+  struct View {
+    Vec3 position, angles;
+    const char* name;
+  };
+  for (const View& v : {View{start, t.eulerAngles(), "valley"}, View{start, Vec3(50, 0, 0), "down"},
+                        View{start, Vec3(3, 0, 0), "level"}, View{start + Vec3(0, 1500, 0), Vec3(20, 0, 0), "high"},
+                        View{start + Vec3(0, 0, -3000), Vec3(-5, 0, 0), "outside"}}) {
+    t.setPosition(v.position);
+    t.setEulerAngles(v.angles);
+    s.camera->clearWithSky = false;
+    s.camera->backgroundColor = Color{1, 0, 1, 1};
+    frame();
+    frame();
+    s.camera->clearWithSky = true;
+    frame();
+    EXPECT_EQ(magentaPixels(frame(std::string("sky-hidden-") + v.name + ".png")), 0) << v.name;
+  }
+}
+
 TEST_F(RenderWindow, EachQualityLevelRenders) {
   buildScene();
   for (bool mobile : {false, true}) {

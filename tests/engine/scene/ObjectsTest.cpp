@@ -214,3 +214,57 @@ TEST(Objects, TemplatesCreateCopiesAtAPositionAndRotation) {
   world.frame(0.02);
   EXPECT_EQ(countOf("puff.start"), 2u);
 }
+
+// A move and a turn (or a scale) in one change must leave exactly what the two calls leave, under a turned and scaled
+// parent or none, for a move alone, a turn alone and neither; and what hangs below must follow.
+TEST(Objects, AMoveAndATurnInOneChangeAreTheTwoCalls) {
+  struct Case {
+    Vec3 to, turn;
+  };
+  const Case cases[] = {
+      {{3, -2, 7.5f}, {1.2f, 0, 0}}, {{3, -2, 7.5f}, {0, 0, 0}}, {{0, 0, 0}, {-0.8f, 4, 0}}, {{0, 0, 0}, {0, 0, 0}}};
+  auto bits = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+  for (bool underParent : {false, true})
+    for (const Case& c : cases) {
+      World world;
+      Object* top = world.createObject("top");
+      top->transform().setEulerAngles({10, 35, 0});
+      top->transform().setLocalScale({2, 2, 2});
+      Object* one = world.createObject("one", underParent ? top : nullptr);
+      Object* two = world.createObject("two", underParent ? top : nullptr);
+      Object* leafOne = world.createObject("leaf", one);
+      Object* leafTwo = world.createObject("leaf", two);
+      for (Object* o : {leafOne, leafTwo}) o->transform().setLocalPosition({0, 0, 4});
+      for (int step = 0; step < 3; ++step) {
+        const Vec3 to = c.to * float(step);  // the last case: the same place again, so a turn alone
+        const Vec3 readOne = leafOne->transform().position(), readTwo = leafTwo->transform().position();
+        ASSERT_TRUE(bits(readOne, readTwo));
+        const uint64_t chainOne = leafOne->transform().chainStamp(), chainTwo = leafTwo->transform().chainStamp();
+        const uint64_t turnOne = leafOne->transform().rotationStamp(), turnTwo = leafTwo->transform().rotationStamp();
+        one->transform().setPosition(to);
+        one->transform().rotate(c.turn, Space::Self);
+        two->transform().setPositionAndTurn(to, c.turn);
+        const std::string what = std::to_string(underParent) + " step " + std::to_string(step);
+        EXPECT_TRUE(bits(one->transform().localPosition(), two->transform().localPosition())) << what;
+        EXPECT_TRUE(bits(one->transform().localRotation(), two->transform().localRotation())) << what;
+        EXPECT_TRUE(bits(leafOne->transform().position(), leafTwo->transform().position())) << what;
+        EXPECT_TRUE(bits(leafOne->transform().rotation(), leafTwo->transform().rotation())) << what;
+        EXPECT_TRUE(bits(two->transform().position(), one->transform().position())) << what;
+        // Below, a change is seen exactly when the two calls make one, and a turn only when they turn.
+        EXPECT_EQ(leafOne->transform().chainStamp() != chainOne, leafTwo->transform().chainStamp() != chainTwo) << what;
+        EXPECT_EQ(leafOne->transform().rotationStamp() != turnOne, leafTwo->transform().rotationStamp() != turnTwo)
+            << what;
+        // A new scale (or the same one again) and a move in one change are the two calls the same way.
+        const Vec3 scale(step == 2 ? 0.7f : 1.5f);
+        const uint64_t scaledOne = leafOne->transform().chainStamp(), scaledTwo = leafTwo->transform().chainStamp();
+        one->transform().setLocalScale(scale);
+        one->transform().setPosition(to + c.turn);
+        two->transform().setLocalScaleAndPosition(scale, to + c.turn);
+        EXPECT_TRUE(bits(one->transform().localPosition(), two->transform().localPosition())) << what;
+        EXPECT_TRUE(bits(leafOne->transform().position(), leafTwo->transform().position())) << what;
+        EXPECT_TRUE(bits(two->transform().position(), one->transform().position())) << what;
+        EXPECT_EQ(leafOne->transform().chainStamp() != scaledOne, leafTwo->transform().chainStamp() != scaledTwo)
+            << what;
+      }
+    }
+}
