@@ -23,6 +23,7 @@
 #include "atmosphere/ThermalInteraction.hpp"
 #include "atmosphere/WindController.hpp"
 #include "atmosphere/WindInteraction.hpp"
+#include "bench/common/ValleyPilot.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputInstallation.hpp"
 #include "engine/loop/Log.hpp"
@@ -51,9 +52,7 @@ struct Flight {
   Object* gliderObject = nullptr;
   double time = 0;
   long long frames = 0;
-  Object* heading_ = nullptr;  // the rig's heading object: the way the glider flies
-  bool homing = false;         // flying back toward the middle of the valley
-  float turn = 0;              // degrees still to turn toward it
+  std::unique_ptr<bench::ValleyPilot> pilot;
 
   explicit Flight(int windMph, int activity) {
     Log::setQuiet(true);
@@ -66,7 +65,8 @@ struct Flight {
     world.loadSceneNow("Map_SunValley");
     weather = world.findWithTag("mainMenu")->getComponent<WindController>();
     gliderObject = world.findWithTag("mainPlayer");
-    heading_ = world.findWithTag("mainPlayerHolder")->findChild("HingeHolder/Rotation");
+    pilot = std::make_unique<bench::ValleyPilot>(
+        world, gliderObject, world.findWithTag("mainPlayerHolder")->findChild("HingeHolder/Rotation"));
     glider = gliderObject->getComponent<Paraglider2>();
     weather->thermalActiviy = activity;
     weather->settings_WindSpeed_MPH = windMph;
@@ -74,37 +74,8 @@ struct Flight {
   }
   ~Flight() { services.reset(); }
 
-  float groundBelow(Vec3 p) {
-    RaycastHit h;
-    PhysicsWorld::of(world)->raycast(Vec3(p.x, 5000, p.z), Vec3(0, -1, 0), 6000, h, LayerMask{1u << 8});
-    return h.hit ? h.point.y : 0;
-  }
-
-  // Long legs with a gentle turn between them, turning back toward the middle of the valley near its
-  // edge, and lifted straight up whenever it gets low: it stays airborne over the whole valley for as
-  // long as the run lasts, and it never jumps sideways (the wind area must sweep over what it leaves).
   void frame() {
-    Input& in = services->input->input();
-    if (frames % 60 == 0) {  // once a second: the height check costs a ray of its own
-      Vec3 p = gliderObject->transform().position();
-      float ground = groundBelow(p);
-      if (p.y - ground < 200) gliderObject->transform().setPosition(Vec3(p.x, ground + 700, p.z));
-      homing = std::fabs(p.x) > 3500 || std::fabs(p.z) > 3500 || (homing && std::hypot(p.x, p.z) > 1500);
-      if (homing) {
-        float wanted = std::atan2(-p.x, -p.z) * 57.29578f;  // heading toward the middle
-        float heading = heading_->transform().eulerAngles().y;
-        turn = std::remainder(wanted - heading, 360.0f);
-      }
-    }
-    const double leg = std::fmod(time, 300.0);
-    float left = 0, right = 0;
-    if (homing) {
-      if (std::fabs(turn) > 15) (turn < 0 ? left : right) = 0.4f;
-    } else if (leg > 240 && leg < 252) {
-      left = 0.5f;
-    }
-    in.overrideAxis("Left_Brake", left);
-    in.overrideAxis("Right_Brake", right);
+    pilot->steer(services->input->input(), frames, time);
     world.frame(kFrame);
     time += kFrame;
     ++frames;

@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "atmosphere/WindController.hpp"
+#include "bench/common/ValleyPilot.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/input/InputInstallation.hpp"
 #include "engine/loop/Log.hpp"
@@ -86,42 +87,20 @@ BENCHMARK(BM_FlightLoop)->ArgName("weather")->Arg(0)->Arg(1)->Unit(benchmark::kM
 // over changing ground; the height check is a ray of its own once a second.
 struct StillAirFlight {
   Flight f;
-  zl::Object* glider = nullptr;
-  zl::Object* heading = nullptr;
+  std::unique_ptr<bench::ValleyPilot> pilot;
   long long frames = 0;
-  bool homing = false;
-  float turn = 0;
   StillAirFlight() {
     f.world.random.reseed(1);
     auto* w = f.world.findWithTag("mainMenu")->getComponent<zephlan::WindController>();
     w->settings_WindSpeed_MPH = 0;
     w->windSpeed = 0;
     w->thermalSpawnDistance = 0;
-    glider = f.world.findWithTag("mainPlayer");
-    heading = f.world.findWithTag("mainPlayerHolder")->findChild("HingeHolder/Rotation");
+    pilot = std::make_unique<bench::ValleyPilot>(
+        f.world, f.world.findWithTag("mainPlayer"),
+        f.world.findWithTag("mainPlayerHolder")->findChild("HingeHolder/Rotation"));
   }
   void frame() {
-    zl::Input& in = f.services->input->input();
-    if (frames % 60 == 0) {
-      zl::Vec3 p = glider->transform().position();
-      zl::RaycastHit h;
-      zl::PhysicsWorld::of(f.world)->raycast(zl::Vec3(p.x, 5000, p.z), zl::Vec3(0, -1, 0), 6000, h,
-                                             zl::LayerMask{1u << 8});
-      float ground = h.hit ? h.point.y : 0;
-      if (p.y - ground < 200) glider->transform().setPosition(zl::Vec3(p.x, ground + 700, p.z));
-      homing = std::fabs(p.x) > 3500 || std::fabs(p.z) > 3500 || (homing && std::hypot(p.x, p.z) > 1500);
-      if (homing)
-        turn = std::remainder(std::atan2(-p.x, -p.z) * 57.29578f - heading->transform().eulerAngles().y, 360.0f);
-    }
-    const double leg = std::fmod(static_cast<double>(frames) * kFrame, 300.0);
-    float left = 0, right = 0;
-    if (homing) {
-      if (std::fabs(turn) > 15) (turn < 0 ? left : right) = 0.4f;
-    } else if (leg > 240 && leg < 252) {
-      left = 0.5f;
-    }
-    in.overrideAxis("Left_Brake", left);
-    in.overrideAxis("Right_Brake", right);
+    pilot->steer(f.services->input->input(), frames, static_cast<double>(frames) * kFrame);
     f.world.frame(kFrame);
     ++frames;
   }
