@@ -104,20 +104,16 @@ void UiSystem::layout() {
 
 const UiSystem::Role& UiSystem::roleOf(Component& c) {
   const std::type_info* type = &typeid(c);
-  // The offsets of a class's bases are the same in every object of it.
-  auto offset = [&c](const void* base) {
-    return base ? static_cast<const char*>(base) - reinterpret_cast<const char*>(&c) : kNotOne;
-  };
   size_t i = (reinterpret_cast<uintptr_t>(type) >> 4) % kRoleSlots;
   for (size_t n = 0; n < kRoleSlots; ++n, i = (i + 1) % kRoleSlots) {
     Role& r = roles_[i];
     if (r.type == type) return r;
     if (!r.type) {
-      r = {type, offset(dynamic_cast<UiRect*>(&c)), offset(dynamic_cast<Widget*>(&c))};
+      r = {type, dynamic_cast<UiRect*>(&c) != nullptr, dynamic_cast<Widget*>(&c) != nullptr};
       return r;
     }
   }
-  spareRole_ = {type, offset(dynamic_cast<UiRect*>(&c)), offset(dynamic_cast<Widget*>(&c))};
+  spareRole_ = {type, dynamic_cast<UiRect*>(&c) != nullptr, dynamic_cast<Widget*>(&c) != nullptr};
   return spareRole_;
 }
 
@@ -129,9 +125,8 @@ void UiSystem::layoutTree(Object& o, const ScreenRect& parent, float scale, bool
   size_t widgets = 0;
   for (auto& c : o.components()) {
     const Role& role = roleOf(*c);
-    if (role.widget != kNotOne) ++widgets;
-    if (!ur && role.rect != kNotOne && !c->isDestroyed())
-      ur = reinterpret_cast<UiRect*>(reinterpret_cast<char*>(c.get()) + role.rect);
+    if (role.widget) ++widgets;
+    if (!ur && role.rect && !c->isDestroyed()) ur = static_cast<UiRect*>(c.get());
   }
   ScreenRect r = parent;
   if (!isRoot && ur && ur->enabled()) r = ur->compute(parent, scale);
@@ -139,8 +134,8 @@ void UiSystem::layoutTree(Object& o, const ScreenRect& parent, float scale, bool
   if (widgets)
     for (auto& c : o.components()) {
       const Role& role = roleOf(*c);
-      if (role.widget == kNotOne || c->isDestroyed()) continue;
-      auto* w = reinterpret_cast<Widget*>(reinterpret_cast<char*>(c.get()) + role.widget);
+      if (!role.widget || c->isDestroyed()) continue;
+      auto* w = static_cast<Widget*>(c.get());
       w->rect_ = r;
       w->scale_ = scale;
       w->layoutStamp_ = stamp_;

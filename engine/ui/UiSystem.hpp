@@ -64,11 +64,10 @@ class UiSystem : public WorldSystem {
   World& world_;
   std::vector<Ref<Canvas>> canvases_;
   std::vector<Widget*> drawList_;
-  // Per component class: where its UiRect and Widget bases lie in it (kNotOne: it is none).
-  static constexpr std::ptrdiff_t kNotOne = PTRDIFF_MIN;
+  // Per component class: whether it is a UiRect or a Widget (both derive from Component alone).
   struct Role {
     const std::type_info* type = nullptr;  // null: a free slot
-    std::ptrdiff_t rect = kNotOne, widget = kNotOne;
+    bool rect = false, widget = false;
   };
   static constexpr size_t kRoleSlots = 64;  // open addressing by the class's type_info
   std::array<Role, kRoleSlots> roles_{};
