@@ -1,69 +1,189 @@
 #include "engine/physics/private/PhysicsSolver.hpp"
 
+#include <typeinfo>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace zl::phys {
 
 namespace {
 
-// Bullet's scalar reference row solver (gResolveSingleConstraintRowGeneric_scalar_reference), inline:
-// the same sums in the same order, the residual in double as there.
-inline btScalar solveRow(btSolverBody& bodyA, btSolverBody& bodyB, const btSolverConstraint& c) {
-  btScalar deltaImpulse = c.m_rhs - btScalar(c.m_appliedImpulse) * c.m_cfm;
-  const btScalar deltaVel1Dotn = c.m_contactNormal1.dot(bodyA.internalGetDeltaLinearVelocity()) +
-                                 c.m_relpos1CrossNormal.dot(bodyA.internalGetDeltaAngularVelocity());
-  const btScalar deltaVel2Dotn = c.m_contactNormal2.dot(bodyB.internalGetDeltaLinearVelocity()) +
-                                 c.m_relpos2CrossNormal.dot(bodyB.internalGetDeltaAngularVelocity());
-  deltaImpulse -= deltaVel1Dotn * c.m_jacDiagABInv;
-  deltaImpulse -= deltaVel2Dotn * c.m_jacDiagABInv;
-  const btScalar sum = btScalar(c.m_appliedImpulse) + deltaImpulse;
-  if (sum < c.m_lowerLimit) {
-    deltaImpulse = c.m_lowerLimit - c.m_appliedImpulse;
-    c.m_appliedImpulse = c.m_lowerLimit;
-  } else if (sum > c.m_upperLimit) {
-    deltaImpulse = c.m_upperLimit - c.m_appliedImpulse;
-    c.m_appliedImpulse = c.m_upperLimit;
-  } else {
-    c.m_appliedImpulse = sum;
-  }
-  bodyA.internalApplyImpulse(c.m_contactNormal1 * bodyA.internalGetInvMass(), c.m_angularComponentA, deltaImpulse);
-  bodyB.internalApplyImpulse(c.m_contactNormal2 * bodyB.internalGetInvMass(), c.m_angularComponentB, deltaImpulse);
-  return deltaImpulse * (1. / c.m_jacDiagABInv);
+bool allOnes(const btVector3& v) { return v.x() == 1.0f && v.y() == 1.0f && v.z() == 1.0f; }
+
+#if defined(__SSE2__)
+// Bullet's scalar reference row solver (gResolveSingleConstraintRowGeneric_scalar_reference) on one
+// compact row: the four dot products and both bodies' updates lane by lane, the rest in scalars, each
+// sum with Bullet's operands in Bullet's order. A body's factors are 1 here, so Bullet's products by
+// them are the values themselves.
+inline __m128 loadPair(const RigSolver::BodySlot& a, const RigSolver::BodySlot& b, int c) {
+  return _mm_loadh_pi(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(a.v[c]))),
+                      reinterpret_cast<const __m64*>(b.v[c]));
 }
+
+inline void storePair(__m128 v, RigSolver::BodySlot& a, RigSolver::BodySlot& b, int c) {
+  _mm_storel_pi(reinterpret_cast<__m64*>(a.v[c]), v);
+  _mm_storeh_pi(reinterpret_cast<__m64*>(b.v[c]), v);
+}
+
+inline float solveRow(RigSolver::Row& r, RigSolver::BodySlot* slots) {
+  const RigSolver::BodySlot& a = slots[r.loadA];
+  const RigSolver::BodySlot& b = slots[r.loadB];
+  const __m128 vx = loadPair(a, b, 0), vy = loadPair(a, b, 1), vz = loadPair(a, b, 2);
+  // Lanes: n1 . dvA, (r1 x n1) . dwA, n2 . dvB, (r2 x n2) . dwB, each (x + y) + z.
+  const __m128 dots =
+      _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(r.jac[0]), vx), _mm_mul_ps(_mm_load_ps(r.jac[1]), vy)),
+                 _mm_mul_ps(_mm_load_ps(r.jac[2]), vz));
+  const __m128 pairs = _mm_add_ps(dots, _mm_shuffle_ps(dots, dots, _MM_SHUFFLE(2, 3, 0, 1)));
+  const float deltaVel1Dotn = _mm_cvtss_f32(pairs);
+  const float deltaVel2Dotn = _mm_cvtss_f32(_mm_movehl_ps(pairs, pairs));
+  float deltaImpulse = r.rhs - r.appliedImpulse * r.cfm;
+  deltaImpulse -= deltaVel1Dotn * r.jacDiagABInv;
+  deltaImpulse -= deltaVel2Dotn * r.jacDiagABInv;
+  const float sum = r.appliedImpulse + deltaImpulse;
+  if (sum < r.lowerLimit) {
+    deltaImpulse = r.lowerLimit - r.appliedImpulse;
+    r.appliedImpulse = r.lowerLimit;
+  } else if (sum > r.upperLimit) {
+    deltaImpulse = r.upperLimit - r.appliedImpulse;
+    r.appliedImpulse = r.upperLimit;
+  } else {
+    r.appliedImpulse = sum;
+  }
+  // dv += (n * invMass) * impulse, dw += angularComponent * impulse, for A in the low lanes, B in the high.
+  const __m128 impulse = _mm_set1_ps(deltaImpulse);
+  RigSolver::BodySlot& outA = slots[r.storeA];
+  RigSolver::BodySlot& outB = slots[r.storeB];
+  storePair(_mm_add_ps(vx, _mm_mul_ps(_mm_load_ps(r.update[0]), impulse)), outA, outB, 0);
+  storePair(_mm_add_ps(vy, _mm_mul_ps(_mm_load_ps(r.update[1]), impulse)), outA, outB, 1);
+  storePair(_mm_add_ps(vz, _mm_mul_ps(_mm_load_ps(r.update[2]), impulse)), outA, outB, 2);
+  return float(deltaImpulse * r.invJacDiag);
+}
+
+inline __m128 lanes(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
+
+// Four of Bullet's vectors by component: out[c] = (a[c], b[c], c[c], d[c]) for x, y and z.
+inline void byComponent(float out[3][4], __m128 a, __m128 b, __m128 c, __m128 d) {
+  _MM_TRANSPOSE4_PS(a, b, c, d);
+  _mm_store_ps(out[0], a);
+  _mm_store_ps(out[1], b);
+  _mm_store_ps(out[2], c);
+}
+#endif
 
 }  // namespace
 
-btScalar RigSolver::solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
-                                         btPersistentManifold** manifolds, int numManifolds,
-                                         btTypedConstraint** constraints, int numConstraints,
-                                         const btContactSolverInfo& info, btIDebugDraw* debug) {
+// The rows and the bodies' delta velocities, copied out in the compact layout; false if this group is
+// not one the compact iterations do exactly as Bullet.
+bool RigSolver::gather(btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info) {
+#if defined(__SSE2__)
   if (!ownIterations || m_tmpSolverContactConstraintPool.size() || m_tmpSolverContactFrictionConstraintPool.size() ||
       m_tmpSolverContactRollingFrictionConstraintPool.size() || (info.m_solverMode & SOLVER_RANDMIZE_ORDER) ||
       m_resolveSingleConstraintRowGeneric != getScalarConstraintRowSolverGeneric())
-    return btSequentialImpulseConstraintSolver::solveSingleIteration(
-        iteration, bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
-  ++ownPasses;
-  btScalar leastSquaresResidual = 0.f;
-  // The joint rows, in the solver's order.
-  for (int j = 0; j < m_tmpSolverNonContactConstraintPool.size(); j++) {
-    btSolverConstraint& constraint = m_tmpSolverNonContactConstraintPool[m_orderNonContactConstraintPool[j]];
-    if (iteration < constraint.m_overrideNumSolverIterations) {
-      btScalar residual = solveRow(m_tmpSolverBodyPool[constraint.m_solverBodyIdA],
-                                   m_tmpSolverBodyPool[constraint.m_solverBodyIdB], constraint);
-      leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
+    return false;
+  // Each iteration also calls the constraints' obsolete solve, which a plain hinge leaves empty.
+  for (int j = 0; j < numConstraints; ++j)
+    if (constraints[j]->isEnabled() && typeid(*constraints[j]) != typeid(btHingeConstraint)) return false;
+  const int numBodies = m_tmpSolverBodyPool.size();
+  slots_.resize(size_t(numBodies) + 1);  // the last: where writes go that Bullet would not make
+  for (int i = 0; i < numBodies; ++i) {
+    const btSolverBody& body = m_tmpSolverBodyPool[i];
+    if (body.m_originalBody && !(allOnes(body.m_linearFactor) && allOnes(body.m_angularFactor))) return false;
+    for (int c = 0; c < 3; ++c) {
+      slots_[i].v[c][0] = body.m_deltaLinearVelocity[c];
+      slots_[i].v[c][1] = body.m_deltaAngularVelocity[c];
     }
   }
-  // The constraints' own solve calls, as Bullet makes them (empty for hinges); no contact rows to follow.
-  if (iteration < info.m_numIterations) {
-    for (int j = 0; j < numConstraints; j++) {
-      if (constraints[j]->isEnabled()) {
-        int bodyAid = getOrInitSolverBody(constraints[j]->getRigidBodyA(), info.m_timeStep);
-        int bodyBid = getOrInitSolverBody(constraints[j]->getRigidBodyB(), info.m_timeStep);
-        btSolverBody& bodyA = m_tmpSolverBodyPool[bodyAid];
-        btSolverBody& bodyB = m_tmpSolverBodyPool[bodyBid];
-        constraints[j]->solveConstraintObsolete(bodyA, bodyB, info.m_timeStep);
+  const int numRows = m_tmpSolverNonContactConstraintPool.size();
+  rows_.resize(size_t(numRows));
+  for (int j = 0; j < numRows; ++j) {
+    const int source = m_orderNonContactConstraintPool[j];
+    const btSolverConstraint& c = m_tmpSolverNonContactConstraintPool[source];
+    if (c.m_solverBodyIdA == c.m_solverBodyIdB) return false;
+    const btSolverBody& bodyA = m_tmpSolverBodyPool[c.m_solverBodyIdA];
+    const btSolverBody& bodyB = m_tmpSolverBodyPool[c.m_solverBodyIdB];
+    // What Bullet's row solver multiplies the impulse by: the lanes of these products are its products.
+    const __m128 linearA = _mm_mul_ps(lanes(c.m_contactNormal1), lanes(bodyA.m_invMass));
+    const __m128 linearB = _mm_mul_ps(lanes(c.m_contactNormal2), lanes(bodyB.m_invMass));
+    Row& r = rows_[size_t(j)];
+    byComponent(r.jac, lanes(c.m_contactNormal1), lanes(c.m_relpos1CrossNormal), lanes(c.m_contactNormal2),
+                lanes(c.m_relpos2CrossNormal));
+    byComponent(r.update, linearA, lanes(c.m_angularComponentA), linearB, lanes(c.m_angularComponentB));
+    r.rhs = c.m_rhs;
+    r.cfm = c.m_cfm;
+    r.jacDiagABInv = c.m_jacDiagABInv;
+    r.lowerLimit = c.m_lowerLimit;
+    r.upperLimit = c.m_upperLimit;
+    r.appliedImpulse = c.m_appliedImpulse;
+    r.invJacDiag = 1. / c.m_jacDiagABInv;
+    r.iterations = c.m_overrideNumSolverIterations;
+    r.loadA = c.m_solverBodyIdA;
+    r.loadB = c.m_solverBodyIdB;
+    r.storeA = bodyA.m_originalBody ? c.m_solverBodyIdA : numBodies;
+    r.storeB = bodyB.m_originalBody ? c.m_solverBodyIdB : numBodies;
+    r.source = source;
+  }
+  return true;
+#else
+  (void)constraints;
+  (void)numConstraints;
+  (void)info;
+  return false;
+#endif
+}
+
+// The impulses and delta velocities back into Bullet's rows and bodies, for its finish.
+void RigSolver::scatter() {
+  for (const Row& r : rows_) m_tmpSolverNonContactConstraintPool[r.source].m_appliedImpulse = r.appliedImpulse;
+  for (int i = 0; i < m_tmpSolverBodyPool.size(); ++i) {
+    btSolverBody& body = m_tmpSolverBodyPool[i];
+    if (!body.m_originalBody) continue;
+    for (int c = 0; c < 3; ++c) {
+      body.m_deltaLinearVelocity[c] = slots_[size_t(i)].v[c][0];
+      body.m_deltaAngularVelocity[c] = slots_[size_t(i)].v[c][1];
+    }
+  }
+}
+
+btScalar RigSolver::solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
+                                                      btPersistentManifold** manifolds, int numManifolds,
+                                                      btTypedConstraint** constraints, int numConstraints,
+                                                      const btContactSolverInfo& info, btIDebugDraw* debug) {
+  if (!gather(constraints, numConstraints, info))
+    return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyIterations(
+        bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
+#if defined(__SSE2__)
+  // Bullet's loop: its split-impulse pass has no contact rows to move here, and it stops after the
+  // first iteration whose residual is at or under the threshold, or after the last.
+  const int maxIterations =
+      m_maxOverrideNumSolverIterations > info.m_numIterations ? m_maxOverrideNumSolverIterations : info.m_numIterations;
+  Row* rows = rows_.data();
+  const size_t numRows = rows_.size();
+  BodySlot* slots = slots_.data();
+  for (int iteration = 0; iteration < maxIterations; iteration++) {
+    btScalar leastSquaresResidual = 0.f;
+    for (size_t j = 0; j < numRows; ++j) {
+      if (iteration < rows[j].iterations) {
+        const btScalar residual = solveRow(rows[j], slots);
+        leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
       }
     }
+    ++ownPasses;
+    m_leastSquaresResidual = leastSquaresResidual;
+    if (leastSquaresResidual <= info.m_leastSquaresResidualThreshold || iteration >= maxIterations - 1) {
+      m_analyticsData.m_numSolverCalls++;
+      m_analyticsData.m_numIterationsUsed = iteration + 1;
+      m_analyticsData.m_islandId = numBodies > 0 ? bodies[0]->getCompanionId() : -2;
+      m_analyticsData.m_numBodies = numBodies;
+      m_analyticsData.m_numContactManifolds = numManifolds;
+      m_analyticsData.m_remainingLeastSquaresResidual = leastSquaresResidual;
+      break;
+    }
   }
-  return leastSquaresResidual;
+  scatter();
+#endif
+  return 0.f;
 }
 
 }  // namespace zl::phys

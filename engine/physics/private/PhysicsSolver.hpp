@@ -1,12 +1,16 @@
 #pragma once
-// Bullet's sequential-impulse solver with its iteration over joint rows written out: with no contacts
-// in a group (the glider's rig of hinges in the air or resting on its triggers), each iteration solves
-// the joint rows here, with Bullet's scalar row sums inline, instead of one call through a function
-// pointer per row. Anything else (contacts, random order, another row solver) is Bullet's own pass.
-// The floats are Bullet's bit for bit: JointsTest flies a rig with both and compares every step.
+// Bullet's sequential-impulse solver with its iterations over joint rows written out: with no contacts
+// in a group (the glider's rig of hinges in the air or resting on its triggers), the joint rows are
+// copied once per step into a compact layout and all iterations run over that, four lanes at a time,
+// instead of one call through a function pointer per row on Bullet's wide rows. Each lane holds one of
+// Bullet's scalar sums (the same operands, the same order), so the floats are Bullet's bit for bit:
+// RigSolverTest flies rigs with both and compares every step. Anything else (contacts, random order,
+// another row solver, bodies with locked axes, a constraint with an obsolete solve of its own) is
+// Bullet's own pass.
 #include <btBulletDynamicsCommon.h>
 
 #include <cstddef>
+#include <vector>
 
 namespace zl::phys {
 
@@ -15,10 +19,38 @@ class RigSolver : public btSequentialImpulseConstraintSolver {
   bool ownIterations = true;  // false: always Bullet's own (for the comparison test)
   size_t ownPasses = 0;       // iterations solved here
 
+  // One joint row as the iterations read it. The vectors are by component across lanes: the x lane
+  // group holds (normal A, relpos A x normal, normal B, relpos B x normal), and the updates likewise
+  // (normal A times A's inverse mass, A's angular component, the same for B), so the four dot products
+  // and both bodies' updates are each three lane-wise operations.
+  struct alignas(16) Row {
+    float jac[3][4];     // by component: n1, r1 x n1, n2, r2 x n2
+    float update[3][4];  // by component: n1 * invMassA, angularComponentA, n2 * invMassB, angularComponentB
+    float rhs, cfm, jacDiagABInv, lowerLimit, upperLimit, appliedImpulse;
+    double invJacDiag;   // 1 / jacDiagABInv, in double as Bullet's residual
+    int iterations;      // the row's m_overrideNumSolverIterations
+    int loadA, loadB;    // body slots read
+    int storeA, storeB;  // body slots written (a spare slot for bodies Bullet never moves)
+    int source;          // index in Bullet's joint rows
+  };
+  // A body's delta velocities by component: (linear, angular) pairs for x, y and z.
+  struct alignas(16) BodySlot {
+    float v[3][2];
+    float pad[2];
+  };
+
  protected:
-  btScalar solveSingleIteration(int iteration, btCollisionObject** bodies, int numBodies,
-                                btPersistentManifold** manifolds, int numManifolds, btTypedConstraint** constraints,
-                                int numConstraints, const btContactSolverInfo& info, btIDebugDraw* debug) override;
+  btScalar solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
+                                             btPersistentManifold** manifolds, int numManifolds,
+                                             btTypedConstraint** constraints, int numConstraints,
+                                             const btContactSolverInfo& info, btIDebugDraw* debug) override;
+
+ private:
+  bool gather(btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info);
+  void scatter();
+
+  std::vector<Row> rows_;
+  std::vector<BodySlot> slots_;
 };
 
 }  // namespace zl::phys

@@ -1,6 +1,7 @@
 // The rig solver's own joint iterations against Bullet's: a chain of bodies on hinges with limits and
 // torques, swinging from a kinematic holder and from the world, flown twice, once by each solver, must
-// stay bit for bit the same, in the air and bumping on a floor (steps with contacts are Bullet's pass).
+// stay bit for bit the same: in the air, stopping early on a residual threshold, bumping on a floor
+// (steps with contacts are Bullet's pass), and in groups the rig solver leaves to Bullet whole.
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
@@ -26,9 +27,19 @@ struct Rig {
   std::vector<std::unique_ptr<btHingeConstraint>> hinges;
   btEmptyShape empty;
 
-  Rig(bool own, bool withContacts) {
+  struct Setup {
+    bool contacts = false;     // shapes on the links and a floor to bump
+    float residualStop = 0;    // the solver's least-squares residual threshold
+    bool lockedAxis = false;   // one link may not turn about y
+    bool randomOrder = false;  // Bullet's shuffled rows
+  };
+
+  Rig(bool own, const Setup& setup) {
+    const bool withContacts = setup.contacts;
     solver.ownIterations = own;
     world.setGravity(btVector3(0, -9.81f, 0));
+    world.getSolverInfo().m_leastSquaresResidualThreshold = setup.residualStop;
+    if (setup.randomOrder) world.getSolverInfo().m_solverMode |= SOLVER_RANDMIZE_ORDER;
     // A kinematic holder, then five links (no shapes unless contacts are wanted), each hinged to the last.
     auto holder = std::make_unique<btRigidBody>(0, nullptr, &empty);
     holder->setCollisionFlags(holder->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
@@ -45,6 +56,7 @@ struct Rig {
           btTransform(btQuaternion(btVector3(0, 0, 1), 0.2f * i), btVector3(0.6f * (i + 1), 3, 0.1f * i)));
       b->forceActivationState(DISABLE_DEACTIVATION);
       b->setSleepingThresholds(0, 0);
+      if (setup.lockedAxis && i == 2) b->setAngularFactor(btVector3(1, 0, 1));
       world.addRigidBody(b.get());
       btRigidBody& prev = *bodies.back();
       btVector3 pivotA(-0.3f, 0, 0), pivotB(0.3f, 0, 0), axis(i % 2 ? 1.0f : 0.0f, i % 2 ? 0.0f : 1.0f, 0.3f);
@@ -88,14 +100,30 @@ bool sameBits(const btVector3& a, const btVector3& b) { return std::memcmp(&a, &
 }  // namespace
 
 TEST(RigSolver, JointIterationsMatchBulletsBitForBit) {
-  for (bool contacts : {false, true}) {
-    SCOPED_TRACE(contacts ? "resting on a floor (contacts: Bullet's pass)" : "in the air");
-    Rig bullet(false, contacts), own(true, contacts);
-    bool atStop = false;
+  enum class Path { Own, Mixed, Bullet };  // whose iterations: all the rig solver's, some, none
+  struct Case {
+    const char* name;
+    Rig::Setup setup;
+    Path path;
+  };
+  const Case cases[] = {
+      {"in the air", {}, Path::Own},
+      {"stopping early at a residual", {false, 5.0f}, Path::Own},
+      {"bumping on a floor (contacts: Bullet's pass)", {true}, Path::Mixed},
+      {"a link with a locked axis (Bullet's pass)", {false, 0, true}, Path::Bullet},
+      {"rows in random order (Bullet's pass)", {false, 0, false, true}, Path::Bullet},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig bullet(false, c.setup), own(true, c.setup);
+    bool atStop = false, stoppedEarly = false;
     for (int n = 0; n < 600; ++n) {
       bullet.step(n);
       own.step(n);
       for (auto& h : bullet.hinges) atStop |= h->hasLimit() && h->getSolveLimit() != 0;
+      stoppedEarly |= bullet.solver.m_analyticsData.m_numIterationsUsed < 10;
+      ASSERT_EQ(bullet.solver.m_analyticsData.m_numIterationsUsed, own.solver.m_analyticsData.m_numIterationsUsed)
+          << "step " << n;
       for (size_t i = 1; i < bullet.bodies.size(); ++i) {
         const btRigidBody& a = *bullet.bodies[i];
         const btRigidBody& b = *own.bodies[i];
@@ -106,16 +134,30 @@ TEST(RigSolver, JointIterationsMatchBulletsBitForBit) {
         ASSERT_TRUE(sameBits(a.getLinearVelocity(), b.getLinearVelocity())) << "step " << n << " body " << i;
         ASSERT_TRUE(sameBits(a.getAngularVelocity(), b.getAngularVelocity())) << "step " << n << " body " << i;
       }
+      for (size_t k = 0; k < bullet.hinges.size(); ++k)
+        ASSERT_EQ(bullet.hinges[k]->getAppliedImpulse(), own.hinges[k]->getAppliedImpulse()) << "step " << n;
     }
     // The rig moved and its stops were reached: the comparison covered more than a rest.
     EXPECT_GT(bullet.bodies[3]->getWorldTransform().getOrigin().distance(btVector3(2.4f, 3, 0.3f)), 0.1f);
     EXPECT_TRUE(atStop);
-    // In the air every iteration is the rig solver's own; on the floor, those of the steps with contacts
-    // are Bullet's, so the comparison also crosses between the two.
+    EXPECT_EQ(stoppedEarly, c.setup.residualStop > 0);
+    // Whose iterations they were: on the floor, those of the steps with contacts are Bullet's, so the
+    // comparison also crosses between the two.
     EXPECT_EQ(bullet.solver.ownPasses, 0u);
-    if (contacts)
-      EXPECT_LT(own.solver.ownPasses, 600u * 10u);
-    else
-      EXPECT_EQ(own.solver.ownPasses, 600u * 10u);
+    switch (c.path) {
+      case Path::Own:
+        if (c.setup.residualStop > 0)
+          EXPECT_GT(own.solver.ownPasses, 600u);
+        else
+          EXPECT_EQ(own.solver.ownPasses, 600u * 10u);
+        break;
+      case Path::Mixed:
+        EXPECT_GT(own.solver.ownPasses, 0u);
+        EXPECT_LT(own.solver.ownPasses, 600u * 10u);
+        break;
+      case Path::Bullet:
+        EXPECT_EQ(own.solver.ownPasses, 0u);
+        break;
+    }
   }
 }
