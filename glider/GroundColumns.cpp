@@ -32,19 +32,19 @@ struct Box2 {
 // when it has no shape yet.
 bool meshBounds(const MeshCollider& m, Box2& out) {
   Vec3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-  if (m.mesh && !m.mesh->positions.empty()) {
-    for (const Vec3& p : m.mesh->positions) {
+  if (m.mesh() && !m.mesh()->positions.empty()) {
+    for (const Vec3& p : m.mesh()->positions) {
       lo = glm::min(lo, p);
       hi = glm::max(hi, p);
     }
-  } else if (m.primitive == "box" || m.primitive == "plane") {
-    hi = glm::abs(m.primitiveSize) * 0.5f;
+  } else if (m.primitive() == "box" || m.primitive() == "plane") {
+    hi = glm::abs(m.primitiveSize()) * 0.5f;
     lo = -hi;
   } else {
     return false;
   }
-  lo += m.center;
-  hi += m.center;
+  lo += m.center();
+  hi += m.center();
   const Mat4 toWorld = m.transform().localToWorld();
   out = {std::numeric_limits<float>::max(), -std::numeric_limits<float>::max(), std::numeric_limits<float>::max(),
          -std::numeric_limits<float>::max()};
@@ -135,7 +135,7 @@ void GroundColumns::make(Survey& s) {
       }
       auto* col = dynamic_cast<Collider*>(c.get());
       if (!col) continue;
-      if (col->isTrigger) {
+      if (col->isTrigger()) {
         s.usable = false;
         return;
       }
@@ -145,7 +145,7 @@ void GroundColumns::make(Survey& s) {
         const Transform& t = o->transform();
         // Only a field placed as it is stored (no turn, scale or offset) is read here; its corner is the
         // object's position.
-        if (!f || f->samplesX() < 2 || f->samplesZ() < 2 || f->heights().empty() || tc->center != Vec3(0) ||
+        if (!f || f->samplesX() < 2 || f->samplesZ() < 2 || f->heights().empty() || tc->center() != Vec3(0) ||
             t.rotation() != Quat(1, 0, 0, 0) || t.lossyScale() != Vec3(1) || underABody(*o)) {
           s.usable = false;
           return;
@@ -192,10 +192,10 @@ void GroundColumns::make(Survey& s) {
         Blocker blocker;
         blocker.collider = mc->ref<Collider>();
         blocker.stamp = o->transform().chainStamp();
-        blocker.shape = mc->mesh.get();
-        blocker.points = mc->mesh ? mc->mesh->positions.size() : 0;
-        blocker.primitiveSize = mc->primitiveSize;
-        blocker.center = mc->center;
+        blocker.shape = mc->mesh().get();
+        blocker.points = mc->mesh() ? mc->mesh()->positions.size() : 0;
+        blocker.primitiveSize = mc->primitiveSize();
+        blocker.center = mc->center();
         blocker.minX = b.minX, blocker.maxX = b.maxX, blocker.minZ = b.minZ, blocker.maxZ = b.maxZ;
         s.blockers.push_back(blocker);
       } else {
@@ -264,7 +264,7 @@ void GroundColumns::make(Survey& s) {
 
 bool GroundColumns::blockerHolds(const Blocker& b) {
   const Collider* c = b.collider.get();
-  if (!c || c->transform().chainStamp() != b.stamp || c->center != b.center) return false;
+  if (!c || c->transform().chainStamp() != b.stamp || c->center() != b.center) return false;
   if (b.data) {
     const TerrainData* d = b.data.get();
     const HeightField* f = d ? d->field.get() : nullptr;
@@ -272,8 +272,8 @@ bool GroundColumns::blockerHolds(const Blocker& b) {
            f->sizeZ() == b.primitiveSize.z;
   }
   const auto* m = static_cast<const MeshCollider*>(c);
-  return m->mesh.get() == b.shape && (!m->mesh || m->mesh->positions.size() == b.points) &&
-         m->primitiveSize == b.primitiveSize;
+  return m->mesh().get() == b.shape && (!m->mesh() || m->mesh()->positions.size() == b.points) &&
+         m->primitiveSize() == b.primitiveSize;
 }
 
 GroundColumns::Answer GroundColumns::answer(Survey& s, Vec3 origin, float reach) {
@@ -315,7 +315,7 @@ GroundColumns::Answer GroundColumns::answer(Survey& s, Vec3 origin, float reach)
   }
   if (!tc->onEnableRan()) return Answer::Miss;  // switched off: not in the physics world, and alone here
   const TerrainData* data = t.data.get();
-  if (tc->transform().chainStamp() != t.stamp || tc->center != Vec3(0) || tc->isTrigger || !data ||
+  if (tc->transform().chainStamp() != t.stamp || tc->center() != Vec3(0) || tc->isTrigger() || !data ||
       data->field.get() != t.field || t.field->heights().data() != t.heights ||
       t.field->heights().size() != t.heightCount) {
     s.stale = true;

@@ -57,8 +57,8 @@ struct Valley {
     house->setTag(kTerrain);
     house->transform().setPosition(Vec3(100, hills(100, 40), 40));
     auto* walls = house->addComponent<MeshCollider>();
-    walls->primitive = "box";
-    walls->primitiveSize = Vec3(8, 12, 8);
+    walls->setPrimitive("box");
+    walls->setPrimitiveSize(Vec3(8, 12, 8));
     settle();
   }
   void settle() {
@@ -164,7 +164,7 @@ TEST(GroundColumns, AnswerAsTheRayWouldAndMostlyWithoutIt) {
          Object* rock = v.world.createObject("Rock");
          rock->setTag("Rock");
          rock->transform().setPosition(Vec3(50, hills(50, 50) + 2, 50));
-         rock->addComponent<BoxCollider>()->size = Vec3(3, 3, 3);
+         rock->addComponent<BoxCollider>()->setSize(Vec3(3, 3, 3));
        }},
       {"the rock onto the ground layer", [](Valley& v) { v.world.find("Rock")->layer = kGround; }},
       {"the rock off it again", [](Valley& v) { v.world.find("Rock")->layer = 0; }},
