@@ -22,15 +22,9 @@ inline __m128 loadPair(const RigSolver::BodySlot& a, const RigSolver::BodySlot& 
                       reinterpret_cast<const __m64*>(b.v[c]));
 }
 
-inline void storePair(__m128 v, RigSolver::BodySlot& a, RigSolver::BodySlot& b, int c) {
-  _mm_storel_pi(reinterpret_cast<__m64*>(a.v[c]), v);
-  _mm_storeh_pi(reinterpret_cast<__m64*>(b.v[c]), v);
-}
-
-inline float solveRow(RigSolver::Row& r, RigSolver::BodySlot* slots) {
-  const RigSolver::BodySlot& a = slots[r.loadA];
-  const RigSolver::BodySlot& b = slots[r.loadB];
-  const __m128 vx = loadPair(a, b, 0), vy = loadPair(a, b, 1), vz = loadPair(a, b, 2);
+// The row's bodies' delta velocities are v (x, y and z: A's linear and angular in the low lanes, B's in
+// the high), kept in registers while rows on the same two bodies follow each other.
+inline float solveRow(RigSolver::Row& r, __m128& vx, __m128& vy, __m128& vz) {
   // Lanes: n1 . dvA, (r1 x n1) . dwA, n2 . dvB, (r2 x n2) . dwB, each (x + y) + z.
   const __m128 dots =
       _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(r.jac[0]), vx), _mm_mul_ps(_mm_load_ps(r.jac[1]), vy)),
@@ -51,14 +45,50 @@ inline float solveRow(RigSolver::Row& r, RigSolver::BodySlot* slots) {
   } else {
     r.appliedImpulse = sum;
   }
-  // dv += (n * invMass) * impulse, dw += angularComponent * impulse, for A in the low lanes, B in the high.
+  // dv += (n * invMass) * impulse, dw += angularComponent * impulse.
   const __m128 impulse = _mm_set1_ps(deltaImpulse);
-  RigSolver::BodySlot& outA = slots[r.storeA];
-  RigSolver::BodySlot& outB = slots[r.storeB];
-  storePair(_mm_add_ps(vx, _mm_mul_ps(_mm_load_ps(r.update[0]), impulse)), outA, outB, 0);
-  storePair(_mm_add_ps(vy, _mm_mul_ps(_mm_load_ps(r.update[1]), impulse)), outA, outB, 1);
-  storePair(_mm_add_ps(vz, _mm_mul_ps(_mm_load_ps(r.update[2]), impulse)), outA, outB, 2);
+  vx = _mm_add_ps(vx, _mm_mul_ps(_mm_load_ps(r.update[0]), impulse));
+  vy = _mm_add_ps(vy, _mm_mul_ps(_mm_load_ps(r.update[1]), impulse));
+  vz = _mm_add_ps(vz, _mm_mul_ps(_mm_load_ps(r.update[2]), impulse));
   return float(deltaImpulse * r.invJacDiag);
+}
+
+// One iteration over a run of rows on the same two bodies, from their slots and back. A body Bullet never
+// moves (the world) keeps its lanes: they are put back after each row.
+inline void solveRun(const RigSolver::Run& run, RigSolver::Row* rows, RigSolver::BodySlot* slots, int iteration,
+                     btScalar& leastSquaresResidual) {
+  RigSolver::BodySlot& a = slots[run.a];
+  RigSolver::BodySlot& b = slots[run.b];
+  __m128 vx = loadPair(a, b, 0), vy = loadPair(a, b, 1), vz = loadPair(a, b, 2);
+  if (run.moveA && run.moveB) {
+    for (int j = run.begin; j < run.end; ++j)
+      if (iteration < rows[j].iterations) {
+        const btScalar residual = solveRow(rows[j], vx, vy, vz);
+        leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
+      }
+  } else {
+    const __m128 still =
+        _mm_castsi128_ps(_mm_set_epi32(run.moveB ? 0 : -1, run.moveB ? 0 : -1, run.moveA ? 0 : -1, run.moveA ? 0 : -1));
+    const __m128 sx = _mm_and_ps(still, vx), sy = _mm_and_ps(still, vy), sz = _mm_and_ps(still, vz);
+    for (int j = run.begin; j < run.end; ++j)
+      if (iteration < rows[j].iterations) {
+        const btScalar residual = solveRow(rows[j], vx, vy, vz);
+        leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
+        vx = _mm_or_ps(_mm_andnot_ps(still, vx), sx);
+        vy = _mm_or_ps(_mm_andnot_ps(still, vy), sy);
+        vz = _mm_or_ps(_mm_andnot_ps(still, vz), sz);
+      }
+  }
+  if (run.moveA) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(a.v[0]), vx);
+    _mm_storel_pi(reinterpret_cast<__m64*>(a.v[1]), vy);
+    _mm_storel_pi(reinterpret_cast<__m64*>(a.v[2]), vz);
+  }
+  if (run.moveB) {
+    _mm_storeh_pi(reinterpret_cast<__m64*>(b.v[0]), vx);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(b.v[1]), vy);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(b.v[2]), vz);
+  }
 }
 
 inline __m128 lanes(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
@@ -86,7 +116,7 @@ bool RigSolver::gather(btTypedConstraint** constraints, int numConstraints, cons
   for (int j = 0; j < numConstraints; ++j)
     if (constraints[j]->isEnabled() && typeid(*constraints[j]) != typeid(btHingeConstraint)) return false;
   const int numBodies = m_tmpSolverBodyPool.size();
-  slots_.resize(size_t(numBodies) + 1);  // the last: where writes go that Bullet would not make
+  slots_.resize(size_t(numBodies));
   for (int i = 0; i < numBodies; ++i) {
     const btSolverBody& body = m_tmpSolverBodyPool[i];
     if (body.m_originalBody && !(allOnes(body.m_linearFactor) && allOnes(body.m_angularFactor))) return false;
@@ -97,6 +127,7 @@ bool RigSolver::gather(btTypedConstraint** constraints, int numConstraints, cons
   }
   const int numRows = m_tmpSolverNonContactConstraintPool.size();
   rows_.resize(size_t(numRows));
+  runs_.clear();
   for (int j = 0; j < numRows; ++j) {
     const int source = m_orderNonContactConstraintPool[j];
     const btSolverConstraint& c = m_tmpSolverNonContactConstraintPool[source];
@@ -118,11 +149,11 @@ bool RigSolver::gather(btTypedConstraint** constraints, int numConstraints, cons
     r.appliedImpulse = c.m_appliedImpulse;
     r.invJacDiag = 1. / c.m_jacDiagABInv;
     r.iterations = c.m_overrideNumSolverIterations;
-    r.loadA = c.m_solverBodyIdA;
-    r.loadB = c.m_solverBodyIdB;
-    r.storeA = bodyA.m_originalBody ? c.m_solverBodyIdA : numBodies;
-    r.storeB = bodyB.m_originalBody ? c.m_solverBodyIdB : numBodies;
     r.source = source;
+    if (runs_.empty() || runs_.back().a != c.m_solverBodyIdA || runs_.back().b != c.m_solverBodyIdB)
+      runs_.push_back({j, j, c.m_solverBodyIdA, c.m_solverBodyIdB, bodyA.m_originalBody != nullptr,
+                       bodyB.m_originalBody != nullptr});
+    runs_.back().end = j + 1;
   }
   return true;
 #else
@@ -159,16 +190,10 @@ btScalar RigSolver::solveGroupCacheFriendlyIterations(btCollisionObject** bodies
   const int maxIterations =
       m_maxOverrideNumSolverIterations > info.m_numIterations ? m_maxOverrideNumSolverIterations : info.m_numIterations;
   Row* rows = rows_.data();
-  const size_t numRows = rows_.size();
   BodySlot* slots = slots_.data();
   for (int iteration = 0; iteration < maxIterations; iteration++) {
     btScalar leastSquaresResidual = 0.f;
-    for (size_t j = 0; j < numRows; ++j) {
-      if (iteration < rows[j].iterations) {
-        const btScalar residual = solveRow(rows[j], slots);
-        leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
-      }
-    }
+    for (const Run& run : runs_) solveRun(run, rows, slots, iteration, leastSquaresResidual);
     ++ownPasses;
     m_leastSquaresResidual = leastSquaresResidual;
     if (leastSquaresResidual <= info.m_leastSquaresResidualThreshold || iteration >= maxIterations - 1) {
@@ -184,6 +209,16 @@ btScalar RigSolver::solveGroupCacheFriendlyIterations(btCollisionObject** bodies
   scatter();
 #endif
   return 0.f;
+}
+
+void RigWorld::createPredictiveContacts(btScalar timeStep) {
+  if (getDispatchInfo().m_useContinuous)
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+      if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
+        return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+  ++predictionsSkipped;
+  releasePredictiveContacts();
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.f);
 }
 
 }  // namespace zl::phys
