@@ -1,5 +1,6 @@
 #include "engine/physics/private/PhysicsSolver.hpp"
 
+#include <cstring>
 #include <typeinfo>
 
 #if defined(__SSE2__)
@@ -103,6 +104,190 @@ inline void byComponent(float out[3][4], __m128 a, __m128 b, __m128 c, __m128 d)
 #endif
 
 }  // namespace
+
+// Bullet's convertJoints for a group of plain hinges: the same calls to the constraints in the same order,
+// and each row finished with Bullet's sums lane by lane (see convertJoint).
+void RigSolver::convertJoints(btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info) {
+#if defined(__SSE2__)
+  bool own = ownIterations;
+  for (int j = 0; own && j < numConstraints; ++j) own = typeid(*constraints[j]) == typeid(btHingeConstraint);
+  if (!own) return btSequentialImpulseConstraintSolver::convertJoints(constraints, numConstraints, info);
+  ++ownSetups;
+  for (int j = 0; j < numConstraints; j++) {
+    constraints[j]->buildJacobian();
+    constraints[j]->internalSetAppliedImpulse(0.0f);
+  }
+  int totalNumRows = 0;
+  m_tmpConstraintSizesPool.resizeNoInitialize(numConstraints);
+  for (int i = 0; i < numConstraints; i++) {
+    btTypedConstraint::btConstraintInfo1& info1 = m_tmpConstraintSizesPool[i];
+    if (btJointFeedback* fb = constraints[i]->getJointFeedback()) {
+      fb->m_appliedForceBodyA.setZero();
+      fb->m_appliedTorqueBodyA.setZero();
+      fb->m_appliedForceBodyB.setZero();
+      fb->m_appliedTorqueBodyB.setZero();
+    }
+    if (constraints[i]->isEnabled()) {
+      constraints[i]->getInfo1(&info1);
+    } else {
+      info1.m_numConstraintRows = 0;
+      info1.nub = 0;
+    }
+    totalNumRows += info1.m_numConstraintRows;
+  }
+  m_tmpSolverNonContactConstraintPool.resizeNoInitialize(totalNumRows);
+  int currentRow = 0;
+  for (int i = 0; i < numConstraints; i++) {
+    const btTypedConstraint::btConstraintInfo1& info1 = m_tmpConstraintSizesPool[i];
+    if (info1.m_numConstraintRows) {
+      btTypedConstraint& constraint = *constraints[i];
+      const int bodyA = getOrInitSolverBody(constraint.getRigidBodyA(), info.m_timeStep);
+      const int bodyB = getOrInitSolverBody(constraint.getRigidBodyB(), info.m_timeStep);
+      convertJoint(&m_tmpSolverNonContactConstraintPool[currentRow], info1.m_numConstraintRows, constraint, bodyA,
+                   bodyB, info);
+    }
+    currentRow += info1.m_numConstraintRows;
+  }
+#else
+  btSequentialImpulseConstraintSolver::convertJoints(constraints, numConstraints, info);
+#endif
+}
+
+#if defined(__SSE2__)
+namespace {
+
+inline __m128 splat(__m128 v, int lane) {
+  switch (lane) {
+    case 0:
+      return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+    case 1:
+      return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+    default:
+      return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+  }
+}
+
+// A 3x3 matrix by its columns, so that m * v is (col0 * v.x + col1 * v.y) + col2 * v.z lane by lane: each
+// lane btMatrix3x3's row dot product, (m[i][0] * v.x + m[i][1] * v.y) + m[i][2] * v.z.
+struct Columns {
+  __m128 c0, c1, c2;
+  explicit Columns(const btMatrix3x3& m)
+      : c0(_mm_setr_ps(m[0][0], m[1][0], m[2][0], 0)),
+        c1(_mm_setr_ps(m[0][1], m[1][1], m[2][1], 0)),
+        c2(_mm_setr_ps(m[0][2], m[1][2], m[2][2], 0)) {}
+  __m128 times(__m128 v) const {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, splat(v, 0)), _mm_mul_ps(c1, splat(v, 1))),
+                      _mm_mul_ps(c2, splat(v, 2)));
+  }
+};
+
+// The x + y + z of four products at once: lanes (a, b, c, d) summed as (x + y) + z, btVector3::dot's order.
+inline __m128 sums(__m128 a, __m128 b, __m128 c, __m128 d) {
+  _MM_TRANSPOSE4_PS(a, b, c, d);
+  return _mm_add_ps(_mm_add_ps(a, b), c);
+}
+
+inline float lane(__m128 v, int i) {
+  alignas(16) float f[4];
+  _mm_store_ps(f, v);
+  return f[i];
+}
+
+inline void storeXyz(btVector3& out, __m128 v) {
+  // Bullet's products of vectors leave the fourth lane 0.
+  _mm_storeu_ps(out.m_floats, _mm_and_ps(v, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0))));
+}
+
+}  // namespace
+
+// Bullet's convertJoint: the rows cleared, the constraint's getInfo2, then each row's breaking limits,
+// angular components, inverse diagonal and right-hand side, the same operands in the same order.
+void RigSolver::convertJoint(btSolverConstraint* rows, int numRows, btTypedConstraint& constraint, int bodyA, int bodyB,
+                             const btContactSolverInfo& info) {
+  const btRigidBody& rbA = constraint.getRigidBodyA();
+  const btRigidBody& rbB = constraint.getRigidBodyB();
+  const btSolverBody& solverA = m_tmpSolverBodyPool[bodyA];
+  const btSolverBody& solverB = m_tmpSolverBodyPool[bodyB];
+  const int iterations = constraint.getOverrideNumSolverIterations() > 0 ? constraint.getOverrideNumSolverIterations()
+                                                                         : info.m_numIterations;
+  if (iterations > m_maxOverrideNumSolverIterations) m_maxOverrideNumSolverIterations = iterations;
+  for (int j = 0; j < numRows; j++) {
+    std::memset(static_cast<void*>(&rows[j]), 0, sizeof(btSolverConstraint));
+    rows[j].m_lowerLimit = -SIMD_INFINITY;
+    rows[j].m_upperLimit = SIMD_INFINITY;
+    rows[j].m_appliedImpulse = 0.f;
+    rows[j].m_appliedPushImpulse = 0.f;
+    rows[j].m_solverBodyIdA = bodyA;
+    rows[j].m_solverBodyIdB = bodyB;
+    rows[j].m_overrideNumSolverIterations = iterations;
+  }
+  btTypedConstraint::btConstraintInfo2 info2;
+  info2.fps = 1.f / info.m_timeStep;
+  info2.erp = info.m_erp;
+  info2.m_J1linearAxis = rows->m_contactNormal1;
+  info2.m_J1angularAxis = rows->m_relpos1CrossNormal;
+  info2.m_J2linearAxis = rows->m_contactNormal2;
+  info2.m_J2angularAxis = rows->m_relpos2CrossNormal;
+  info2.rowskip = sizeof(btSolverConstraint) / sizeof(btScalar);
+  info2.m_constraintError = &rows->m_rhs;
+  rows->m_cfm = info.m_globalCfm;
+  info2.m_damping = info.m_damping;
+  info2.cfm = &rows->m_cfm;
+  info2.m_lowerLimit = &rows->m_lowerLimit;
+  info2.m_upperLimit = &rows->m_upperLimit;
+  info2.m_numIterations = info.m_numIterations;
+  constraint.getInfo2(&info2);
+
+  // What every row of the joint shares.
+  const btScalar threshold = constraint.getBreakingImpulseThreshold();
+  const Columns inertiaA(rbA.getInvInertiaTensorWorld()), inertiaB(rbB.getInvInertiaTensorWorld());
+  const __m128 factorA = lanes(rbA.getAngularFactor()), factorB = lanes(rbB.getAngularFactor());
+  const __m128 invMassA = _mm_set1_ps(rbA.getInvMass()), invMassB = _mm_set1_ps(rbB.getInvMass());
+  const btVector3 zero(0, 0, 0);
+  const __m128 linVelA =
+      _mm_add_ps(lanes(rbA.getLinearVelocity()), lanes(solverA.m_originalBody ? solverA.m_externalForceImpulse : zero));
+  const __m128 angVelA = _mm_add_ps(lanes(rbA.getAngularVelocity()),
+                                    lanes(solverA.m_originalBody ? solverA.m_externalTorqueImpulse : zero));
+  const __m128 linVelB =
+      _mm_add_ps(lanes(rbB.getLinearVelocity()), lanes(solverB.m_originalBody ? solverB.m_externalForceImpulse : zero));
+  const __m128 angVelB = _mm_add_ps(lanes(rbB.getAngularVelocity()),
+                                    lanes(solverB.m_originalBody ? solverB.m_externalTorqueImpulse : zero));
+  const btScalar damping = info2.m_damping;
+  for (int j = 0; j < numRows; j++) {
+    btSolverConstraint& row = rows[j];
+    if (row.m_upperLimit >= threshold) row.m_upperLimit = threshold;
+    if (row.m_lowerLimit <= -threshold) row.m_lowerLimit = -threshold;
+    row.m_originalContactPoint = &constraint;
+    const __m128 n1 = lanes(row.m_contactNormal1), r1 = lanes(row.m_relpos1CrossNormal);
+    const __m128 n2 = lanes(row.m_contactNormal2), r2 = lanes(row.m_relpos2CrossNormal);
+    // Angular components: (inverse inertia * torque axis) * angular factor.
+    const __m128 turnA = inertiaA.times(r1), turnB = inertiaB.times(r2);
+    storeXyz(row.m_angularComponentA, _mm_mul_ps(turnA, factorA));
+    storeXyz(row.m_angularComponentB, _mm_mul_ps(turnB, factorB));
+    // The inverse diagonal: 1 / (n1 m n1 + r1 I r1 + n2 m n2 + r2 I r2), summed in that order.
+    const __m128 diag = sums(_mm_mul_ps(_mm_mul_ps(n1, invMassA), n1), _mm_mul_ps(turnA, r1),
+                             _mm_mul_ps(_mm_mul_ps(n2, invMassB), n2), _mm_mul_ps(turnB, r2));
+    btScalar sum = lane(diag, 0);
+    sum += lane(diag, 1);
+    sum += lane(diag, 2);
+    sum += lane(diag, 3);
+    const btScalar fsum = btFabs(sum);
+    row.m_jacDiagABInv = fsum > SIMD_EPSILON ? 1.f / sum : 0.f;
+    // The right-hand side from the position error getInfo2 left there and the relative velocity.
+    const __m128 vel =
+        sums(_mm_mul_ps(n1, linVelA), _mm_mul_ps(r1, angVelA), _mm_mul_ps(n2, linVelB), _mm_mul_ps(r2, angVelB));
+    const btScalar vel1Dotn = lane(vel, 0) + lane(vel, 1);
+    const btScalar vel2Dotn = lane(vel, 2) + lane(vel, 3);
+    const btScalar relVel = vel1Dotn + vel2Dotn;
+    const btScalar restitution = 0.f;
+    const btScalar velocityError = restitution - relVel * damping;
+    const btScalar penetrationImpulse = row.m_rhs * row.m_jacDiagABInv;
+    const btScalar velocityImpulse = velocityError * row.m_jacDiagABInv;
+    row.m_rhs = penetrationImpulse + velocityImpulse;
+    row.m_appliedImpulse = 0.f;
+  }
+}
+#endif
 
 // The rows and the bodies' delta velocities, copied out in the compact layout; false if this group is
 // not one the compact iterations do exactly as Bullet.

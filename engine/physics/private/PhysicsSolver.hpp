@@ -18,6 +18,7 @@ class RigSolver : public btSequentialImpulseConstraintSolver {
  public:
   bool ownIterations = true;  // false: always Bullet's own (for the comparison test)
   size_t ownPasses = 0;       // iterations solved here
+  size_t ownSetups = 0;       // steps whose joint rows were made here
 
   // One joint row as the iterations read it. The vectors are by component across lanes: the x lane
   // group holds (normal A, relpos A x normal, normal B, relpos B x normal), and the updates likewise
@@ -45,12 +46,15 @@ class RigSolver : public btSequentialImpulseConstraintSolver {
   };
 
  protected:
+  void convertJoints(btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info) override;
   btScalar solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
                                              btPersistentManifold** manifolds, int numManifolds,
                                              btTypedConstraint** constraints, int numConstraints,
                                              const btContactSolverInfo& info, btIDebugDraw* debug) override;
 
  private:
+  void convertJoint(btSolverConstraint* rows, int numRows, btTypedConstraint& constraint, int bodyA, int bodyB,
+                    const btContactSolverInfo& info);
   bool gather(btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info);
   void scatter();
 

@@ -36,6 +36,7 @@ struct Rig {
     bool lockedAxis = false;   // one link may not turn about y
     bool randomOrder = false;  // Bullet's shuffled rows
     bool continuous = false;   // a link with a continuous-collision threshold
+    float breakAt = 0;         // > 0: the world's hinge breaks at this impulse
   };
 
   Rig(bool own, const Setup& setup)
@@ -80,6 +81,7 @@ struct Rig {
     }
     // The last link also hangs from the world by a hinge of its own.
     auto h = std::make_unique<btHingeConstraint>(*bodies.back(), btVector3(0.3f, 0, 0), btVector3(0, 0, 1));
+    if (setup.breakAt > 0) h->setBreakingImpulseThreshold(setup.breakAt);
     world.addConstraint(h.get(), true);
     hinges.push_back(std::move(h));
     if (withContacts) {
@@ -124,6 +126,7 @@ TEST(RigSolver, JointIterationsMatchBulletsBitForBit) {
       {"a link with a locked axis (Bullet's pass)", {false, 0, true}, Path::Bullet},
       {"rows in random order (Bullet's pass)", {false, 0, false, true}, Path::Bullet},
       {"a fast link on a floor (the pose prediction is Bullet's)", {true, 0, false, false, true}, Path::Mixed},
+      {"a hinge that breaks", {false, 0, false, false, false, 8.0f}, Path::Own},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -153,9 +156,14 @@ TEST(RigSolver, JointIterationsMatchBulletsBitForBit) {
     EXPECT_GT(bullet.bodies[3]->getWorldTransform().getOrigin().distance(btVector3(2.4f, 3, 0.3f)), 0.1f);
     EXPECT_TRUE(atStop);
     EXPECT_EQ(stoppedEarly, c.setup.residualStop > 0);
+    EXPECT_EQ(bullet.hinges.back()->isEnabled(), c.setup.breakAt == 0);
     // Whose iterations they were: on the floor, those of the steps with contacts are Bullet's, so the
     // comparison also crosses between the two.
     EXPECT_EQ(bullet.solver.ownPasses, 0u);
+    // The joint rows are made by the rig solver at every step of every case: its setup does not depend on
+    // contacts, order or factors.
+    EXPECT_EQ(bullet.solver.ownSetups, 0u);
+    EXPECT_EQ(own.solver.ownSetups, 600u);
     EXPECT_EQ(static_cast<zl::phys::RigWorld&>(own.world).predictionsSkipped, c.setup.continuous ? 0u : 600u);
     switch (c.path) {
       case Path::Own:
