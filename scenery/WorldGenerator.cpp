@@ -132,7 +132,7 @@ void WorldGenerator::buildLandmarks(const TerrainShape& shape, bool drawn) {
   town->setTag("Terrain");
   town->layer = groundLayer;
   auto mesh = std::make_shared<MeshData>(buildingsMesh(landmarks_->buildings));
-  town->addComponent<MeshCollider>()->mesh = mesh;
+  town->addComponent<MeshCollider>()->setMesh(mesh);
   if (drawn) town->addComponent<MeshRenderer>()->meshData = mesh;
 }
 
@@ -222,7 +222,7 @@ void WorldGenerator::build() {
       Vec3 origin = tileCenter(p, tx, tz);
       if (treeColliders) {
         auto* collider = forest->addComponent<MeshCollider>();
-        collider->mesh = forestMeshes[static_cast<size_t>(tz * p.tilesPerSide + tx)];
+        collider->setMesh(forestMeshes[static_cast<size_t>(tz * p.tilesPerSide + tx)]);
         // The triangles' search tree is taken now (built above), while the scene loads, not on the first ray cast.
         collider->refresh();
       }

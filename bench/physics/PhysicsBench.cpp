@@ -60,8 +60,8 @@ struct Field {
       Vec3 p(x, hills(x, z) + (rnd() * 8 - 2), z);
       o->transform().setPosition(p);
       auto* c = o->addComponent<SphereCollider>();
-      c->radius = 3;
-      c->isTrigger = true;
+      c->setRadius(3);
+      c->setTrigger(true);
       o->addComponent<Rigidbody>()->setKinematic(true);
       spheres.push_back(o);
       home.push_back(p);
@@ -172,8 +172,8 @@ struct Valley {
       s->layer = 13;
       s->transform().setLocalPosition({-150.0f + 60 * i, 320, -200});
       auto* c = s->addComponent<SphereCollider>();
-      c->radius = 45;
-      c->isTrigger = true;
+      c->setRadius(45);
+      c->setTrigger(true);
     }
     for (int i = 0; i < 4; ++i) {
       Object* k = world.createObject("Killer", area);
@@ -181,8 +181,8 @@ struct Valley {
       const bool across = i < 2;
       k->transform().setLocalPosition(across ? Vec3(0, 3000, i ? 330 : -360) : Vec3(i == 2 ? -360 : 360, 3000, 0));
       auto* b = k->addComponent<BoxCollider>();
-      b->size = across ? Vec3(920, 10000, 200) : Vec3(200, 10000, 920);
-      b->isTrigger = true;
+      b->setSize(across ? Vec3(920, 10000, 200) : Vec3(200, 10000, 920));
+      b->setTrigger(true);
     }
     uint32_t s = 4242;
     auto rnd = [&s] {
@@ -193,15 +193,15 @@ struct Valley {
       Object* h = world.createObject("Holder");
       h->layer = 13;
       auto* c = h->addComponent<SphereCollider>();
-      c->radius = 12;
-      c->isTrigger = true;
+      c->setRadius(12);
+      c->setTrigger(true);
       for (int b = 0; b < 2; ++b) {
         Object* bubble = world.createObject("Bubble", h);
         bubble->layer = 13;
         bubble->transform().setLocalPosition({b ? 45.0f : -45.0f, 0, 0});
         auto* bc = bubble->addComponent<SphereCollider>();
-        bc->radius = 12;
-        bc->isTrigger = true;
+        bc->setRadius(12);
+        bc->setTrigger(true);
       }
       holders.push_back(h);
     }
@@ -284,7 +284,7 @@ void BM_ForestTileOffAndOn(benchmark::State& state) {
   }
   Object* tile = world.createObject("Forest");
   auto* mc = tile->addComponent<MeshCollider>();
-  mc->mesh = mesh;
+  mc->setMesh(mesh);
   mc->refresh();
   physics.physicsStep(world, 0.02);
   const bool edit = state.range(0) != 0;

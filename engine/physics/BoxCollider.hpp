@@ -6,12 +6,19 @@ namespace zl {
 
 class BoxCollider : public Collider {
  public:
-  Vec3 size{1, 1, 1};
+  Vec3 size() const { return size_; }
+  void setSize(Vec3 s) {
+    size_ = s;
+    markFieldsChanged();
+  }
 
   static void reflect(TypeBuilder<BoxCollider>& b) {
     reflectCollider(b);
-    b.field("size", &BoxCollider::size);
+    b.field("size", &BoxCollider::size_);
   }
+
+ private:
+  Vec3 size_{1, 1, 1};
 };
 
 }  // namespace zl

@@ -7,16 +7,33 @@ namespace zl {
 
 class CapsuleCollider : public Collider {
  public:
-  float radius = 0.5f;
-  float height = 2.0f;
-  int direction = 1;
+  float radius() const { return radius_; }
+  void setRadius(float r) {
+    radius_ = r;
+    markFieldsChanged();
+  }
+  float height() const { return height_; }
+  void setHeight(float h) {
+    height_ = h;
+    markFieldsChanged();
+  }
+  int direction() const { return direction_; }
+  void setDirection(int d) {
+    direction_ = d;
+    markFieldsChanged();
+  }
 
   static void reflect(TypeBuilder<CapsuleCollider>& b) {
     reflectCollider(b);
-    b.field("radius", &CapsuleCollider::radius);
-    b.field("height", &CapsuleCollider::height);
-    b.field("direction", &CapsuleCollider::direction);
+    b.field("radius", &CapsuleCollider::radius_);
+    b.field("height", &CapsuleCollider::height_);
+    b.field("direction", &CapsuleCollider::direction_);
   }
+
+ private:
+  float radius_ = 0.5f;
+  float height_ = 2.0f;
+  int direction_ = 1;
 };
 
 }  // namespace zl

@@ -20,6 +20,10 @@ void Collider::refresh() {
   if (auto* pw = PhysicsWorld::of(world())) pw->refresh(*this);
 }
 
+void Collider::markFieldsChanged() {
+  if (proxy_) static_cast<phys::ColliderRec*>(proxy_)->fieldsChanged = true;
+}
+
 void Collider::onEnable() {
   if (auto* pw = PhysicsWorld::of(world())) pw->add(*this);
 }

@@ -13,17 +13,40 @@ namespace zl {
 
 class MeshCollider : public Collider {
  public:
-  std::shared_ptr<MeshData> mesh;  // set from code; takes precedence over `primitive`
-  std::string primitive;           // "", "box" or "plane"
-  Vec3 primitiveSize{1, 1, 1};
-  bool convex = false;
+  // Set from code; takes precedence over `primitive`.
+  const std::shared_ptr<MeshData>& mesh() const { return mesh_; }
+  void setMesh(std::shared_ptr<MeshData> m) {
+    mesh_ = std::move(m);
+    markFieldsChanged();
+  }
+  const std::string& primitive() const { return primitive_; }  // "", "box" or "plane"
+  void setPrimitive(std::string p) {
+    primitive_ = std::move(p);
+    markFieldsChanged();
+  }
+  Vec3 primitiveSize() const { return primitiveSize_; }
+  void setPrimitiveSize(Vec3 s) {
+    primitiveSize_ = s;
+    markFieldsChanged();
+  }
+  bool convex() const { return convex_; }
+  void setConvex(bool on) {
+    convex_ = on;
+    markFieldsChanged();
+  }
 
   static void reflect(TypeBuilder<MeshCollider>& b) {
     reflectCollider(b);
-    b.field("primitive", &MeshCollider::primitive);
-    b.field("primitiveSize", &MeshCollider::primitiveSize);
-    b.field("convex", &MeshCollider::convex);
+    b.field("primitive", &MeshCollider::primitive_);
+    b.field("primitiveSize", &MeshCollider::primitiveSize_);
+    b.field("convex", &MeshCollider::convex_);
   }
+
+ private:
+  std::shared_ptr<MeshData> mesh_;
+  std::string primitive_;
+  Vec3 primitiveSize_{1, 1, 1};
+  bool convex_ = false;
 };
 
 }  // namespace zl

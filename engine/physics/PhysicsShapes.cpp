@@ -49,14 +49,14 @@ const HeightField* terrainField(ColliderRec& r) {
 
 // A procedural mesh for MeshCollider::primitive, or null.
 std::shared_ptr<MeshData> primitiveMesh(const MeshCollider& m) {
-  Vec3 h = m.primitiveSize * 0.5f;
+  Vec3 h = m.primitiveSize() * 0.5f;
   auto mesh = std::make_shared<MeshData>();
-  if (m.primitive == "box") {
+  if (m.primitive() == "box") {
     for (int i = 0; i < 8; ++i)
       mesh->positions.push_back(Vec3(i & 1 ? h.x : -h.x, i & 2 ? h.y : -h.y, i & 4 ? h.z : -h.z));
     const uint32_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (auto& f : faces) mesh->indices.insert(mesh->indices.end(), {f[0], f[1], f[2], f[0], f[2], f[3]});
-  } else if (m.primitive == "plane") {
+  } else if (m.primitive() == "plane") {
     mesh->positions = {Vec3(-h.x, 0, -h.z), Vec3(h.x, 0, -h.z), Vec3(h.x, 0, h.z), Vec3(-h.x, 0, h.z)};
     mesh->indices = {0, 2, 1, 0, 3, 2};
   } else {
@@ -66,7 +66,7 @@ std::shared_ptr<MeshData> primitiveMesh(const MeshCollider& m) {
 }
 
 const MeshData* meshOf(const MeshCollider& m, std::shared_ptr<MeshData>& holder) {
-  if (m.mesh) return m.mesh.get();
+  if (m.mesh()) return m.mesh().get();
   holder = primitiveMesh(m);
   return holder.get();
 }
@@ -87,26 +87,26 @@ ShapeSig shapeSignature(ColliderRec& r, bool dynamicBody, Vec3 scale) {
   const ShapeKind kind = r.kind;
   ShapeSig s;
   s.kind = kind;
-  Vec3 ctr = c.center * scale;
+  Vec3 ctr = c.center() * scale;
   s.p[0] = ctr.x;
   s.p[1] = ctr.y;
   s.p[2] = ctr.z;
   switch (kind) {
     case ShapeKind::Box: {
-      Vec3 d = glm::abs(static_cast<const BoxCollider&>(c).size * scale);
+      Vec3 d = glm::abs(static_cast<const BoxCollider&>(c).size() * scale);
       s.p[3] = d.x, s.p[4] = d.y, s.p[5] = d.z;
       break;
     }
     case ShapeKind::Sphere:
-      s.p[3] = std::fabs(static_cast<const SphereCollider&>(c).radius) * maxAbs(scale);
+      s.p[3] = std::fabs(static_cast<const SphereCollider&>(c).radius()) * maxAbs(scale);
       break;
     case ShapeKind::Capsule: {
       auto& cap = static_cast<const CapsuleCollider&>(c);
       float across, along;
-      int dir = std::clamp(cap.direction, 0, 2);
+      int dir = std::clamp(cap.direction(), 0, 2);
       capsuleScales(dir, scale, across, along);
-      s.p[3] = std::fabs(cap.radius) * across;
-      s.p[4] = std::fabs(cap.height) * along;
+      s.p[3] = std::fabs(cap.radius()) * across;
+      s.p[4] = std::fabs(cap.height()) * along;
       s.p[5] = float(dir);
       break;
     }
@@ -121,13 +121,14 @@ ShapeSig shapeSignature(ColliderRec& r, bool dynamicBody, Vec3 scale) {
     case ShapeKind::Mesh: {
       auto& m = static_cast<const MeshCollider&>(c);
       s.p[3] = scale.x, s.p[4] = scale.y, s.p[5] = scale.z;
-      s.convex = m.convex || dynamicBody;
-      if (m.mesh) {
-        s.data = m.mesh.get();
-        s.dataSize = m.mesh->indices.size() * 31 + m.mesh->positions.size();
-      } else if (m.primitive == "box" || m.primitive == "plane") {
-        s.data = m.primitive == "box" ? reinterpret_cast<const void*>(1) : reinterpret_cast<const void*>(2);
-        s.p[6] = m.primitiveSize.x, s.p[7] = m.primitiveSize.y, s.p[8] = m.primitiveSize.z;
+      s.convex = m.convex() || dynamicBody;
+      if (const auto& mesh = m.mesh()) {
+        s.data = mesh.get();
+        s.dataSize = mesh->indices.size() * 31 + mesh->positions.size();
+      } else if (m.primitive() == "box" || m.primitive() == "plane") {
+        s.data = m.primitive() == "box" ? reinterpret_cast<const void*>(1) : reinterpret_cast<const void*>(2);
+        const Vec3 ps = m.primitiveSize();
+        s.p[6] = ps.x, s.p[7] = ps.y, s.p[8] = ps.z;
       }
       break;
     }
@@ -145,24 +146,24 @@ bool shapeSignatureHolds(ColliderRec& r, bool dynamicBody, Vec3 scale) {
   // convex, the centre and up to three dimensions, the rest zero.
   if (s.kind != r.kind || s.data || s.dataSize || s.convex) return false;
   const Collider& c = *r.c;
-  const Vec3 ctr = c.center * scale;
+  const Vec3 ctr = c.center() * scale;
   float q[6] = {ctr.x, ctr.y, ctr.z, 0, 0, 0};
   switch (r.kind) {
     case ShapeKind::Box: {
-      Vec3 d = glm::abs(static_cast<const BoxCollider&>(c).size * scale);
+      Vec3 d = glm::abs(static_cast<const BoxCollider&>(c).size() * scale);
       q[3] = d.x, q[4] = d.y, q[5] = d.z;
       break;
     }
     case ShapeKind::Sphere:
-      q[3] = std::fabs(static_cast<const SphereCollider&>(c).radius) * maxAbs(scale);
+      q[3] = std::fabs(static_cast<const SphereCollider&>(c).radius()) * maxAbs(scale);
       break;
     default: {
       auto& cap = static_cast<const CapsuleCollider&>(c);
       float across, along;
-      int dir = std::clamp(cap.direction, 0, 2);
+      int dir = std::clamp(cap.direction(), 0, 2);
       capsuleScales(dir, scale, across, along);
-      q[3] = std::fabs(cap.radius) * across;
-      q[4] = std::fabs(cap.height) * along;
+      q[3] = std::fabs(cap.radius()) * across;
+      q[4] = std::fabs(cap.height()) * along;
       q[5] = float(dir);
       break;
     }
@@ -170,6 +171,14 @@ bool shapeSignatureHolds(ColliderRec& r, bool dynamicBody, Vec3 scale) {
   bool same = s.p[6] == 0.0f && s.p[7] == 0.0f && s.p[8] == 0.0f;
   for (int i = 0; i < 6; ++i) same &= q[i] == s.p[i];
   return same;
+}
+
+bool terrainDataHolds(ColliderRec& r) {
+  const ShapeSig& s = r.sig;
+  const HeightField* f = terrainField(r);
+  if (!f) return !s.data && !s.dataSize && s.p[6] == 0.0f && s.p[7] == 0.0f;
+  return s.data == f->heights().data() && s.dataSize == f->heights().size() && s.p[6] == f->sizeX() &&
+         s.p[7] == f->sizeZ();
 }
 
 bool prepareMesh(const MeshData& mesh, Vec3 scale, PreparedMesh& out) {
@@ -295,7 +304,7 @@ bool buildShape(ColliderRec& r, bool dynamicBody, Vec3 scale, std::vector<Prepar
       std::shared_ptr<MeshData> holder;
       const MeshData* mesh = meshOf(m, holder);
       if (!mesh || mesh->triangleCount() == 0 || mesh->positions.empty()) return false;
-      if (prepared && !r.sig.convex && m.mesh)
+      if (prepared && !r.sig.convex && m.mesh())
         for (auto it = prepared->begin(); it != prepared->end(); ++it)
           if (it->mesh == mesh && it->positions == mesh->positions.size() && it->indices == mesh->indices.size() &&
               it->scale == scale) {

@@ -6,12 +6,19 @@ namespace zl {
 
 class SphereCollider : public Collider {
  public:
-  float radius = 0.5f;
+  float radius() const { return radius_; }
+  void setRadius(float r) {
+    radius_ = r;
+    markFieldsChanged();
+  }
 
   static void reflect(TypeBuilder<SphereCollider>& b) {
     reflectCollider(b);
-    b.field("radius", &SphereCollider::radius);
+    b.field("radius", &SphereCollider::radius_);
   }
+
+ private:
+  float radius_ = 0.5f;
 };
 
 }  // namespace zl

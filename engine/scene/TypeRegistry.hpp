@@ -195,7 +195,16 @@ template <class M>
 TypeBuilder<T>& TypeBuilder<T>::field(const char* name, M T::*member) {
   FieldInfo f;
   f.name = name;
-  f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
+  // A type that keeps state built from its fields (a collider's shape) is told when one is reached this
+  // way, which is how scene data, the inspector and tests write them.
+  if constexpr (requires(T & t) { t.markFieldsChanged(); })
+    f.address = [member](Component& c) -> void* {
+      T& t = static_cast<T&>(c);
+      t.markFieldsChanged();
+      return &(t.*member);
+    };
+  else
+    f.address = [member](Component& c) -> void* { return &(static_cast<T&>(c).*member); };
   if constexpr (std::is_same_v<M, float>)
     f.kind = FieldKind::Float;
   else if constexpr (std::is_same_v<M, int>)

@@ -127,8 +127,8 @@ TEST(ThermalSpawnerController, SwitchesItsSpawnerOnlyForThePilotsOwnTrigger) {
   registerPhysicsTypes();
   PhysicsWorld::install(world);
   Object* volume = world.createObject("Volume");
-  volume->addComponent<SphereCollider>()->radius = 100;
-  volume->getComponent<SphereCollider>()->isTrigger = true;
+  volume->addComponent<SphereCollider>()->setRadius(100);
+  volume->getComponent<SphereCollider>()->setTrigger(true);
   auto* controller = volume->addComponent<ThermalSpawnerController>();
   Object* spawner = world.createObject("Spawner", volume);
   controller->thermalSpawner = spawner->ref();
@@ -137,11 +137,11 @@ TEST(ThermalSpawnerController, SwitchesItsSpawnerOnlyForThePilotsOwnTrigger) {
   glider->setTag("mainPlayer");
   glider->transform().setPosition(Vec3(0, 0, 500));
   glider->addComponent<Rigidbody>()->isKinematic = true;
-  glider->addComponent<SphereCollider>()->isTrigger = true;
+  glider->addComponent<SphereCollider>()->setTrigger(true);
   Object* pilot = world.createObject("PilotTrigger", glider);
   pilot->setTag("MainPlayer");
   auto* pilotCollider = pilot->addComponent<SphereCollider>();
-  pilotCollider->isTrigger = true;
+  pilotCollider->setTrigger(true);
   world.frame(kDt);
   EXPECT_FALSE(spawner->activeSelf()) << "off at start";
   glider->transform().setPosition(Vec3(0, 0, 50));

@@ -202,11 +202,11 @@ struct PerspectiveScene : CameraTestScene {
     Object* ground = world.createObject("Ground");
     ground->setTag("Terrain");
     ground->transform().setPosition(Vec3(0, 50, 0));
-    ground->addComponent<BoxCollider>()->size = Vec3(1000, 100, 1000);
+    ground->addComponent<BoxCollider>()->setSize(Vec3(1000, 100, 1000));
     Object* tree = world.createObject("Tree");
     tree->setTag("Tree");
     tree->transform().setPosition(Vec3(200, 110, 0));
-    tree->addComponent<BoxCollider>()->size = Vec3(20, 20, 20);
+    tree->addComponent<BoxCollider>()->setSize(Vec3(20, 20, 20));
     fallback->transform().setPosition(Vec3(-7, 300, 9));
     cam = world.createObject("PerspectiveCamera")->addComponent<Camera>();
     flight = world.createObject("Paraglider")->addComponent<Paraglider2>();

@@ -211,7 +211,7 @@ struct GroundFixture : ::testing::Test {
     Object* o = world.createObject(tag);
     o->setTag(tag);
     o->transform().setPosition(at);
-    o->addComponent<BoxCollider>()->size = Vec3(4, 4, 4);
+    o->addComponent<BoxCollider>()->setSize(Vec3(4, 4, 4));
     return o;
   }
 };

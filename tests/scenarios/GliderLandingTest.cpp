@@ -93,7 +93,7 @@ TEST_F(Landing, ObstacleAboveTheGroundIsATreeCrash) {
   Object* tree = f.world.createObject("Tree");
   tree->setTag("Terrain");
   tree->transform().setPosition(Vec3(0, 20, 150));
-  tree->addComponent<BoxCollider>()->size = Vec3(30, 60, 4);
+  tree->addComponent<BoxCollider>()->setSize(Vec3(30, 60, 4));
   flyUntilDown(60);
   ASSERT_TRUE(f.glider->onGround);
   EXPECT_EQ(f.glider->flight_Status, "Crashed! Hit a tree!");

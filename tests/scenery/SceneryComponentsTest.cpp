@@ -51,7 +51,7 @@ TEST_F(Scenery, TileIsOnUpToItsDistanceAndOffBeyondNeitherHitNorDrawn) {
   hub->setTag("mainMenu");
   hub->addComponent<TerrainSettings>()->terrainDistanceToRender = 100;
   Object* tile = world.createObject("Tile");
-  tile->addComponent<BoxCollider>()->size = Vec3(10, 1, 10);
+  tile->addComponent<BoxCollider>()->setSize(Vec3(10, 1, 10));
   auto* drawn = tile->addComponent<TerrainRenderer>();
   auto* sw = world.createObject("Switch")->addComponent<TerrainActivate>();
   sw->terrain = tile->ref();

@@ -85,8 +85,8 @@ TEST(WorldGenerator, BuildsTaggedTilesWithSharedHeightFields) {
         EXPECT_EQ(trees->tag(), "Terrain");
         EXPECT_EQ(trees->layer, 9);
         auto* mc = trees->getComponent<MeshCollider>();
-        ASSERT_TRUE(mc && mc->mesh);
-        EXPECT_FALSE(mc->isTrigger);
+        ASSERT_TRUE(mc && mc->mesh());
+        EXPECT_FALSE(mc->isTrigger());
       }
     }
   EXPECT_EQ(s.gen->treeCount, static_cast<int>(generateTrees(p).size()));
@@ -135,7 +135,7 @@ TEST(WorldGenerator, TreesAreTerrainToTriggersButInvisibleToTheGroundRay) {
   Vec3 crown = tree.position + Vec3(0, tree.height * 0.4f, 0);
   glider->transform().setPosition(crown + Vec3(12, 0, 0));
   glider->addComponent<Rigidbody>()->isKinematic = true;
-  glider->addComponent<SphereCollider>()->isTrigger = true;
+  glider->addComponent<SphereCollider>()->setTrigger(true);
   auto* contacts = glider->addComponent<Contacts>();
   for (int i = 0; i < 60 && contacts->tags.empty(); ++i) {
     glider->transform().setPosition(crown + Vec3(12 - 0.2f * i, 0, 0));  // 10 m/s toward the trunk

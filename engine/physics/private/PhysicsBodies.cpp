@@ -277,10 +277,10 @@ void Bodies::shelve(ColliderRec& r) {
   if (r.kind != ShapeKind::Mesh || !r.concave || !r.shape || !r.meshInterface || r.sig.convex) return;
   auto& m = static_cast<const MeshCollider&>(*r.c);
   // Only a mesh given from code: a primitive's mesh is made anew for each shape, and cheap.
-  if (!m.mesh || r.sig.data != m.mesh.get()) return;
+  if (!m.mesh() || r.sig.data != m.mesh().get()) return;
   PreparedMesh e;
-  e.mesh = m.mesh.get();
-  e.watch = m.mesh;
+  e.mesh = m.mesh().get();
+  e.watch = m.mesh();
   e.positions = r.meshVerts.size() / 3;
   e.indices = r.meshIndices.size();
   e.scale = Vec3(r.sig.p[3], r.sig.p[4], r.sig.p[5]);
@@ -316,20 +316,21 @@ void Bodies::shelvePrepared() {
 // (through the shapes built ahead, which it takes from first).
 void Bodies::unshelve(const ColliderRec& r, bool dynamicBody, Vec3 scale) {
   auto& m = static_cast<const MeshCollider&>(*r.c);
-  if (!m.mesh || m.convex || dynamicBody) return;
+  const std::shared_ptr<MeshData>& mesh = m.mesh();
+  if (!mesh || m.convex() || dynamicBody) return;
   std::erase_if(shelf_, [](const PreparedMesh& k) { return k.watch.expired(); });
   for (auto it = shelf_.begin(); it != shelf_.end(); ++it) {
-    if (it->mesh != m.mesh.get() || it->scale != scale || it->positions != m.mesh->positions.size() ||
-        it->indices != m.mesh->triangleCount() * 3)
+    if (it->mesh != mesh.get() || it->scale != scale || it->positions != mesh->positions.size() ||
+        it->indices != mesh->triangleCount() * 3)
       continue;
-    if (it->content != meshContentHash(*m.mesh, scale)) {
+    if (it->content != meshContentHash(*mesh, scale)) {
       shelf_.erase(it);  // edited since: built anew below
       return;
     }
     PreparedMesh e = std::move(*it);
     shelf_.erase(it);
-    e.keep = m.mesh;
-    e.indices = m.mesh->indices.size();  // the sizes buildShape compares
+    e.keep = mesh;
+    e.indices = mesh->indices.size();  // the sizes buildShape compares
     prepared_.push_back(std::move(e));
     return;
   }
@@ -453,8 +454,10 @@ void Bodies::rayIndexRelayer() {
 
 void Bodies::build(ColliderRec& r) {
   bool hadShape = r.shape != nullptr;
-  bool dynamicBody = r.body && !r.body->kinematic && !r.c->isTrigger;
+  bool dynamicBody = r.body && !r.body->kinematic && !r.c->isTrigger();
   const Vec3 scale = scaleOf(*r.c);
+  r.fieldsChanged = false;
+  r.checkedScale = scale;
   if (r.kind == ShapeKind::Mesh && !shelf_.empty()) unshelve(r, dynamicBody, scale);
   bool ok = buildShape(r, dynamicBody, scale, &prepared_);
   if (!ok) r.shape.reset();
@@ -463,7 +466,7 @@ void Bodies::build(ColliderRec& r) {
 }
 
 void Bodies::place(ColliderRec& r) {
-  r.placedTrigger = r.c->isTrigger;
+  r.placedTrigger = r.c->isTrigger();
   r.trigger = r.placedTrigger;
   r.childIndex = -1;
   if (!r.shape) return;
@@ -641,8 +644,7 @@ void Bodies::syncBodies() {
 void Bodies::syncColliders() {
   // Rebuilding a collider keeps its record, so the index walk stays valid. What a collider is checked
   // for depends on what changed: its body only when the bodies or its transform chain changed, its pose
-  // and scale only when its chain did; its own fields (public, written by anyone) every step, by a few
-  // compares against the shape's signature.
+  // and scale only when its chain did, its shape only when its fields were set or its scale changed.
   for (size_t i = 0; i < colliders_.size(); ++i) {
     // The records, their components and their objects lie all over the heap, and most colliders need no
     // more than a look: ask for the ones a few places ahead early, each as its pointer has arrived.
@@ -661,11 +663,9 @@ void Bodies::syncColliders() {
       __builtin_prefetch(t);
       __builtin_prefetch(t + 64);
       __builtin_prefetch(t + 128);
-      if (ahead.field) {  // a terrain's signature reads its TerrainData and height field
+      if (ahead.field) {  // a terrain's check reads its TerrainData and height field
         __builtin_prefetch(ahead.terrainData.rawUnchecked());
         __builtin_prefetch(ahead.field);
-      } else if (ahead.kind == ShapeKind::Mesh && ahead.sig.data) {
-        __builtin_prefetch(ahead.sig.data);  // a mesh collider's signature reads the mesh's sizes
       }
     }
     ColliderRec& r = *colliders_[i];
@@ -676,7 +676,11 @@ void Bodies::syncColliders() {
     // Its body changes with its chain of parents or a body's kind; bodies coming and going move their
     // colliders themselves.
     const uint64_t hierarchy = moved ? o.transform().hierarchyStamp() : r.hierarchyStamp;
+    // The shape needs a look only when its fields were set, its scale or its body's kind changed, or it
+    // has none yet (a terrain waiting for heights, a mesh without triangles).
+    bool check = r.fieldsChanged || !r.shape;
     if (hierarchy != r.hierarchyStamp || r.bodyEpoch != bodyEpoch_) {
+      check = true;
       r.bodyEpoch = bodyEpoch_;
       r.hierarchyStamp = hierarchy;
       if (r.body != bodyFor(c)) {
@@ -686,8 +690,20 @@ void Bodies::syncColliders() {
         continue;
       }
     }
-    if (moved) r.lastScale = scaleOf(c);
-    if (stale(r, r.lastScale)) {
+    if (moved) {
+      r.lastScale = scaleOf(c);
+      check |= r.lastScale != r.checkedScale;
+    }
+    if (check) {
+      r.fieldsChanged = false;
+      r.checkedScale = r.lastScale;
+      if (stale(r, r.lastScale)) {
+        rebuild(r);
+        r.chainStamp = stamp;
+        continue;
+      }
+    } else if (r.kind == ShapeKind::Terrain && !terrainDataHolds(r)) {
+      // Its TerrainData got another field (or its heights another buffer, which Bullet reads in place).
       rebuild(r);
       r.chainStamp = stamp;
       continue;
@@ -773,8 +789,8 @@ void Bodies::writeBack() {
 // rays at once, not only from the next step.
 bool Bodies::stale(ColliderRec& r, Vec3 scale) const {
   Collider& c = *r.c;
-  bool dynamicBody = r.body && !r.body->kinematic && !c.isTrigger;
-  return c.isTrigger != r.placedTrigger || !shapeSignatureHolds(r, dynamicBody, scale);
+  bool dynamicBody = r.body && !r.body->kinematic && !c.isTrigger();
+  return c.isTrigger() != r.placedTrigger || !shapeSignatureHolds(r, dynamicBody, scale);
 }
 
 void Bodies::refreshFresh() {

@@ -78,7 +78,9 @@ struct ColliderRec : Proxy {
   uint64_t chainStamp = 0;
   uint64_t hierarchyStamp = 0;  // its transform's hierarchy stamp when its body was last looked up
   uint64_t bodyEpoch = 0;
+  bool fieldsChanged = true;                // set since the shape was last checked against the fields
   Vec3 lastScale{1, 1, 1};                  // the collider object's world scale when chainStamp was taken
+  Vec3 checkedScale{1, 1, 1};               // the scale the shape was last built or checked at
   std::unique_ptr<btCollisionShape> shape;  // null: nothing to collide with yet (terrain without data)
   std::unique_ptr<btCollisionObject> own;   // static or trigger
   ShapeSig sig;
@@ -215,6 +217,9 @@ ShapeKind shapeKindOf(const Collider& c);
 ShapeSig shapeSignature(ColliderRec& r, bool dynamicBody, Vec3 scale);
 // shapeSignature(r, dynamicBody, scale) == r.sig, for primitives without making the whole signature.
 bool shapeSignatureHolds(ColliderRec& r, bool dynamicBody, Vec3 scale);
+// For a terrain collider: the part of its signature its TerrainData gives (the field, its heights' buffer and
+// its sizes) holds.
+bool terrainDataHolds(ColliderRec& r);
 bool pointInsidePrimitive(const ColliderRec& r, const btTransform& shapeWorld, const btVector3& p);
 // Whether two shapes overlap as Bullet's narrow phase finds them (a contact at distance 0 or less): spheres,
 // boxes and capsules against spheres and capsules, and spheres against boxes, by the same sums Bullet does;

@@ -26,7 +26,7 @@ TEST_F(Bodies, SphereFallsWithTheWorldsGravityWhateverItsMass) {
     pw.setGravity(c.gravity);
     Object* ball = w.createObject("Ball");
     ball->transform().setPosition({0, 100, 0});
-    ball->addComponent<SphereCollider>()->radius = 0.5f;
+    ball->addComponent<SphereCollider>()->setRadius(0.5f);
     ball->addComponent<Rigidbody>()->mass = c.mass;
     for (int i = 0; i < 50; ++i) w.frame(kDt);  // 1 s
     auto* rb = ball->getComponent<Rigidbody>();
@@ -112,7 +112,7 @@ TEST_F(Bodies, KinematicToSimulatedFliesOnWithTheVelocitySetBefore) {
     PhysicsWorld::install(w);
     Object* glider = w.createObject("Glider");
     glider->transform().setPosition({0, 50, 0});
-    glider->addComponent<SphereCollider>()->radius = 0.5f;
+    glider->addComponent<SphereCollider>()->setRadius(0.5f);
     auto* rb = glider->addComponent<Rigidbody>();
     rb->setKinematic(true);
     rb->useGravity = false;
@@ -130,7 +130,7 @@ TEST_F(Bodies, KinematicToSimulatedFliesOnWithTheVelocitySetBefore) {
       Object* tree = w.createObject("Tree");
       tree->transform().setPosition({10, 50, 0});
       auto* vol = tree->addComponent<BoxCollider>();
-      vol->isTrigger = true;
+      vol->setTrigger(true);
       auto* log = glider->addComponent<TriggerLog>();
       log->onEnter = [&](Collider&) { switchNow(); };
       w.frame(kDt);  // entry at the end of this step switches it
@@ -255,7 +255,7 @@ TEST_F(Bodies, MassAndAngularDragChangesApplyAtTheNextStep) {
 TEST_F(Bodies, PhysicsInstalledAfterTheSceneTakesItsComponents) {
   World w;
   Object* ground = w.createObject("Ground");
-  ground->addComponent<BoxCollider>()->size = {10, 1, 10};
+  ground->addComponent<BoxCollider>()->setSize({10, 1, 10});
   Object* ball = w.createObject("Ball");
   ball->transform().setPosition({0, 3, 0});
   ball->addComponent<SphereCollider>();
@@ -288,7 +288,7 @@ TEST_F(Bodies, SameSceneSameResult) {
     PhysicsWorld::install(w);
     Object* ground = w.createObject("Ground");
     ground->transform().setPosition({0, -0.5f, 0});
-    ground->addComponent<BoxCollider>()->size = {20, 1, 20};
+    ground->addComponent<BoxCollider>()->setSize({20, 1, 20});
     std::vector<Object*> crates;
     for (int i = 0; i < 6; ++i) {
       Object* c = w.createObject("Crate");

@@ -36,7 +36,7 @@ TEST_F(Joints, PendulumSwingsWithItsPeriod) {
     Object* b = w.createObject("Bob");
     float a = start * kDeg2Rad;
     b->transform().setPosition(Vec3(0, 10, 0) + L * Vec3(std::sin(a), -std::cos(a), 0));
-    b->addComponent<SphereCollider>()->radius = 0.05f;
+    b->addComponent<SphereCollider>()->setRadius(0.05f);
     auto* body = b->addComponent<Rigidbody>();
     body->angularDrag = 0;
     auto* j = b->addComponent<HingeJoint>();
@@ -86,7 +86,7 @@ TEST_F(Joints, LimitsHold) {
     PhysicsWorld::install(w);
     Object* b = w.createObject("Bob");
     b->transform().setPosition({1, 10, 0});
-    b->addComponent<SphereCollider>()->radius = 0.05f;
+    b->addComponent<SphereCollider>()->setRadius(0.05f);
     auto* body = b->addComponent<Rigidbody>();
     body->angularDrag = 2;
     auto* j = b->addComponent<HingeJoint>();
@@ -121,7 +121,7 @@ TEST_F(Joints, SpringTurnsItToTheTargetAndBack) {
     PhysicsWorld::install(w);
     Object* b = w.createObject("Arm");
     b->transform().setPosition({1, 10, 0});
-    b->addComponent<SphereCollider>()->radius = 0.05f;
+    b->addComponent<SphereCollider>()->setRadius(0.05f);
     auto* body = b->addComponent<Rigidbody>();
     body->useGravity = false;
     body->angularDrag = 0;

@@ -78,14 +78,14 @@ class PhysicsScene : public ::testing::Test {
   }
   zl::SphereCollider* sphere(zl::Object* o, float r, bool trigger = false) {
     auto* c = o->addComponent<zl::SphereCollider>();
-    c->radius = r;
-    c->isTrigger = trigger;
+    c->setRadius(r);
+    c->setTrigger(trigger);
     return c;
   }
   zl::BoxCollider* box(zl::Object* o, zl::Vec3 size, bool trigger = false) {
     auto* c = o->addComponent<zl::BoxCollider>();
-    c->size = size;
-    c->isTrigger = trigger;
+    c->setSize(size);
+    c->setTrigger(trigger);
     return c;
   }
   // A terrain object whose field spans `size` metres from its corner at `corner`, heights from h(x, z).

@@ -103,7 +103,7 @@ TEST_F(Rays, RaysFromInsideAPrimitiveDoNotSeeIt) {
   Object* crate = make("Crate", {5, 30, 0});
   box(crate, {2, 2, 2});
   Object* pole = make("Pole", {-5, 30, 0});
-  pole->addComponent<CapsuleCollider>()->height = 4;
+  pole->addComponent<CapsuleCollider>()->setHeight(4);
   for (Object* o : {glider, crate, pole}) {
     SCOPED_TRACE(o->name);
     RaycastHit hit;
@@ -119,21 +119,21 @@ TEST_F(Rays, RaysFromInsideAPrimitiveDoNotSeeIt) {
 TEST_F(Rays, OtherShapes) {
   Object* floor = make("Floor", {0, 1, 0});
   auto* plane = floor->addComponent<MeshCollider>();
-  plane->primitive = "plane";
-  plane->primitiveSize = {10, 0, 10};
+  plane->setPrimitive("plane");
+  plane->setPrimitiveSize({10, 0, 10});
   Object* tri = make("Tri", {20, 0, 0});
   auto* mc = tri->addComponent<MeshCollider>();
   auto mesh = std::make_shared<MeshData>();
   mesh->positions = {{-1, 3, -1}, {1, 3, -1}, {0, 3, 2}};
   mesh->indices = {0, 1, 2};
-  mc->mesh = mesh;
+  mc->setMesh(mesh);
   mc->refresh();
   Object* pole = make("Pole", {-20, 0, 0});
   auto* cap = pole->addComponent<CapsuleCollider>();
-  cap->radius = 0.5f;
-  cap->height = 3;
-  cap->direction = 2;  // lying along z
-  cap->center = {0, 1, 0};
+  cap->setRadius(0.5f);
+  cap->setHeight(3);
+  cap->setDirection(2);  // lying along z
+  cap->setCenter({0, 1, 0});
   Object* big = make("Big", {40, 0, 0});
   big->transform().setLocalScale({2, 2, 2});
   sphere(big, 1.0f);
@@ -353,7 +353,7 @@ TEST_F(Rays, MeshesPreparedAheadGiveTheSameHits) {
     Object* o = make(c.name, c.at);
     o->transform().setLocalScale(c.scale);
     auto* mc = o->addComponent<MeshCollider>();
-    mc->mesh = c.mesh;
+    mc->setMesh(c.mesh);
     mc->refresh();
   }
   for (int round = 0; round < 2; ++round)  // before and after a step
@@ -390,14 +390,14 @@ TEST_F(Rays, MeshCollidersSwitchedOffAndOnAnswerForTheirMeshAsItIsThen) {
       {"Kept", 0, [](Object&, MeshCollider&) {}, 3},
       {"Edited", 20,
        [](Object&, MeshCollider& m) {
-         for (Vec3& p : m.mesh->positions) p.y = 6;
+         for (Vec3& p : m.mesh()->positions) p.y = 6;
        },
        6},
       {"Replaced", 40,
        [](Object&, MeshCollider& m) {
-         auto other = std::make_shared<MeshData>(*m.mesh);
+         auto other = std::make_shared<MeshData>(*m.mesh());
          for (Vec3& p : other->positions) p.y = 8;
-         m.mesh = other;
+         m.setMesh(other);
        },
        8},
       {"Rescaled", 60,
@@ -410,7 +410,7 @@ TEST_F(Rays, MeshCollidersSwitchedOffAndOnAnswerForTheirMeshAsItIsThen) {
   for (const Case& c : cases) {
     Object* o = make(c.name, {c.x, 0, 0});
     auto* mc = o->addComponent<MeshCollider>();
-    mc->mesh = quad(3);
+    mc->setMesh(quad(3));
     mc->refresh();
     made.push_back({o, mc});
   }

@@ -64,7 +64,7 @@ TEST_F(Triggers, KinematicTriggerCarriedByItsBodyMeetsAStaticCollider) {
       vol->transform().setLocalPosition({0, 0, 2});
     }
     auto* trig = vol->addComponent<SphereCollider>();
-    trig->isTrigger = true;
+    trig->setTrigger(true);
     EXPECT_EQ(trig->attachedRigidbody(), rb);
     Object* wall = w.createObject("Wall");
     wall->transform().setPosition({10.05f, 0, c.onChild ? 2.0f : 0.0f});
@@ -123,7 +123,7 @@ TEST_F(Triggers, TerrainMovedByItsCentreAndScaleIsMetWhereItIs) {
   // is at y 6 over x, z in [0, 40].
   Object* t = terrain({0, 0, 0}, 21, 20, [](float, float) { return 1.0f; });
   t->transform().setLocalScale({2, 1, 2});
-  t->getComponent<TerrainCollider>()->center = {0, 5, 0};
+  t->getComponent<TerrainCollider>()->setCenter({0, 5, 0});
   auto* log = t->addComponent<TriggerLog>();
   Object* probe = make("Probe", {30, 20, 30});
   sphere(probe, 0.5f, true);
@@ -179,7 +179,7 @@ TEST_F(Triggers, WhoCarriesABodyAndLayersDecideWhetherCallsCome) {
     };
     Object* gate = w.createObject("Gate");
     gate->layer = c.gateLayer;
-    gate->addComponent<BoxCollider>()->isTrigger = true;
+    gate->addComponent<BoxCollider>()->setTrigger(true);
     addBody(gate, c.gate);
     auto* gateLog = gate->addComponent<TriggerLog>();
     Object* m = w.createObject("Mover");
@@ -229,7 +229,7 @@ TEST_F(Triggers, LeavingByDestroyOrSwitchOffGivesOneExit) {
     World w;
     PhysicsWorld::install(w);
     Object* gate = w.createObject("Gate");
-    gate->addComponent<BoxCollider>()->isTrigger = true;
+    gate->addComponent<BoxCollider>()->setTrigger(true);
     auto* gateLog = gate->addComponent<TriggerLog>();
     Object* parent = w.createObject("Parent");
     Object* m = w.createObject("Mover", parent);
@@ -324,7 +324,7 @@ TEST_F(Triggers, ObjectsLeaveCleanlyWhenTheSceneIsUnloaded) {
   auto* rb = mover->getComponent<Rigidbody>();
   EXPECT_TRUE(rb->isKinematic);
   EXPECT_EQ(rb->mass, 2.5f);
-  EXPECT_EQ(mover->getComponent<SphereCollider>()->center, Vec3(0, 0.1f, 0));
+  EXPECT_EQ(mover->getComponent<SphereCollider>()->center(), Vec3(0, 0.1f, 0));
   EXPECT_EQ(world.find("Gate")->layer, 3);
   frames(3);
   EXPECT_EQ(physics.triggerPairCount(), 2u);
@@ -371,16 +371,16 @@ TEST(BodilessTriggers, MeetABodysCollidersWhereBulletWould) {
       c = o->addComponent<SphereCollider>();
     } else if (s == Box) {
       auto* b = o->addComponent<BoxCollider>();
-      b->size = {1.2f, 0.6f, 0.9f};
+      b->setSize({1.2f, 0.6f, 0.9f});
       c = b;
     } else {
       auto* cap = o->addComponent<CapsuleCollider>();
-      cap->radius = 0.3f;
-      cap->height = 1.6f;
-      cap->direction = 2;
+      cap->setRadius(0.3f);
+      cap->setHeight(1.6f);
+      cap->setDirection(2);
       c = cap;
     }
-    c->isTrigger = trigger;
+    c->setTrigger(trigger);
     return c;
   };
   const Quat moverTurn = quatFromEuler({0, 10, 25});
@@ -452,11 +452,11 @@ TEST_F(Triggers, BodilessTriggerWhileABodyIsInside) {
     pw.setLayerCollision(7, 0, false);
     Object* volume = w.createObject("Volume");
     auto* trigger = volume->addComponent<SphereCollider>();
-    trigger->radius = 1;
-    trigger->isTrigger = true;
+    trigger->setRadius(1);
+    trigger->setTrigger(true);
     auto* volumeLog = volume->addComponent<TriggerLog>();
     Object* mover = w.createObject("Mover");
-    mover->addComponent<SphereCollider>()->radius = 0.5f;
+    mover->addComponent<SphereCollider>()->setRadius(0.5f);
     mover->addComponent<Rigidbody>()->setKinematic(true);
     auto* moverLog = mover->addComponent<TriggerLog>();
     Rigidbody* gained = nullptr;
