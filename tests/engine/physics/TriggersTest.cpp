@@ -358,6 +358,32 @@ TEST_F(Triggers, SwitchedOffDuringTheEntryCallTheOtherSideHearsNothing) {
   EXPECT_EQ(physics.triggerPairCount(), 0u);
 }
 
+TEST_F(Triggers, APairEndedByAnEarlierCallOfTheStepHearsNoWhileIn) {
+  // Two movers inside one gate: the gate's while-in call for the first switches the second's collider off,
+  // so the second's pair ends there (one exit) and its while-in of that step is not told.
+  Object* gate = make("Gate");
+  box(gate, {4, 4, 4}, true);
+  auto* gateLog = gate->addComponent<TriggerLog>();
+  Object* first = make("First", {0, 0, 0});
+  sphere(first, 0.5f);
+  body(first, true);
+  Object* second = make("Second", {0.5f, 0, 0});
+  auto* secondCol = sphere(second, 0.5f);
+  body(second, true);
+  auto* secondLog = second->addComponent<TriggerLog>();
+  frames(2);
+  ASSERT_EQ(gateLog->enters, 2);
+  const int stays = gateLog->stays, secondStays = secondLog->stays;
+  gateLog->onStay = [&](Collider& other) {
+    if (&other.object() == first) secondCol->setEnabled(false);
+  };
+  frames(1);
+  EXPECT_EQ(gateLog->stays, stays + 1);
+  EXPECT_EQ(secondLog->stays, secondStays);
+  EXPECT_EQ(gateLog->calls.back(), "exit Second");
+  EXPECT_EQ(physics.triggerPairCount(), 1u);
+}
+
 // A trigger without a body is paired by the physics world itself, outside Bullet's world: it must meet a
 // body's colliders exactly where Bullet's narrow phase would. Each case is flown twice with the same
 // geometry: the bodiless trigger moving past a part of a kinematic body, and a body's trigger of the
