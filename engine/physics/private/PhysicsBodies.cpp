@@ -39,6 +39,7 @@ void Bodies::clear() {
   for (auto& v : rayIndex_) v.clear();
   for (auto& view : rayViews_) view = LayerView{};
   loose_.clear();
+  ++looseChanges_;
   for (auto& r : colliders_) {
     if (r->own && !r->loose) dyn_.removeCollisionObject(r->own.get());
     r->c->proxy_ = nullptr;
@@ -501,6 +502,7 @@ void Bodies::place(ColliderRec& r) {
     r.loose = true;
     r.looseSlot = int(loose_.size());
     loose_.push_back(&r);
+    ++looseChanges_;
     looseBounds(r);
     rayIndexAdd(co, r);
     return;
@@ -522,6 +524,7 @@ void Bodies::unplace(ColliderRec& r, bool bodyGoing) {
     loose_[size_t(r.looseSlot)] = loose_.back();
     loose_[size_t(r.looseSlot)]->looseSlot = r.looseSlot;
     loose_.pop_back();
+    ++looseChanges_;
     r.loose = false;
     r.looseSlot = -1;
     rayIndexRemove(r);
