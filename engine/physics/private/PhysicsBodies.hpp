@@ -81,7 +81,6 @@ class Bodies {
 
   // Loose triggers (see ColliderRec), in no particular order, and the bodies, for the trigger part's own pairs.
   const std::vector<ColliderRec*>& looseTriggers() const { return loose_; }
-  uint64_t looseChanges() const { return looseChanges_; }  // counts loose triggers coming and going
   const std::vector<std::unique_ptr<BodyRec>>& bodies() const { return bodies_; }
 
   void clear();  // the world going away: every object out of Bullet, the components unlinked
@@ -158,8 +157,7 @@ class Bodies {
   size_t unbuilt_ = 0;            // colliders waiting for shape data
   std::vector<Collider*> fresh_;  // registered since the last step: their fields may still be set
   std::vector<BodyRec*> order_;
-  std::vector<ColliderRec*> loose_;  // loose triggers: collision objects kept out of Bullet's world
-  uint64_t looseChanges_ = 0;
+  std::vector<ColliderRec*> loose_;     // loose triggers: collision objects kept out of Bullet's world
   std::vector<PreparedMesh> prepared_;  // built ahead by prepareMeshes, waiting for their colliders
   // Triangle shapes of mesh colliders that were switched off, kept for when they come back (a terrain
   // tile's forest switched off and on again as the glider passes), so that costs no new triangle tree.

@@ -25,7 +25,7 @@ Object* Triggers::bodyObjectOf(const Collider& c) {
   return r && r->body ? &r->body->rb->object() : nullptr;
 }
 
-void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderRec*>& loose, uint64_t looseChanges,
+void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderRec*>& loose,
                             const std::vector<std::unique_ptr<BodyRec>>& bodies) {
   loosePairs_.clear();
   if (loose.empty()) return;
@@ -50,7 +50,8 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
   if (targets_.empty()) return;
   // The targets by layer, and by the low x of their bounds within a layer, each layer with its joint
   // bounds: a loose trigger tests only the layers its own meets, none of a layer it is beside, and within
-  // one only the targets whose x range meets its own. Most wind parcels are far from any body.
+  // one stops at the first target that starts beyond it. Most wind parcels are far from any body. (The
+  // order of the finds does not matter: the pairs are sorted before they are used.)
   order_.resize(targets_.size());
   for (size_t k = 0; k < order_.size(); ++k) order_[k] = int(k);
   // Bounds gone to NaN (a body thrown away) sort first and are tested as before.
@@ -78,91 +79,30 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
     return alo.x() > bhi.x() || ahi.x() < blo.x() || alo.z() > bhi.z() || ahi.z() < blo.z() || alo.y() > bhi.y() ||
            ahi.y() < blo.y();
   };
-  // The loose triggers by the low x of their bounds, in the order of the last step (nearly the order now:
-  // they move little in a step), so a sort costs a pass. Bounds with a NaN in x meet any x: kept apart and
-  // tested against every target, as are targets with such bounds.
-  const bool reordered = looseChanges != looseSeen_;
-  if (reordered) {
-    looseSeen_ = looseChanges;
-    looseOrder_.assign(loose.begin(), loose.end());
-  }
-  looseBoxes_.clear();
-  wildLoose_.clear();
-  for (ColliderRec* l : looseOrder_) {
+  for (size_t i = 0; i < loose.size(); ++i) {
+    if (i + 4 < loose.size()) __builtin_prefetch(loose[i + 4]->bounds);  // the records lie all over the heap
+    ColliderRec* l = loose[i];
     if (!l->shape) continue;
-    const LooseBox b{l->bounds[0], l->bounds[1], l, l->layer};
-    (std::isnan(b.lo.x()) || std::isnan(b.hi.x()) ? wildLoose_ : looseBoxes_).push_back(b);
-  }
-  auto byLowX = [](const LooseBox& a, const LooseBox& b) { return a.lo.x() < b.lo.x(); };
-  if (reordered) {
-    std::sort(looseBoxes_.begin(), looseBoxes_.end(), byLowX);
-  } else {
-    for (size_t i = 1; i < looseBoxes_.size(); ++i) {
-      if (!byLowX(looseBoxes_[i], looseBoxes_[i - 1])) continue;
-      const LooseBox b = looseBoxes_[i];
-      size_t k = i;
-      for (; k > 0 && byLowX(b, looseBoxes_[k - 1]); --k) looseBoxes_[k] = looseBoxes_[k - 1];
-      looseBoxes_[k] = b;
-    }
-  }
-  size_t kept = 0;
-  for (const LooseBox& b : looseBoxes_) looseOrder_[kept++] = b.r;
-  for (const LooseBox& b : wildLoose_) looseOrder_[kept++] = b.r;
-  looseOrder_.resize(kept);
-
-  // A pair is found where the loose trigger passes its target's layer group (the layers collide and the
-  // group's joint bounds meet its own), the two bounds meet, the shapes overlap and the trigger lives (the
-  // order of the finds does not matter: the pairs are sorted before they are used).
-  auto test = [&](const LooseBox& l, const SortedBox& t) {
-    if (apart(t.lo, t.hi, l.lo, l.hi)) return;
-    const Target& body = targets_[size_t(t.target)];
-    if (!shapesOverlap(*l.r->shape, l.r->own->getWorldTransform(), *body.r->shape, body.pose, world)) return;
-    if (!live(*l.r->c)) return;
-    if (l.r->seq < body.r->seq)
-      loosePairs_.push_back({l.r->seq, body.r->seq, l.r->c, body.r->c});
-    else
-      loosePairs_.push_back({body.r->seq, l.r->seq, body.r->c, l.r->c});
-  };
-  for (const LayerGroup& g : groups_) {
-    auto passes = [&](const LooseBox& l) {
-      return layers_.collide(l.layer, g.layer) && !apart(g.lo, g.hi, l.lo, l.hi);
-    };
-    inGroup_.clear();
-    for (size_t i = 0; i < looseBoxes_.size(); ++i)
-      if (passes(looseBoxes_[i])) inGroup_.push_back(uint32_t(i));
-    finiteTargets_.clear();
-    wildTargets_.clear();
-    for (size_t k = g.begin; k < g.end; ++k) {
-      const SortedBox& t = sortedBoxes_[k];
-      (std::isnan(t.lo.x()) || std::isnan(t.hi.x()) ? wildTargets_ : finiteTargets_).push_back(uint32_t(k));
-    }
-    // Both lists by low x: each pair whose x ranges meet is tested once, when the later starting of the two
-    // comes up within the other's range.
-    size_t i = 0, j = 0;
-    while (i < inGroup_.size() && j < finiteTargets_.size()) {
-      const LooseBox& l = looseBoxes_[inGroup_[i]];
-      const SortedBox& t = sortedBoxes_[finiteTargets_[j]];
-      if (l.lo.x() <= t.lo.x()) {
-        for (size_t k = j; k < finiteTargets_.size(); ++k) {
-          const SortedBox& u = sortedBoxes_[finiteTargets_[k]];
-          if (u.lo.x() > l.hi.x()) break;
-          test(l, u);
-        }
-        ++i;
-      } else {
-        for (size_t k = i; k < inGroup_.size(); ++k) {
-          const LooseBox& m = looseBoxes_[inGroup_[k]];
-          if (m.lo.x() > t.hi.x()) break;
-          test(m, t);
-        }
-        ++j;
+    const btVector3& lo = l->bounds[0];
+    const btVector3& hi = l->bounds[1];
+    int alive = -1;  // looked at once a pair is found: most loose triggers meet nothing
+    for (const LayerGroup& g : groups_) {
+      if (!layers_.collide(l->layer, g.layer) || apart(g.lo, g.hi, lo, hi)) continue;
+      for (size_t k = g.begin; k < g.end; ++k) {
+        const SortedBox& t = sortedBoxes_[k];
+        if (t.lo.x() > hi.x()) break;  // so do all after it
+        if (apart(t.lo, t.hi, lo, hi)) continue;
+        const Target& body = targets_[size_t(t.target)];
+        if (!shapesOverlap(*l->shape, l->own->getWorldTransform(), *body.r->shape, body.pose, world)) continue;
+        if (alive < 0) alive = live(*l->c);
+        if (!alive) break;
+        if (l->seq < body.r->seq)
+          loosePairs_.push_back({l->seq, body.r->seq, l->c, body.r->c});
+        else
+          loosePairs_.push_back({body.r->seq, l->seq, body.r->c, l->c});
       }
+      if (alive == 0) break;
     }
-    for (uint32_t k : wildTargets_)
-      for (uint32_t li : inGroup_) test(looseBoxes_[li], sortedBoxes_[k]);
-    for (const LooseBox& l : wildLoose_)
-      if (passes(l))
-        for (size_t k = g.begin; k < g.end; ++k) test(l, sortedBoxes_[k]);
   }
 }
 

@@ -42,8 +42,7 @@ class Triggers {
 
   // Before a step, on the poses Bullet's narrow phase is about to see: the pairs of the loose triggers
   // (which only ever pair with colliders on a body) with every collider on a body, for the next update.
-  // `looseChanges` changes whenever a loose trigger comes or goes.
-  void collectLoose(btCollisionWorld& world, const std::vector<ColliderRec*>& loose, uint64_t looseChanges,
+  void collectLoose(btCollisionWorld& world, const std::vector<ColliderRec*>& loose,
                     const std::vector<std::unique_ptr<BodyRec>>& bodies);
   // After a step: compares the pairs inside each other now with the last step's and makes the calls.
   void update();
@@ -94,17 +93,6 @@ class Triggers {
   std::vector<int> order_;
   std::vector<SortedBox> sortedBoxes_;
   std::vector<LayerGroup> groups_;
-  struct LooseBox {  // a loose trigger's bounds and layer, copied so the pairing reads one array
-    btVector3 lo, hi;
-    ColliderRec* r;
-    int layer;
-  };
-  uint64_t looseSeen_ = ~uint64_t(0);     // `looseChanges` when looseOrder_ was last taken from the list
-  std::vector<ColliderRec*> looseOrder_;  // the loose triggers by the low x of their bounds at the last step
-  std::vector<LooseBox> looseBoxes_;      // this step's, by low x (those with NaN in x apart)
-  std::vector<LooseBox> wildLoose_;
-  std::vector<uint32_t> inGroup_;  // loose boxes that pass a layer group's test, by low x
-  std::vector<uint32_t> finiteTargets_, wildTargets_;
   std::vector<Event> eventsSpare_;  // update()'s event list, kept for the next step
 };
 
