@@ -2,6 +2,7 @@
 
 #include "core/Zephlan.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "glider/GroundColumns.hpp"
 
 namespace zephlan {
 
@@ -10,8 +11,21 @@ void BelowGroundTest::onFixedUpdate() { cast(); }
 void BelowGroundTest::cast() {
   rayOrigin_ = transform().position();
   rayDirection_ = Vec3(0, -1, 0);
+  // Far from the surface the terrain's own heights answer what the ray would.
+  switch (GroundColumns::of(world()).down(rayOrigin_, kReach, mask, terrainString)) {
+    case GroundColumns::Answer::Hit:
+      hit_ = true;
+      isBellowTerrain = false;
+      return;
+    case GroundColumns::Answer::Miss:
+      hit_ = false;
+      isBellowTerrain = true;
+      return;
+    case GroundColumns::Answer::Unknown:
+      break;
+  }
   RaycastHit h;
-  hit_ = Physics::raycast(world(), rayOrigin_, rayDirection_, 1000.0f, h, mask);
+  hit_ = Physics::raycast(world(), rayOrigin_, rayDirection_, kReach, h, mask);
   // Under the surface the terrain lies above, so the downward ray finds none.
   isBellowTerrain = !(hit_ && h.object && h.object->compareTag(terrainString));
 }

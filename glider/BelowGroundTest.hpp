@@ -19,6 +19,7 @@ class BelowGroundTest : public Component {
   static void reflect(TypeBuilder<BelowGroundTest>& t);
 
  private:
+  static constexpr float kReach = 1000.0f;
   Vec3 rayOrigin_{0, 0, 0}, rayDirection_{0, -1, 0};
   bool hit_ = false;
   std::string terrainString = "Terrain";

@@ -23,6 +23,9 @@ class Component {
   void setEnabled(bool on);
   bool isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy() && !destroyed_; }
   bool isDestroyed() const { return destroyed_; }
+  // Its on-enable ran without a matching on-disable: what it registered there (a collider with the
+  // physics world) is registered. Outside a creation batch, the same as isActiveAndEnabled().
+  bool onEnableRan() const { return enabledCalled_; }
 
   template <class T = Component>
   Ref<T> ref() {

@@ -9,11 +9,22 @@
 namespace zl {
 
 namespace {
-std::atomic<uint64_t> layerChanges{0};  // objects may be built on a loading thread
+std::atomic<uint64_t> layerChanges{0};  // process-wide: Worlds may run on different threads
+std::atomic<uint64_t> layerMoves[33];   // by layer; the last for layers outside 0-31
+size_t moveSlot(int layer) { return layer >= 0 && layer < 32 ? size_t(layer) : 32; }
 }  // namespace
 
 uint64_t ObjectLayer::changes() { return layerChanges.load(std::memory_order_relaxed); }
-void ObjectLayer::changed() { layerChanges.fetch_add(1, std::memory_order_relaxed); }
+void ObjectLayer::changed(int from, int to) {
+  layerChanges.fetch_add(1, std::memory_order_relaxed);
+  layerMoves[moveSlot(from)].fetch_add(1, std::memory_order_relaxed);
+  layerMoves[moveSlot(to)].fetch_add(1, std::memory_order_relaxed);
+}
+uint64_t ObjectLayer::movesTouching(uint32_t layers) {
+  uint64_t n = 0;
+  for (uint32_t m = layers; m; m &= m - 1) n += layerMoves[__builtin_ctz(m)].load(std::memory_order_relaxed);
+  return n;
+}
 
 Object::Object(World& world, std::string n)
     : name(std::move(n)), world_(&world), transform_(this, world.transformStamps_) {}

@@ -15,7 +15,8 @@ class World;
 
 // An object's physics layer (0-31), read and written as an int. A write that changes it counts on one
 // process-wide counter, so a cache keyed by layers (the physics world's ray index) can tell when any
-// object's layer moved without looking at every object.
+// object's layer moved without looking at every object, and on a counter of each of the two layers, for
+// caches of what lies on a few layers.
 class ObjectLayer {
  public:
   ObjectLayer(int v = 0) : v_(v) {}  // NOLINT: reads and writes as an int
@@ -23,16 +24,18 @@ class ObjectLayer {
   ObjectLayer& operator=(const ObjectLayer& o) { return *this = o.v_; }
   ObjectLayer& operator=(int v) {
     if (v != v_) {
+      changed(v_, v);
       v_ = v;
-      changed();
     }
     return *this;
   }
   operator int() const { return v_; }  // NOLINT
   static uint64_t changes();           // how many changing writes every object has taken so far
+  // How many changing writes so far moved an object off or onto one of these layers (a bit per layer).
+  static uint64_t movesTouching(uint32_t layers);
 
  private:
-  static void changed();
+  static void changed(int from, int to);
   int v_;
 };
 

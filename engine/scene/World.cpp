@@ -41,6 +41,7 @@ Object* World::createObject(std::string name, Object* parent) {
 void World::componentAdded(Component& c) {
   components_.push_back(&c);
   ++componentsVersion_;
+  editedOnLayer(c.object_->layer);
   if (batch_ == 0) refreshComponent(c);
 }
 
@@ -89,6 +90,7 @@ void World::endBatch(const std::vector<Object*>& created) {
 static bool indexed(const std::string& tag) { return tag != "Untagged"; }
 
 void World::tagChanged(Object& o, const std::string& oldTag) {
+  editedOnLayer(o.layer);
   if (indexed(oldTag)) {
     auto& v = tags_[oldTag];
     v.erase(std::remove(v.begin(), v.end(), &o), v.end());
@@ -187,6 +189,7 @@ void World::processDestroyed() {
       }
       if (c->created_) c->onDestroy();
       c->destroyed_ = true;
+      editedOnLayer(c->object_->layer);
       auto it = std::find(components_.begin(), components_.end(), c);
       if (it != components_.end()) *it = nullptr;
       compactComponents_ = true;
@@ -211,7 +214,10 @@ void World::processDestroyed() {
         }
     starts_.erase(std::remove_if(starts_.begin(), starts_.end(), [](Component* c) { return c->destroyed_; }),
                   starts_.end());
-    for (Object* o : objs) removeObject(o);
+    for (Object* o : objs) {
+      editedOnLayer(o->layer);
+      removeObject(o);
+    }
     // One sweep for the whole batch; the components are freed with their objects just below.
     components_.erase(
         std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c && c->destroyed_; }),
@@ -267,6 +273,7 @@ void World::loadSceneNow(const std::string& name) {
 }
 
 void World::discard(Object* o) {
+  editedOnLayer(o->layer);
   removeObject(o);
   ++componentsVersion_;
   components_.erase(

@@ -70,6 +70,14 @@ class World {
   Object* find(const std::string& path) const;                        // "root/child" among active and inactive objects
   std::vector<Object*> rootObjects() const;
   const std::vector<std::unique_ptr<Object>>& objects() const { return objects_; }
+  // How many components were added to or removed from objects on these layers (a bit per layer), and
+  // how many of their objects changed tag, so far: with ObjectLayer::movesTouching, a cache of what lies
+  // on a few layers (the ground under the wind parcels) can tell when to look again.
+  uint64_t layerEdits(uint32_t layers) const {
+    uint64_t n = 0;
+    for (uint32_t m = layers; m; m &= m - 1) n += layerEdits_[__builtin_ctz(m)];
+    return n;
+  }
   size_t objectCount() const { return objects_.size(); }
   void keepAcrossLoads(Object* o);  // the root of `o` survives scene loads
 
@@ -173,6 +181,8 @@ class World {
   int batch_ = 0;
   bool compactComponents_ = false;
   uint64_t componentsVersion_ = 0;  // changes whenever components_ does or a component starts
+  uint64_t layerEdits_[33] = {};    // see layerEdits; the last for layers outside 0-31
+  void editedOnLayer(int layer) { ++layerEdits_[layer >= 0 && layer < 32 ? layer : 32]; }
   struct PassList {
     uint64_t version = ~uint64_t(0);
     std::vector<Component*> components;

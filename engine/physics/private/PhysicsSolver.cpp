@@ -1,5 +1,6 @@
 #include "engine/physics/private/PhysicsSolver.hpp"
 
+#include <cstring>
 #include <typeinfo>
 
 #if defined(__SSE2__)
@@ -22,15 +23,9 @@ inline __m128 loadPair(const RigSolver::BodySlot& a, const RigSolver::BodySlot& 
                       reinterpret_cast<const __m64*>(b.v[c]));
 }
 
-inline void storePair(__m128 v, RigSolver::BodySlot& a, RigSolver::BodySlot& b, int c) {
-  _mm_storel_pi(reinterpret_cast<__m64*>(a.v[c]), v);
-  _mm_storeh_pi(reinterpret_cast<__m64*>(b.v[c]), v);
-}
-
-inline float solveRow(RigSolver::Row& r, RigSolver::BodySlot* slots) {
-  const RigSolver::BodySlot& a = slots[r.loadA];
-  const RigSolver::BodySlot& b = slots[r.loadB];
-  const __m128 vx = loadPair(a, b, 0), vy = loadPair(a, b, 1), vz = loadPair(a, b, 2);
+// The row's bodies' delta velocities are v (x, y and z: A's linear and angular in the low lanes, B's in
+// the high), kept in registers while rows on the same two bodies follow each other.
+inline float solveRow(RigSolver::Row& r, __m128& vx, __m128& vy, __m128& vz) {
   // Lanes: n1 . dvA, (r1 x n1) . dwA, n2 . dvB, (r2 x n2) . dwB, each (x + y) + z.
   const __m128 dots =
       _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_load_ps(r.jac[0]), vx), _mm_mul_ps(_mm_load_ps(r.jac[1]), vy)),
@@ -51,14 +46,50 @@ inline float solveRow(RigSolver::Row& r, RigSolver::BodySlot* slots) {
   } else {
     r.appliedImpulse = sum;
   }
-  // dv += (n * invMass) * impulse, dw += angularComponent * impulse, for A in the low lanes, B in the high.
+  // dv += (n * invMass) * impulse, dw += angularComponent * impulse.
   const __m128 impulse = _mm_set1_ps(deltaImpulse);
-  RigSolver::BodySlot& outA = slots[r.storeA];
-  RigSolver::BodySlot& outB = slots[r.storeB];
-  storePair(_mm_add_ps(vx, _mm_mul_ps(_mm_load_ps(r.update[0]), impulse)), outA, outB, 0);
-  storePair(_mm_add_ps(vy, _mm_mul_ps(_mm_load_ps(r.update[1]), impulse)), outA, outB, 1);
-  storePair(_mm_add_ps(vz, _mm_mul_ps(_mm_load_ps(r.update[2]), impulse)), outA, outB, 2);
+  vx = _mm_add_ps(vx, _mm_mul_ps(_mm_load_ps(r.update[0]), impulse));
+  vy = _mm_add_ps(vy, _mm_mul_ps(_mm_load_ps(r.update[1]), impulse));
+  vz = _mm_add_ps(vz, _mm_mul_ps(_mm_load_ps(r.update[2]), impulse));
   return float(deltaImpulse * r.invJacDiag);
+}
+
+// One iteration over a run of rows on the same two bodies, from their slots and back. A body Bullet never
+// moves (the world) keeps its lanes: they are put back after each row.
+inline void solveRun(const RigSolver::Run& run, RigSolver::Row* rows, RigSolver::BodySlot* slots, int iteration,
+                     btScalar& leastSquaresResidual) {
+  RigSolver::BodySlot& a = slots[run.a];
+  RigSolver::BodySlot& b = slots[run.b];
+  __m128 vx = loadPair(a, b, 0), vy = loadPair(a, b, 1), vz = loadPair(a, b, 2);
+  if (run.moveA && run.moveB) {
+    for (int j = run.begin; j < run.end; ++j)
+      if (iteration < rows[j].iterations) {
+        const btScalar residual = solveRow(rows[j], vx, vy, vz);
+        leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
+      }
+  } else {
+    const __m128 still =
+        _mm_castsi128_ps(_mm_set_epi32(run.moveB ? 0 : -1, run.moveB ? 0 : -1, run.moveA ? 0 : -1, run.moveA ? 0 : -1));
+    const __m128 sx = _mm_and_ps(still, vx), sy = _mm_and_ps(still, vy), sz = _mm_and_ps(still, vz);
+    for (int j = run.begin; j < run.end; ++j)
+      if (iteration < rows[j].iterations) {
+        const btScalar residual = solveRow(rows[j], vx, vy, vz);
+        leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
+        vx = _mm_or_ps(_mm_andnot_ps(still, vx), sx);
+        vy = _mm_or_ps(_mm_andnot_ps(still, vy), sy);
+        vz = _mm_or_ps(_mm_andnot_ps(still, vz), sz);
+      }
+  }
+  if (run.moveA) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(a.v[0]), vx);
+    _mm_storel_pi(reinterpret_cast<__m64*>(a.v[1]), vy);
+    _mm_storel_pi(reinterpret_cast<__m64*>(a.v[2]), vz);
+  }
+  if (run.moveB) {
+    _mm_storeh_pi(reinterpret_cast<__m64*>(b.v[0]), vx);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(b.v[1]), vy);
+    _mm_storeh_pi(reinterpret_cast<__m64*>(b.v[2]), vz);
+  }
 }
 
 inline __m128 lanes(const btVector3& v) { return _mm_loadu_ps(v.m_floats); }
@@ -74,6 +105,190 @@ inline void byComponent(float out[3][4], __m128 a, __m128 b, __m128 c, __m128 d)
 
 }  // namespace
 
+// Bullet's convertJoints for a group of plain hinges: the same calls to the constraints in the same order,
+// and each row finished with Bullet's sums lane by lane (see convertJoint).
+void RigSolver::convertJoints(btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info) {
+#if defined(__SSE2__)
+  bool own = ownIterations;
+  for (int j = 0; own && j < numConstraints; ++j) own = typeid(*constraints[j]) == typeid(btHingeConstraint);
+  if (!own) return btSequentialImpulseConstraintSolver::convertJoints(constraints, numConstraints, info);
+  ++ownSetups;
+  for (int j = 0; j < numConstraints; j++) {
+    constraints[j]->buildJacobian();
+    constraints[j]->internalSetAppliedImpulse(0.0f);
+  }
+  int totalNumRows = 0;
+  m_tmpConstraintSizesPool.resizeNoInitialize(numConstraints);
+  for (int i = 0; i < numConstraints; i++) {
+    btTypedConstraint::btConstraintInfo1& info1 = m_tmpConstraintSizesPool[i];
+    if (btJointFeedback* fb = constraints[i]->getJointFeedback()) {
+      fb->m_appliedForceBodyA.setZero();
+      fb->m_appliedTorqueBodyA.setZero();
+      fb->m_appliedForceBodyB.setZero();
+      fb->m_appliedTorqueBodyB.setZero();
+    }
+    if (constraints[i]->isEnabled()) {
+      constraints[i]->getInfo1(&info1);
+    } else {
+      info1.m_numConstraintRows = 0;
+      info1.nub = 0;
+    }
+    totalNumRows += info1.m_numConstraintRows;
+  }
+  m_tmpSolverNonContactConstraintPool.resizeNoInitialize(totalNumRows);
+  int currentRow = 0;
+  for (int i = 0; i < numConstraints; i++) {
+    const btTypedConstraint::btConstraintInfo1& info1 = m_tmpConstraintSizesPool[i];
+    if (info1.m_numConstraintRows) {
+      btTypedConstraint& constraint = *constraints[i];
+      const int bodyA = getOrInitSolverBody(constraint.getRigidBodyA(), info.m_timeStep);
+      const int bodyB = getOrInitSolverBody(constraint.getRigidBodyB(), info.m_timeStep);
+      convertJoint(&m_tmpSolverNonContactConstraintPool[currentRow], info1.m_numConstraintRows, constraint, bodyA,
+                   bodyB, info);
+    }
+    currentRow += info1.m_numConstraintRows;
+  }
+#else
+  btSequentialImpulseConstraintSolver::convertJoints(constraints, numConstraints, info);
+#endif
+}
+
+#if defined(__SSE2__)
+namespace {
+
+inline __m128 splat(__m128 v, int lane) {
+  switch (lane) {
+    case 0:
+      return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+    case 1:
+      return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+    default:
+      return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+  }
+}
+
+// A 3x3 matrix by its columns, so that m * v is (col0 * v.x + col1 * v.y) + col2 * v.z lane by lane: each
+// lane btMatrix3x3's row dot product, (m[i][0] * v.x + m[i][1] * v.y) + m[i][2] * v.z.
+struct Columns {
+  __m128 c0, c1, c2;
+  explicit Columns(const btMatrix3x3& m)
+      : c0(_mm_setr_ps(m[0][0], m[1][0], m[2][0], 0)),
+        c1(_mm_setr_ps(m[0][1], m[1][1], m[2][1], 0)),
+        c2(_mm_setr_ps(m[0][2], m[1][2], m[2][2], 0)) {}
+  __m128 times(__m128 v) const {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(c0, splat(v, 0)), _mm_mul_ps(c1, splat(v, 1))),
+                      _mm_mul_ps(c2, splat(v, 2)));
+  }
+};
+
+// The x + y + z of four products at once: lanes (a, b, c, d) summed as (x + y) + z, btVector3::dot's order.
+inline __m128 sums(__m128 a, __m128 b, __m128 c, __m128 d) {
+  _MM_TRANSPOSE4_PS(a, b, c, d);
+  return _mm_add_ps(_mm_add_ps(a, b), c);
+}
+
+inline float lane(__m128 v, int i) {
+  alignas(16) float f[4];
+  _mm_store_ps(f, v);
+  return f[i];
+}
+
+inline void storeXyz(btVector3& out, __m128 v) {
+  // Bullet's products of vectors leave the fourth lane 0.
+  _mm_storeu_ps(out.m_floats, _mm_and_ps(v, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0))));
+}
+
+}  // namespace
+
+// Bullet's convertJoint: the rows cleared, the constraint's getInfo2, then each row's breaking limits,
+// angular components, inverse diagonal and right-hand side, the same operands in the same order.
+void RigSolver::convertJoint(btSolverConstraint* rows, int numRows, btTypedConstraint& constraint, int bodyA, int bodyB,
+                             const btContactSolverInfo& info) {
+  const btRigidBody& rbA = constraint.getRigidBodyA();
+  const btRigidBody& rbB = constraint.getRigidBodyB();
+  const btSolverBody& solverA = m_tmpSolverBodyPool[bodyA];
+  const btSolverBody& solverB = m_tmpSolverBodyPool[bodyB];
+  const int iterations = constraint.getOverrideNumSolverIterations() > 0 ? constraint.getOverrideNumSolverIterations()
+                                                                         : info.m_numIterations;
+  if (iterations > m_maxOverrideNumSolverIterations) m_maxOverrideNumSolverIterations = iterations;
+  for (int j = 0; j < numRows; j++) {
+    std::memset(static_cast<void*>(&rows[j]), 0, sizeof(btSolverConstraint));
+    rows[j].m_lowerLimit = -SIMD_INFINITY;
+    rows[j].m_upperLimit = SIMD_INFINITY;
+    rows[j].m_appliedImpulse = 0.f;
+    rows[j].m_appliedPushImpulse = 0.f;
+    rows[j].m_solverBodyIdA = bodyA;
+    rows[j].m_solverBodyIdB = bodyB;
+    rows[j].m_overrideNumSolverIterations = iterations;
+  }
+  btTypedConstraint::btConstraintInfo2 info2;
+  info2.fps = 1.f / info.m_timeStep;
+  info2.erp = info.m_erp;
+  info2.m_J1linearAxis = rows->m_contactNormal1;
+  info2.m_J1angularAxis = rows->m_relpos1CrossNormal;
+  info2.m_J2linearAxis = rows->m_contactNormal2;
+  info2.m_J2angularAxis = rows->m_relpos2CrossNormal;
+  info2.rowskip = sizeof(btSolverConstraint) / sizeof(btScalar);
+  info2.m_constraintError = &rows->m_rhs;
+  rows->m_cfm = info.m_globalCfm;
+  info2.m_damping = info.m_damping;
+  info2.cfm = &rows->m_cfm;
+  info2.m_lowerLimit = &rows->m_lowerLimit;
+  info2.m_upperLimit = &rows->m_upperLimit;
+  info2.m_numIterations = info.m_numIterations;
+  constraint.getInfo2(&info2);
+
+  // What every row of the joint shares.
+  const btScalar threshold = constraint.getBreakingImpulseThreshold();
+  const Columns inertiaA(rbA.getInvInertiaTensorWorld()), inertiaB(rbB.getInvInertiaTensorWorld());
+  const __m128 factorA = lanes(rbA.getAngularFactor()), factorB = lanes(rbB.getAngularFactor());
+  const __m128 invMassA = _mm_set1_ps(rbA.getInvMass()), invMassB = _mm_set1_ps(rbB.getInvMass());
+  const btVector3 zero(0, 0, 0);
+  const __m128 linVelA =
+      _mm_add_ps(lanes(rbA.getLinearVelocity()), lanes(solverA.m_originalBody ? solverA.m_externalForceImpulse : zero));
+  const __m128 angVelA = _mm_add_ps(lanes(rbA.getAngularVelocity()),
+                                    lanes(solverA.m_originalBody ? solverA.m_externalTorqueImpulse : zero));
+  const __m128 linVelB =
+      _mm_add_ps(lanes(rbB.getLinearVelocity()), lanes(solverB.m_originalBody ? solverB.m_externalForceImpulse : zero));
+  const __m128 angVelB = _mm_add_ps(lanes(rbB.getAngularVelocity()),
+                                    lanes(solverB.m_originalBody ? solverB.m_externalTorqueImpulse : zero));
+  const btScalar damping = info2.m_damping;
+  for (int j = 0; j < numRows; j++) {
+    btSolverConstraint& row = rows[j];
+    if (row.m_upperLimit >= threshold) row.m_upperLimit = threshold;
+    if (row.m_lowerLimit <= -threshold) row.m_lowerLimit = -threshold;
+    row.m_originalContactPoint = &constraint;
+    const __m128 n1 = lanes(row.m_contactNormal1), r1 = lanes(row.m_relpos1CrossNormal);
+    const __m128 n2 = lanes(row.m_contactNormal2), r2 = lanes(row.m_relpos2CrossNormal);
+    // Angular components: (inverse inertia * torque axis) * angular factor.
+    const __m128 turnA = inertiaA.times(r1), turnB = inertiaB.times(r2);
+    storeXyz(row.m_angularComponentA, _mm_mul_ps(turnA, factorA));
+    storeXyz(row.m_angularComponentB, _mm_mul_ps(turnB, factorB));
+    // The inverse diagonal: 1 / (n1 m n1 + r1 I r1 + n2 m n2 + r2 I r2), summed in that order.
+    const __m128 diag = sums(_mm_mul_ps(_mm_mul_ps(n1, invMassA), n1), _mm_mul_ps(turnA, r1),
+                             _mm_mul_ps(_mm_mul_ps(n2, invMassB), n2), _mm_mul_ps(turnB, r2));
+    btScalar sum = lane(diag, 0);
+    sum += lane(diag, 1);
+    sum += lane(diag, 2);
+    sum += lane(diag, 3);
+    const btScalar fsum = btFabs(sum);
+    row.m_jacDiagABInv = fsum > SIMD_EPSILON ? 1.f / sum : 0.f;
+    // The right-hand side from the position error getInfo2 left there and the relative velocity.
+    const __m128 vel =
+        sums(_mm_mul_ps(n1, linVelA), _mm_mul_ps(r1, angVelA), _mm_mul_ps(n2, linVelB), _mm_mul_ps(r2, angVelB));
+    const btScalar vel1Dotn = lane(vel, 0) + lane(vel, 1);
+    const btScalar vel2Dotn = lane(vel, 2) + lane(vel, 3);
+    const btScalar relVel = vel1Dotn + vel2Dotn;
+    const btScalar restitution = 0.f;
+    const btScalar velocityError = restitution - relVel * damping;
+    const btScalar penetrationImpulse = row.m_rhs * row.m_jacDiagABInv;
+    const btScalar velocityImpulse = velocityError * row.m_jacDiagABInv;
+    row.m_rhs = penetrationImpulse + velocityImpulse;
+    row.m_appliedImpulse = 0.f;
+  }
+}
+#endif
+
 // The rows and the bodies' delta velocities, copied out in the compact layout; false if this group is
 // not one the compact iterations do exactly as Bullet.
 bool RigSolver::gather(btTypedConstraint** constraints, int numConstraints, const btContactSolverInfo& info) {
@@ -86,7 +301,7 @@ bool RigSolver::gather(btTypedConstraint** constraints, int numConstraints, cons
   for (int j = 0; j < numConstraints; ++j)
     if (constraints[j]->isEnabled() && typeid(*constraints[j]) != typeid(btHingeConstraint)) return false;
   const int numBodies = m_tmpSolverBodyPool.size();
-  slots_.resize(size_t(numBodies) + 1);  // the last: where writes go that Bullet would not make
+  slots_.resize(size_t(numBodies));
   for (int i = 0; i < numBodies; ++i) {
     const btSolverBody& body = m_tmpSolverBodyPool[i];
     if (body.m_originalBody && !(allOnes(body.m_linearFactor) && allOnes(body.m_angularFactor))) return false;
@@ -97,6 +312,7 @@ bool RigSolver::gather(btTypedConstraint** constraints, int numConstraints, cons
   }
   const int numRows = m_tmpSolverNonContactConstraintPool.size();
   rows_.resize(size_t(numRows));
+  runs_.clear();
   for (int j = 0; j < numRows; ++j) {
     const int source = m_orderNonContactConstraintPool[j];
     const btSolverConstraint& c = m_tmpSolverNonContactConstraintPool[source];
@@ -118,11 +334,11 @@ bool RigSolver::gather(btTypedConstraint** constraints, int numConstraints, cons
     r.appliedImpulse = c.m_appliedImpulse;
     r.invJacDiag = 1. / c.m_jacDiagABInv;
     r.iterations = c.m_overrideNumSolverIterations;
-    r.loadA = c.m_solverBodyIdA;
-    r.loadB = c.m_solverBodyIdB;
-    r.storeA = bodyA.m_originalBody ? c.m_solverBodyIdA : numBodies;
-    r.storeB = bodyB.m_originalBody ? c.m_solverBodyIdB : numBodies;
     r.source = source;
+    if (runs_.empty() || runs_.back().a != c.m_solverBodyIdA || runs_.back().b != c.m_solverBodyIdB)
+      runs_.push_back({j, j, c.m_solverBodyIdA, c.m_solverBodyIdB, bodyA.m_originalBody != nullptr,
+                       bodyB.m_originalBody != nullptr});
+    runs_.back().end = j + 1;
   }
   return true;
 #else
@@ -159,16 +375,10 @@ btScalar RigSolver::solveGroupCacheFriendlyIterations(btCollisionObject** bodies
   const int maxIterations =
       m_maxOverrideNumSolverIterations > info.m_numIterations ? m_maxOverrideNumSolverIterations : info.m_numIterations;
   Row* rows = rows_.data();
-  const size_t numRows = rows_.size();
   BodySlot* slots = slots_.data();
   for (int iteration = 0; iteration < maxIterations; iteration++) {
     btScalar leastSquaresResidual = 0.f;
-    for (size_t j = 0; j < numRows; ++j) {
-      if (iteration < rows[j].iterations) {
-        const btScalar residual = solveRow(rows[j], slots);
-        leastSquaresResidual = btMax(leastSquaresResidual, residual * residual);
-      }
-    }
+    for (const Run& run : runs_) solveRun(run, rows, slots, iteration, leastSquaresResidual);
     ++ownPasses;
     m_leastSquaresResidual = leastSquaresResidual;
     if (leastSquaresResidual <= info.m_leastSquaresResidualThreshold || iteration >= maxIterations - 1) {
@@ -184,6 +394,16 @@ btScalar RigSolver::solveGroupCacheFriendlyIterations(btCollisionObject** bodies
   scatter();
 #endif
   return 0.f;
+}
+
+void RigWorld::createPredictiveContacts(btScalar timeStep) {
+  if (getDispatchInfo().m_useContinuous)
+    for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i)
+      if (m_nonStaticRigidBodies[i]->getCcdSquareMotionThreshold() != 0)
+        return btDiscreteDynamicsWorld::createPredictiveContacts(timeStep);
+  ++predictionsSkipped;
+  releasePredictiveContacts();
+  for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) m_nonStaticRigidBodies[i]->setHitFraction(1.f);
 }
 
 }  // namespace zl::phys

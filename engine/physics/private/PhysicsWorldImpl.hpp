@@ -41,7 +41,7 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   phys::RigSolver solver;
-  btDiscreteDynamicsWorld dyn{&dispatcher, &broadphase, &solver, &config};
+  phys::RigWorld dyn{&dispatcher, &broadphase, &solver, &config};
   phys::LayerMatrix layers;
   phys::PairFilter filter;
   phys::DebugAdapter debug;

@@ -1,7 +1,9 @@
 // The rig solver's own joint iterations against Bullet's: a chain of bodies on hinges with limits and
 // torques, swinging from a kinematic holder and from the world, flown twice, once by each solver, must
 // stay bit for bit the same: in the air, stopping early on a residual threshold, bumping on a floor
-// (steps with contacts are Bullet's pass), and in groups the rig solver leaves to Bullet whole.
+// (steps with contacts are Bullet's pass), and in groups the rig solver leaves to Bullet whole. The rig
+// solver's flights are in its world (RigWorld, which leaves out the unused pose prediction), Bullet's
+// in Bullet's.
 #include <btBulletDynamicsCommon.h>
 #include <gtest/gtest.h>
 
@@ -19,7 +21,8 @@ struct Rig {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   zl::phys::RigSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  std::unique_ptr<btDiscreteDynamicsWorld> worldOwner;
+  btDiscreteDynamicsWorld& world;
   btBoxShape box{btVector3(0.3f, 0.1f, 0.2f)};
   btStaticPlaneShape ground{btVector3(0, 1, 0), 0};
   std::unique_ptr<btCollisionObject> floor;
@@ -32,9 +35,14 @@ struct Rig {
     float residualStop = 0;    // the solver's least-squares residual threshold
     bool lockedAxis = false;   // one link may not turn about y
     bool randomOrder = false;  // Bullet's shuffled rows
+    bool continuous = false;   // a link with a continuous-collision threshold
+    float breakAt = 0;         // > 0: the world's hinge breaks at this impulse
   };
 
-  Rig(bool own, const Setup& setup) {
+  Rig(bool own, const Setup& setup)
+      : worldOwner(own ? std::make_unique<zl::phys::RigWorld>(&dispatcher, &broadphase, &solver, &config)
+                       : std::make_unique<btDiscreteDynamicsWorld>(&dispatcher, &broadphase, &solver, &config)),
+        world(*worldOwner) {
     const bool withContacts = setup.contacts;
     solver.ownIterations = own;
     world.setGravity(btVector3(0, -9.81f, 0));
@@ -57,6 +65,10 @@ struct Rig {
       b->forceActivationState(DISABLE_DEACTIVATION);
       b->setSleepingThresholds(0, 0);
       if (setup.lockedAxis && i == 2) b->setAngularFactor(btVector3(1, 0, 1));
+      if (setup.continuous && i == 4) {
+        b->setCcdMotionThreshold(1e-4f);
+        b->setCcdSweptSphereRadius(0.4f);
+      }
       world.addRigidBody(b.get());
       btRigidBody& prev = *bodies.back();
       btVector3 pivotA(-0.3f, 0, 0), pivotB(0.3f, 0, 0), axis(i % 2 ? 1.0f : 0.0f, i % 2 ? 0.0f : 1.0f, 0.3f);
@@ -69,6 +81,7 @@ struct Rig {
     }
     // The last link also hangs from the world by a hinge of its own.
     auto h = std::make_unique<btHingeConstraint>(*bodies.back(), btVector3(0.3f, 0, 0), btVector3(0, 0, 1));
+    if (setup.breakAt > 0) h->setBreakingImpulseThreshold(setup.breakAt);
     world.addConstraint(h.get(), true);
     hinges.push_back(std::move(h));
     if (withContacts) {
@@ -112,6 +125,8 @@ TEST(RigSolver, JointIterationsMatchBulletsBitForBit) {
       {"bumping on a floor (contacts: Bullet's pass)", {true}, Path::Mixed},
       {"a link with a locked axis (Bullet's pass)", {false, 0, true}, Path::Bullet},
       {"rows in random order (Bullet's pass)", {false, 0, false, true}, Path::Bullet},
+      {"a fast link on a floor (the pose prediction is Bullet's)", {true, 0, false, false, true}, Path::Mixed},
+      {"a hinge that breaks", {false, 0, false, false, false, 8.0f}, Path::Own},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -141,9 +156,15 @@ TEST(RigSolver, JointIterationsMatchBulletsBitForBit) {
     EXPECT_GT(bullet.bodies[3]->getWorldTransform().getOrigin().distance(btVector3(2.4f, 3, 0.3f)), 0.1f);
     EXPECT_TRUE(atStop);
     EXPECT_EQ(stoppedEarly, c.setup.residualStop > 0);
+    EXPECT_EQ(bullet.hinges.back()->isEnabled(), c.setup.breakAt == 0);
     // Whose iterations they were: on the floor, those of the steps with contacts are Bullet's, so the
     // comparison also crosses between the two.
     EXPECT_EQ(bullet.solver.ownPasses, 0u);
+    // The joint rows are made by the rig solver at every step of every case: its setup does not depend on
+    // contacts, order or factors.
+    EXPECT_EQ(bullet.solver.ownSetups, 0u);
+    EXPECT_EQ(own.solver.ownSetups, 600u);
+    EXPECT_EQ(static_cast<zl::phys::RigWorld&>(own.world).predictionsSkipped, c.setup.continuous ? 0u : 600u);
     switch (c.path) {
       case Path::Own:
         if (c.setup.residualStop > 0)
