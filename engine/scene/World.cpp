@@ -387,16 +387,21 @@ template <class Fn>
 void World::pass(int which, Fn fn) {
   // No component starts or goes during a pass, so the list holds still while it is walked; one switched
   // on during the pass has started before, is in the list and is still called in this pass. A component
-  // whose class proves to have no such call leaves the list as it is passed.
+  // whose class proves to have no such call (the base's empty one marks it) leaves the list after the pass.
   const unsigned char idleBit = static_cast<unsigned char>(1u << which);
   std::vector<Component*>& v = passLists_[which];
-  size_t kept = 0;
-  for (size_t i = 0; i < v.size(); ++i) {
-    Component* c = v[i];
-    if (c->enabledCalled_ && !c->destroyed_ && !(c->idle_ & idleBit)) fn(c);
-    if (!(c->idle_ & idleBit)) v[kept++] = c;
+  Component* const* const list = v.data();
+  const size_t n = v.size();
+  bool idleFound = false;
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = list[i];
+    if (c->enabledCalled_ && !c->destroyed_ && !(c->idle_ & idleBit)) {
+      fn(c);
+      idleFound |= (c->idle_ & idleBit) != 0;
+    }
   }
-  v.resize(kept);
+  if (idleFound)
+    v.erase(std::remove_if(v.begin(), v.end(), [idleBit](Component* c) { return c->idle_ & idleBit; }), v.end());
 }
 
 void World::settle() {
