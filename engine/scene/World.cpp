@@ -387,7 +387,8 @@ template <class Fn>
 void World::pass(int which, Fn fn) {
   // No component starts or goes during a pass, so the list holds still while it is walked; one switched
   // on during the pass has started before, is in the list and is still called in this pass. A component
-  // whose class proves to have no such call (the base's empty one marks it) leaves the list after the pass.
+  // whose class proves to have no such call (the base's empty one marks it) leaves the list after the
+  // next pass that finds it marked.
   const unsigned char idleBit = static_cast<unsigned char>(1u << which);
   std::vector<Component*>& v = passLists_[which];
   Component* const* const list = v.data();
@@ -395,10 +396,11 @@ void World::pass(int which, Fn fn) {
   bool idleFound = false;
   for (size_t i = 0; i < n; ++i) {
     Component* c = list[i];
-    if (c->enabledCalled_ && !c->destroyed_ && !(c->idle_ & idleBit)) {
-      fn(c);
-      idleFound |= (c->idle_ & idleBit) != 0;
+    if (c->idle_ & idleBit) {
+      idleFound = true;  // marked by its last call
+      continue;
     }
+    if (c->enabledCalled_ && !c->destroyed_) fn(c);
   }
   if (idleFound)
     v.erase(std::remove_if(v.begin(), v.end(), [idleBit](Component* c) { return c->idle_ & idleBit; }), v.end());
