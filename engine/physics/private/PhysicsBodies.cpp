@@ -433,52 +433,6 @@ void Bodies::rebuildView(int layer) {
   });
   // Over by a little, so the rounding of a difference never leaves out an entry that reaches the ray.
   view.widest = view.widest * btScalar(1.0001) + btScalar(0.01);
-  buildGrid(view);
-}
-
-void Bodies::buildGrid(LayerView& view) {
-  view.cellsX = view.cellsZ = 0;
-  view.cellStart.clear();
-  view.cellEntries.clear();
-  view.unbounded.clear();
-  view.seen.assign(view.byLowX.size(), 0u);
-  view.look = 0;
-  auto finite = [](const StillEntry& e) {
-    return std::isfinite(e.lowX) && std::isfinite(e.highX) && std::isfinite(e.lowZ) && std::isfinite(e.highZ);
-  };
-  btScalar x0 = std::numeric_limits<btScalar>::infinity(), x1 = -x0, z0 = x0, z1 = -x0;
-  size_t n = 0;
-  for (size_t i = 0; i < view.byLowX.size(); ++i) {
-    const StillEntry& e = view.byLowX[i];
-    if (!finite(e)) {
-      view.unbounded.push_back(int(i));
-      continue;
-    }
-    x0 = std::min(x0, e.lowX), x1 = std::max(x1, e.highX);
-    z0 = std::min(z0, e.lowZ), z1 = std::max(z1, e.highZ);
-    ++n;
-  }
-  if (n < 8) return;  // a few entries: the sorted scan is as quick
-  const int cells = std::clamp(int(std::sqrt(double(n))), 1, 64);
-  const btScalar sizeX = (x1 - x0) / btScalar(cells), sizeZ = (z1 - z0) / btScalar(cells);
-  if (!(std::isfinite(sizeX) && sizeX > 0 && std::isfinite(sizeZ) && sizeZ > 0)) return;
-  view.cellsX = view.cellsZ = cells;
-  view.gridX = x0, view.gridZ = z0, view.cellX = sizeX, view.cellZ = sizeZ;
-  // Each entry in every cell its x-z bounds cover, counted first, then placed.
-  std::vector<uint32_t> count(size_t(cells) * size_t(cells) + 1, 0u);
-  auto each = [&](const StillEntry& e, auto fn) {
-    const int cx0 = view.cellOfX(e.lowX), cx1 = view.cellOfX(e.highX);
-    const int cz0 = view.cellOfZ(e.lowZ), cz1 = view.cellOfZ(e.highZ);
-    for (int cz = cz0; cz <= cz1; ++cz)
-      for (int cx = cx0; cx <= cx1; ++cx) fn(size_t(cz) * size_t(cells) + size_t(cx));
-  };
-  for (const StillEntry& e : view.byLowX)
-    if (finite(e)) each(e, [&](size_t cell) { ++count[cell + 1]; });
-  for (size_t c = 1; c < count.size(); ++c) count[c] += count[c - 1];
-  view.cellStart = count;
-  view.cellEntries.resize(count.back());
-  for (size_t i = 0; i < view.byLowX.size(); ++i)
-    if (finite(view.byLowX[i])) each(view.byLowX[i], [&](size_t cell) { view.cellEntries[count[cell]++] = int(i); });
 }
 
 void Bodies::rayIndexRelayer() {

@@ -6,7 +6,6 @@
 #include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -137,29 +136,8 @@ class Bodies {
     std::vector<StillEntry> byLowX;  // still entries by their bounds' low x
     btScalar widest = 0;             // the widest still entry's x extent, a little over
     std::vector<int> moving;         // slots of moving entries
-    // A grid over the still entries' x-z bounds, made with the view: a short ray looks only at the entries
-    // listed in the cells its own box covers (byLowX indices). Entries whose x or z bounds are not finite
-    // are looked at by every ray.
-    int cellsX = 0, cellsZ = 0;  // 0: no grid
-    btScalar gridX = 0, gridZ = 0, cellX = 1, cellZ = 1;
-    std::vector<uint32_t> cellStart;  // cellsX * cellsZ + 1 offsets into cellEntries
-    std::vector<int> cellEntries;
-    std::vector<int> unbounded;
-    std::vector<uint32_t> seen;  // per byLowX entry: the look that last met it (an entry spans cells)
-    uint32_t look = 0;
-    int cellOfX(btScalar x) const { return cellOf(x, gridX, cellX, cellsX); }
-    int cellOfZ(btScalar z) const { return cellOf(z, gridZ, cellZ, cellsZ); }
-    // Monotonic in v, so bounds that meet a range have cells that meet its cells.
-    static int cellOf(btScalar v, btScalar origin, btScalar size, int n) {
-      const btScalar t = (v - origin) / size;
-      if (!(t >= 0)) return 0;
-      if (t >= btScalar(n)) return n - 1;
-      return int(t);
-    }
   };
-  static constexpr int kMaxRayCells = 16;  // a ray whose box covers more cells scans the sorted list
   void rebuildView(int layer);
-  static void buildGrid(LayerView& view);
   static int currentLayer(const Proxy& p);
   void rayIndexAdd(btCollisionObject& co, Proxy& p);
   void rayIndexRemove(Proxy& p);
@@ -225,48 +203,17 @@ bool Bodies::forFewInLayers(LayerMask mask, size_t limit, const btVector3& from,
     LayerView& view = rayViews_[l];
     if (view.dirty) rebuildView(l);
     rayCandidates_.clear();
-    // The still entries whose bounds meet the ray's box: the bounds test of meets(), on the copy (with the
-    // sorted scan's own range of low x), then the slab test on the entry itself.
-    auto still = [&](const StillEntry& e) {
-      if (e.lowX > hi.x() || e.highX < lo.x() || e.lowZ > hi.z() || e.highZ < lo.z() || e.lowY > hi.y() ||
-          e.highY < lo.y())
-        return;
-      if (meets(v[size_t(e.slot)])) rayCandidates_.push_back(e.slot);
-    };
-    bool gridded = false;
-    if (view.cellsX > 0 && std::isfinite(lo.x()) && std::isfinite(hi.x()) && std::isfinite(lo.z()) &&
-        std::isfinite(hi.z())) {
-      const int x0 = view.cellOfX(lo.x()), x1 = view.cellOfX(hi.x());
-      const int z0 = view.cellOfZ(lo.z()), z1 = view.cellOfZ(hi.z());
-      if ((x1 - x0 + 1) * (z1 - z0 + 1) <= kMaxRayCells) {
-        gridded = true;
-        if (++view.look == 0) {  // wrapped: no entry may look met already
-          std::fill(view.seen.begin(), view.seen.end(), 0u);
-          view.look = 1;
-        }
-        for (int cz = z0; cz <= z1; ++cz)
-          for (int cx = x0; cx <= x1; ++cx) {
-            const size_t cell = size_t(cz) * size_t(view.cellsX) + size_t(cx);
-            for (uint32_t k = view.cellStart[cell]; k < view.cellStart[cell + 1]; ++k) {
-              const int entry = view.cellEntries[k];
-              if (view.seen[size_t(entry)] == view.look) continue;
-              view.seen[size_t(entry)] = view.look;
-              still(view.byLowX[size_t(entry)]);
-            }
-          }
-        for (int entry : view.unbounded) still(view.byLowX[size_t(entry)]);
-      }
-    }
-    if (!gridded) {
-      // Still entries whose x range may meet the ray's: their low x at most the ray's high x, and not
-      // wider than the widest below the ray's low x.
-      auto it = std::upper_bound(view.byLowX.begin(), view.byLowX.end(), hi.x(),
-                                 [](btScalar x, const StillEntry& e) { return x < sortKey(e); });
-      while (it != view.byLowX.begin()) {
-        --it;
-        if (it->lowX < lo.x() - view.widest) break;
-        still(*it);
-      }
+    // Still entries whose x range may meet the ray's: their low x at most the ray's high x, and not
+    // wider than the widest below the ray's low x.
+    auto it = std::upper_bound(view.byLowX.begin(), view.byLowX.end(), hi.x(),
+                               [](btScalar x, const StillEntry& e) { return x < sortKey(e); });
+    while (it != view.byLowX.begin()) {
+      --it;
+      if (it->lowX < lo.x() - view.widest) break;
+      // The bounds test of meets(), on the copy; the slab test on the entry itself.
+      if (it->highX < lo.x() || it->lowZ > hi.z() || it->highZ < lo.z() || it->lowY > hi.y() || it->highY < lo.y())
+        continue;
+      if (meets(v[size_t(it->slot)])) rayCandidates_.push_back(it->slot);
     }
     for (int slot : view.moving)
       if (meets(v[size_t(slot)])) rayCandidates_.push_back(slot);
