@@ -458,6 +458,7 @@ void Bodies::build(ColliderRec& r) {
   const Vec3 scale = scaleOf(*r.c);
   r.fieldsChanged = false;
   r.checkedScale = scale;
+  r.builtStamp = r.c->transform().chainStamp();
   if (r.kind == ShapeKind::Mesh && !shelf_.empty()) unshelve(r, dynamicBody, scale);
   bool ok = buildShape(r, dynamicBody, scale, &prepared_);
   if (!ok) r.shape.reset();
@@ -794,8 +795,13 @@ bool Bodies::stale(ColliderRec& r, Vec3 scale) const {
 }
 
 void Bodies::refreshFresh() {
+  // Only those whose fields were set, or whose transform chain changed (its scale), since their shape was
+  // built; a terrain's TerrainData may have been given its field since, and one without a shape waits for data.
+  auto mayBeStale = [](ColliderRec& r) {
+    return r.fieldsChanged || !r.shape || r.kind == ShapeKind::Terrain || r.c->transform().chainStamp() != r.builtStamp;
+  };
   for (size_t i = 0; i < fresh_.size(); ++i)
-    if (ColliderRec* r = rec(*fresh_[i]); r && stale(*r, scaleOf(*r->c))) rebuild(*r);
+    if (ColliderRec* r = rec(*fresh_[i]); r && mayBeStale(*r) && stale(*r, scaleOf(*r->c))) rebuild(*r);
   if (unbuilt_ == 0) return;
   for (size_t i = 0; i < colliders_.size(); ++i)
     if (!colliders_[i]->shape && stale(*colliders_[i], scaleOf(*colliders_[i]->c))) rebuild(*colliders_[i]);

@@ -81,6 +81,7 @@ struct ColliderRec : Proxy {
   bool fieldsChanged = true;                // set since the shape was last checked against the fields
   Vec3 lastScale{1, 1, 1};                  // the collider object's world scale when chainStamp was taken
   Vec3 checkedScale{1, 1, 1};               // the scale the shape was last built or checked at
+  uint64_t builtStamp = 0;                  // its transform chain's stamp when the shape was last built
   std::unique_ptr<btCollisionShape> shape;  // null: nothing to collide with yet (terrain without data)
   std::unique_ptr<btCollisionObject> own;   // static or trigger
   ShapeSig sig;

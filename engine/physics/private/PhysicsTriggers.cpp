@@ -165,8 +165,13 @@ void Triggers::update() {
     }
   }
   pairs_.swap(scratch_);
+  ++pairChanges_;
+  // An entry or while-in is told only while its pair is inside: all are, until a call ends a pair.
+  const uint64_t made = pairChanges_;
   for (Event& e : events) {
-    if (e.call != TriggerCall::Exit && !std::binary_search(pairs_.begin(), pairs_.end(), e.pair)) continue;
+    if (e.call != TriggerCall::Exit && pairChanges_ != made &&
+        !std::binary_search(pairs_.begin(), pairs_.end(), e.pair))
+      continue;
     dispatch(e);
   }
   events.clear();
@@ -184,6 +189,7 @@ std::vector<Triggers::Event> Triggers::endPairsOf(const Collider& c, Object* bod
       e.bodyObjB = it->b == &c ? bodyObj : otherBody;
       exits.push_back(std::move(e));
       it = pairs_.erase(it);
+      ++pairChanges_;
     } else {
       ++it;
     }
@@ -196,6 +202,7 @@ void Triggers::tell(std::vector<Event>& events) {
 }
 
 void Triggers::dropUnregistered() {
+  ++pairChanges_;
   pairs_.erase(std::remove_if(pairs_.begin(), pairs_.end(), [](const Pair& p) { return !rec(*p.a) || !rec(*p.b); }),
                pairs_.end());
 }
@@ -204,17 +211,30 @@ void Triggers::dropUnregistered() {
 // objects are left out.
 void Triggers::callObject(Object* o, TriggerCall call, Collider& other) {
   if (!o || o->isDestroyed()) return;
+  size_t first = 0;
+  if (call == TriggerCall::Stay) {
+    // Most objects of a pair have no while-in handler: the components before the first that has one would
+    // not be called (and a component that skips it, or is destroyed, stays so), so the calls start there.
+    const auto& list = o->components();
+    while (first < list.size() && (list[first]->isDestroyed() || list[first]->skipsTriggerStay())) ++first;
+    if (first == list.size()) return;
+  }
+  callComponents(*o, first, call, other);
+}
+
+void Triggers::callComponents(Object& o, size_t first, TriggerCall call, Collider& other) {
   // A copy, as the calls may add or remove components; on the stack for the usual few.
   constexpr size_t kFew = 16;
   Component* few[kFew];
   std::vector<Component*> many;
-  const size_t n = o->components().size();
+  const auto& list = o.components();
+  const size_t n = list.size() - first;
   Component** comps = few;
   if (n > kFew) {
     many.resize(n);
     comps = many.data();
   }
-  for (size_t i = 0; i < n; ++i) comps[i] = o->components()[i].get();
+  for (size_t i = 0; i < n; ++i) comps[i] = list[first + i].get();
   for (size_t i = 0; i < n; ++i) {
     Component* c = comps[i];
     if (c->isDestroyed()) continue;
@@ -254,6 +274,7 @@ void Triggers::dispatch(Event& e) {
   // Entries and while-ins come here only while their pair is inside (checked by the caller).
   if (!sides(e, a, b)) return;
   bool enter = e.call == TriggerCall::Enter;
+  const uint64_t before = pairChanges_;
   if (enter || (e.pair.told & 1)) {
     if (enter)
       if (Pair* p = livePair(e.pair)) p->told |= 1;
@@ -262,7 +283,7 @@ void Triggers::dispatch(Event& e) {
   }
   // A call may have ended the pair (the other collider was switched off); then its side, never told
   // of the entry, hears nothing.
-  if (e.call != TriggerCall::Exit && !livePair(e.pair)) return;
+  if (e.call != TriggerCall::Exit && pairChanges_ != before && !livePair(e.pair)) return;
   if (!sides(e, a, b)) return;
   if (enter || (e.pair.told & 2)) {
     if (enter)

@@ -61,12 +61,14 @@ class Triggers {
   static bool sides(const Event& e, Collider*& a, Collider*& b);
   Pair* livePair(const Pair& p);
   static void callObject(Object* o, TriggerCall call, Collider& other);
+  [[gnu::noinline]] static void callComponents(Object& o, size_t first, TriggerCall call, Collider& other);
   static ColliderRec* rec(const Collider& c);
   static Object* bodyObjectOf(const Collider& c);
 
   btCollisionDispatcher& dispatcher_;
   const LayerMatrix& layers_;
-  std::vector<Pair> pairs_;  // inside each other after the last step, sorted
+  std::vector<Pair> pairs_;   // inside each other after the last step, sorted
+  uint64_t pairChanges_ = 0;  // counts changes to pairs_ other than a side's `told` (a pair ended, a step)
   std::vector<Pair> scratch_;
   std::vector<Pair> loosePairs_;  // found by collectLoose for the coming update
   struct Target {                 // a collider on a body, where the step's narrow phase sees it

@@ -186,3 +186,21 @@ TEST_F(ColliderFields, ATriggerVolumeGrownAroundAStillBodyIsEntered) {
   frames(1);
   EXPECT_EQ(log->exits, 1);
 }
+
+// Set just after the collider was added, before any step: rays see it at once.
+TEST_F(ColliderFields, SetJustAfterAddCountsForRaysAtOnce) {
+  Object* a = make("Radius", {0, 0, 0});
+  sphere(a, 2);
+  Object* b = make("Scaled", {10, 0, 0});
+  b->addComponent<SphereCollider>();  // its radius of 0.5 as built
+  b->transform().setLocalScale({4, 4, 4});
+  Object* c = make("Centre", {20, 0, 0});
+  box(c, {1, 1, 1})->setCenter({0, 2, 0});
+  const std::pair<float, float> cases[] = {{0, 2}, {10, 2}, {20, 2.5f}};
+  for (auto [x, y] : cases) {
+    SCOPED_TRACE(x);
+    RaycastHit hit;
+    ASSERT_TRUE(physics.raycast({x, 20, 0}, {0, -1, 0}, 40, hit));
+    EXPECT_NEAR(hit.point.y, y, 2e-3f);
+  }
+}

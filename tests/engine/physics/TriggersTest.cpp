@@ -358,6 +358,32 @@ TEST_F(Triggers, SwitchedOffDuringTheEntryCallTheOtherSideHearsNothing) {
   EXPECT_EQ(physics.triggerPairCount(), 0u);
 }
 
+TEST_F(Triggers, APairEndedByAnEarlierCallOfTheStepHearsNoWhileIn) {
+  // Two movers inside one gate: the gate's while-in call for the first switches the second's collider off,
+  // so the second's pair ends there (one exit) and its while-in of that step is not told.
+  Object* gate = make("Gate");
+  box(gate, {4, 4, 4}, true);
+  auto* gateLog = gate->addComponent<TriggerLog>();
+  Object* first = make("First", {0, 0, 0});
+  sphere(first, 0.5f);
+  body(first, true);
+  Object* second = make("Second", {0.5f, 0, 0});
+  auto* secondCol = sphere(second, 0.5f);
+  body(second, true);
+  auto* secondLog = second->addComponent<TriggerLog>();
+  frames(2);
+  ASSERT_EQ(gateLog->enters, 2);
+  const int stays = gateLog->stays, secondStays = secondLog->stays;
+  gateLog->onStay = [&](Collider& other) {
+    if (&other.object() == first) secondCol->setEnabled(false);
+  };
+  frames(1);
+  EXPECT_EQ(gateLog->stays, stays + 1);
+  EXPECT_EQ(secondLog->stays, secondStays);
+  EXPECT_EQ(gateLog->calls.back(), "exit Second");
+  EXPECT_EQ(physics.triggerPairCount(), 1u);
+}
+
 // A trigger without a body is paired by the physics world itself, outside Bullet's world: it must meet a
 // body's colliders exactly where Bullet's narrow phase would. Each case is flown twice with the same
 // geometry: the bodiless trigger moving past a part of a kinematic body, and a body's trigger of the
@@ -549,21 +575,51 @@ TEST_F(Triggers, BodilessTriggersFindEveryBodyColliderOfEveryLayerTheyMeet) {
     sphere(o, 1.5f, true);
     probes.push_back({o, o->addComponent<TriggerLog>()});
   }
-  frames(1);
-  int met = 0;
-  for (const Probe& pr : probes) {
-    std::vector<std::string> expected;
-    for (size_t i = 0; i < std::size(parts); ++i) {
-      const Part& part = parts[i];
-      if (glm::length(pr.o->transform().position() - Vec3(part.x, part.y, 0)) < 3.5f &&
-          physics.layersCollide(pr.o->layer, part.layer))
-        expected.push_back("enter " + partObjects[i]->name);
+  // Several steps: each moves the probes (most a little, some across the field, so their order along x
+  // changes), every other one also switches a few off or on again; each probe must be inside exactly the
+  // parts it meets then.
+  auto inside = [](const TriggerLog& log) {
+    std::vector<std::string> in;
+    for (const std::string& call : log.calls) {
+      if (call.rfind("enter ", 0) == 0) in.push_back(call.substr(6));
+      if (call.rfind("exit ", 0) == 0) in.erase(std::find(in.begin(), in.end(), call.substr(5)));
     }
-    std::vector<std::string> heard = pr.log->calls;
-    std::sort(heard.begin(), heard.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(heard, expected) << pr.o->name << " on layer " << pr.o->layer;
-    met += !expected.empty();
+    std::sort(in.begin(), in.end());
+    return in;
+  };
+  int met = 0;
+  for (int round = 0; round < 6; ++round) {
+    frames(1);
+    for (const Probe& pr : probes) {
+      std::vector<std::string> expected;
+      const bool on = pr.o->getComponent<SphereCollider>()->enabled();
+      for (size_t i = 0; i < std::size(parts) && on; ++i) {
+        const Part& part = parts[i];
+        if (glm::length(pr.o->transform().position() - Vec3(part.x, part.y, 0)) < 3.5f &&
+            physics.layersCollide(pr.o->layer, part.layer))
+          expected.push_back(partObjects[i]->name);
+      }
+      std::sort(expected.begin(), expected.end());
+      EXPECT_EQ(inside(*pr.log), expected) << pr.o->name << " on layer " << pr.o->layer << " in round " << round;
+      met += !expected.empty();
+    }
+    for (size_t i = 0; i < probes.size(); ++i) {
+      Object* o = probes[i].o;
+      Vec3 p = o->transform().position();
+      for (int tries = 0; tries < 20; ++tries) {
+        Vec3 q = (i + round) % 5 == 0 ? Vec3(-26 + 58 * rnd(), -4 + 8 * rnd(), -4 + 8 * rnd())
+                                      : p + Vec3(3 * rnd() - 1.5f, rnd() - 0.5f, rnd() - 0.5f);
+        bool edge = false;
+        for (const Part& part : parts) edge |= std::fabs(glm::length(q - Vec3(part.x, part.y, 0)) - 3.5f) < 0.01f;
+        if (edge) continue;
+        o->transform().setPosition(q);
+        break;
+      }
+      if (round % 2 == 1 && (i + round) % 11 == 0) {
+        auto* c = o->getComponent<SphereCollider>();
+        c->setEnabled(!c->enabled());
+      }
+    }
   }
-  EXPECT_GT(met, 10);  // the table means something: many probes meet a part
+  EXPECT_GT(met, 60);  // the table means something: many probes meet a part
 }
