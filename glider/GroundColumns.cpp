@@ -229,11 +229,18 @@ void GroundColumns::make(Survey& s) {
     if (!(item & 0x80000000u)) smallest = std::min({smallest, b.maxX - b.minX, b.maxZ - b.minZ});
   }
   const float span = std::max(all.maxX - all.minX, all.maxZ - all.minZ);
-  s.cell = std::max(std::min(smallest, span), span / kMaxCellsPerSide);
+  // A quarter of the smallest tile, so that most cells lie within one tile and list only it.
+  s.cell = std::max(std::min(smallest, span) / 4, span / (kMaxCellsPerSide - 1));
   s.gridX0 = all.minX;
   s.gridZ0 = all.minZ;
-  s.cellsX = std::clamp(static_cast<int>(std::ceil((all.maxX - all.minX) / s.cell)), 1, kMaxCellsPerSide);
-  s.cellsZ = std::clamp(static_cast<int>(std::ceil((all.maxZ - all.minZ) / s.cell)), 1, kMaxCellsPerSide);
+  // Cells from the low corner past the high one: every entry's bounds lie inside the grid.
+  s.cellsX = static_cast<int>(std::floor((all.maxX - all.minX) / s.cell)) + 1;
+  s.cellsZ = static_cast<int>(std::floor((all.maxZ - all.minZ) / s.cell)) + 1;
+  if (!(s.cell > 0) || s.cellsX > kMaxCellsPerSide || s.cellsZ > kMaxCellsPerSide) {
+    s.usable = false;
+    s.cellsX = s.cellsZ = 0;
+    return;
+  }
   auto cellRange = [&](const Box2& b, int& x0, int& x1, int& z0, int& z1) {
     x0 = std::clamp(static_cast<int>(std::floor((b.minX - s.gridX0) / s.cell)), 0, s.cellsX - 1);
     x1 = std::clamp(static_cast<int>(std::floor((b.maxX - s.gridX0) / s.cell)), 0, s.cellsX - 1);
@@ -288,9 +295,9 @@ GroundColumns::Answer GroundColumns::answer(Survey& s, Vec3 origin, float reach)
     }
   }
   if (s.cellsX == 0) return Answer::Miss;  // nothing on the layers
-  const float fx = std::floor((origin.x - s.gridX0) / s.cell), fz = std::floor((origin.z - s.gridZ0) / s.cell);
-  if (fx < 0 || fz < 0 || fx >= s.cellsX || fz >= s.cellsZ) return Answer::Miss;  // beside everything
-  const size_t c = static_cast<size_t>(fz) * s.cellsX + static_cast<size_t>(fx);
+  const float fx = (origin.x - s.gridX0) / s.cell, fz = (origin.z - s.gridZ0) / s.cell;
+  if (!(fx >= 0 && fz >= 0 && fx < s.cellsX && fz < s.cellsZ)) return Answer::Miss;  // beside everything
+  const size_t c = static_cast<size_t>(fz) * s.cellsX + static_cast<size_t>(fx);     // not negative: truncation floors
   const Tile* found = nullptr;
   for (uint32_t i = s.cellStart[c]; i < s.cellStart[c + 1]; ++i) {
     const uint32_t item = s.cellItems[i];

@@ -65,6 +65,7 @@ class Component {
   Object* object_ = nullptr;
   std::string typeName_;
   AliveToken alive_ = makeAliveToken();
+  uint64_t order_ = 0;  // its place in its World's creation order (the frame passes' order)
 };
 
 // Object's component templates need the complete Component type.

@@ -40,7 +40,7 @@ Object* World::createObject(std::string name, Object* parent) {
 
 void World::componentAdded(Component& c) {
   components_.push_back(&c);
-  ++componentsVersion_;
+  c.order_ = ++componentsAdded_;
   editedOnLayer(c.object_->layer);
   if (batch_ == 0) refreshComponent(c);
 }
@@ -190,10 +190,10 @@ void World::processDestroyed() {
       if (c->created_) c->onDestroy();
       c->destroyed_ = true;
       editedOnLayer(c->object_->layer);
+      if (c->started_) leavePasses(c);  // freed just below
       auto it = std::find(components_.begin(), components_.end(), c);
       if (it != components_.end()) *it = nullptr;
       compactComponents_ = true;
-      ++componentsVersion_;
       starts_.erase(std::remove(starts_.begin(), starts_.end(), c), starts_.end());
       auto& list = c->object_->components_;
       list.erase(std::remove_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; }), list.end());
@@ -222,7 +222,7 @@ void World::processDestroyed() {
     components_.erase(
         std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c && c->destroyed_; }),
         components_.end());
-    ++componentsVersion_;
+    if (!objs.empty()) leavePasses(nullptr);  // their components are freed with them just below
     std::vector<Object*> sorted(objs.begin(), objs.end());
     std::sort(sorted.begin(), sorted.end());
     objects_.erase(std::remove_if(objects_.begin(), objects_.end(),
@@ -275,7 +275,6 @@ void World::loadSceneNow(const std::string& name) {
 void World::discard(Object* o) {
   editedOnLayer(o->layer);
   removeObject(o);
-  ++componentsVersion_;
   components_.erase(
       std::remove_if(components_.begin(), components_.end(), [](Component* c) { return c && c->destroyed_; }),
       components_.end());
@@ -359,28 +358,45 @@ void World::runStarts() {
     for (Component* c : list) {
       if (c->started_ || c->destroyed_ || !c->isActiveAndEnabled()) continue;
       c->started_ = true;
-      ++componentsVersion_;  // it joins the pass lists
+      joinPasses(*c);
       c->onStart();
     }
   }
 }
 
+void World::joinPasses(Component& c) {
+  for (int p = 0; p < 3; ++p) {
+    if (c.idle_ & (1u << p)) continue;
+    std::vector<Component*>& v = passLists_[p];
+    // Components mostly start in the order they were made: the end, without a search.
+    if (v.empty() || v.back()->order_ < c.order_)
+      v.push_back(&c);
+    else
+      v.insert(std::upper_bound(v.begin(), v.end(), &c,
+                                [](const Component* a, const Component* b) { return a->order_ < b->order_; }),
+               &c);
+  }
+}
+
+void World::leavePasses(const Component* c) {
+  for (std::vector<Component*>& v : passLists_)
+    v.erase(std::remove_if(v.begin(), v.end(), [c](Component* x) { return c ? x == c : x->destroyed_; }), v.end());
+}
+
 template <class Fn>
 void World::pass(int which, Fn fn) {
-  // The pass's list: every started component in creation order, less those whose class is known to have
-  // no such call; made again only when components came, went or started. Components added during the
-  // pass start next time, and no component starts during a pass, so none is missed; one switched on
-  // during the pass is in the list already (it started before) and is still called in this pass.
+  // No component starts or goes during a pass, so the list holds still while it is walked; one switched
+  // on during the pass has started before, is in the list and is still called in this pass. A component
+  // whose class proves to have no such call leaves the list as it is passed.
   const unsigned char idleBit = static_cast<unsigned char>(1u << which);
-  PassList& list = passLists_[which];
-  if (list.version != componentsVersion_) {
-    list.version = componentsVersion_;
-    list.components.clear();
-    for (Component* c : components_)
-      if (c && c->started_ && !c->destroyed_ && !(c->idle_ & idleBit)) list.components.push_back(c);
+  std::vector<Component*>& v = passLists_[which];
+  size_t kept = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    Component* c = v[i];
+    if (c->enabledCalled_ && !c->destroyed_ && !(c->idle_ & idleBit)) fn(c);
+    if (!(c->idle_ & idleBit)) v[kept++] = c;
   }
-  for (Component* c : list.components)
-    if (c->started_ && c->enabledCalled_ && !c->destroyed_ && !(c->idle_ & idleBit)) fn(c);
+  v.resize(kept);
 }
 
 void World::settle() {

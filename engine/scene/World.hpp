@@ -180,14 +180,15 @@ class World {
   uint64_t transformStamps_ = 0;  // the last stamp any of its transforms took (see Transform::stamp)
   int batch_ = 0;
   bool compactComponents_ = false;
-  uint64_t componentsVersion_ = 0;  // changes whenever components_ does or a component starts
-  uint64_t layerEdits_[33] = {};    // see layerEdits; the last for layers outside 0-31
+  uint64_t componentsAdded_ = 0;  // numbers components in creation order
+  uint64_t layerEdits_[33] = {};  // see layerEdits; the last for layers outside 0-31
   void editedOnLayer(int layer) { ++layerEdits_[layer >= 0 && layer < 32 ? layer : 32]; }
-  struct PassList {
-    uint64_t version = ~uint64_t(0);
-    std::vector<Component*> components;
-  };
-  PassList passLists_[3];
+  // Per frame pass, the started components in creation order, less those whose class is known to have no
+  // such call: a component joins when it starts, and leaves when its class turns out idle in that pass or
+  // when it is destroyed.
+  std::vector<Component*> passLists_[3];
+  void joinPasses(Component& c);
+  void leavePasses(const Component* c);  // null: every destroyed one
 };
 
 }  // namespace zl

@@ -159,3 +159,32 @@ TEST_F(FrameOrder, SwitchedOnDuringThePassIsCalledThenOnlyIfItHadStarted) {
   EXPECT_EQ(journal(), (std::vector<std::string>{"fresh.start", "started.fixed", "fresh.fixed", "started.update",
                                                  "fresh.update", "started.late", "fresh.late"}));
 }
+
+// A component that starts late is called in its place by creation, not after those that started before
+// it; destroyed ones, alone or with their objects, are called no more.
+TEST_F(FrameOrder, LateStartersTakeTheirPlaceAndTheDestroyedLeave) {
+  Object* a = world.createObject("a");
+  a->setActive(false);
+  a->addComponent<Recorder>("a");
+  world.createObject("b")->addComponent<Recorder>("b");
+  Object* c = world.createObject("c");
+  auto* c1 = c->addComponent<Recorder>("c1");
+  c->addComponent<Recorder>("c2");
+  Object* d = world.createObject("d");
+  d->addComponent<Recorder>("d");
+  world.frame(0.015);
+  a->setActive(true);
+  world.frame(0.015);
+  journal().clear();
+  world.frame(0.02);  // one physics step
+  EXPECT_EQ(journal(), (std::vector<std::string>{"a.fixed", "b.fixed", "c1.fixed", "c2.fixed", "d.fixed", "a.update",
+                                                 "b.update", "c1.update", "c2.update", "d.update", "a.late", "b.late",
+                                                 "c1.late", "c2.late", "d.late"}));
+  world.destroy(c1);
+  world.destroy(d);
+  world.frame(0.015);
+  journal().clear();
+  world.frame(0.02);
+  EXPECT_EQ(journal(), (std::vector<std::string>{"a.fixed", "b.fixed", "c2.fixed", "a.update", "b.update", "c2.update",
+                                                 "a.late", "b.late", "c2.late"}));
+}
