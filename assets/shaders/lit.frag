@@ -1,6 +1,6 @@
 // The lit material's per-pixel part; lit.vert lights and fogs per vertex and says which variant needs
 // what here.
-#if defined(SHADOWS) || defined(DETAIL_FAR)
+#ifdef SHADOWS
 #define PER_PIXEL
 #endif
 
@@ -26,8 +26,11 @@ in vec3 vShadow;
 uniform sampler2DShadow uShadowMap;
 #endif
 #ifdef DETAIL_FAR
-in vec3 vGround;
+in vec4 vGround;  // world x and z, the distance, the fog's share
 uniform float uDetail;  // strength of the ground's shading pattern
+#ifndef PER_PIXEL
+uniform vec3 uFogColor;
+#endif
 #endif
 
 out vec4 fragColor;
@@ -79,6 +82,10 @@ void main() {
 #else
 #ifdef TWO_SIDED
   fragColor = gl_FrontFacing ? vLit : vec4(vLitBack, vLit.a);
+#elif defined(DETAIL_FAR)
+  // The pattern scales the lit colour without the fog's part: the same as scaling the light before
+  // the fog is laid on.
+  fragColor = vec4(vLit.rgb + (vLit.rgb - uFogColor * vGround.w) * (uDetail * groundDetail()), vLit.a);
 #else
   fragColor = vLit;
 #endif

@@ -2,8 +2,9 @@
 // slowly across a surface. The software rasteriser pays on every pixel for every instruction of the
 // fragment shader and for every value handed on to it, so each variant passes on only what it needs per
 // pixel: the shadow map (SHADOWS), the ground's pattern (DETAIL_FAR, DETAIL_NEAR), the lit side of a
-// two-sided surface (TWO_SIDED). Without any of them the whole colour is worked out here. IMPOSTOR lights
-// crossed crowns as one rounded crown.
+// two-sided surface (TWO_SIDED). Without the shadow map the whole colour is worked out here, and the
+// ground's pattern only scales it per pixel (the light per pixel costs the software rasteriser far more
+// than the pattern). IMPOSTOR lights crossed crowns as one rounded crown.
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec4 aColor;
@@ -28,7 +29,7 @@ uniform vec2 uFogRange;   // start, end; end <= start: no fog
 uniform float uFogCurve;  // 0: linear with distance; 1: cubic, a haze clear near and thick far out
 uniform vec4 uClip;       // a plane that cuts a draw in two (used while GL_CLIP_DISTANCE0 is on)
 
-#if defined(SHADOWS) || defined(DETAIL_FAR)
+#ifdef SHADOWS
 #define PER_PIXEL
 #endif
 
@@ -49,7 +50,7 @@ out vec3 vLitBack;
 out vec3 vShadow;  // shadow map coordinates and the depth to compare, bias taken off
 #endif
 #ifdef DETAIL_FAR
-out vec3 vGround;  // world x and z, and the distance
+out vec4 vGround;  // world x and z, the distance, and the fog's share
 #endif
 
 void main() {
@@ -100,7 +101,7 @@ void main() {
   vShadow = vec3(p.xy, p.z - (0.0015 + 0.003 * (1.0 - clamp(abs(facing), 0.0, 1.0))));
 #endif
 #ifdef DETAIL_FAR
-  vGround = vec3(world.xz, dist);
+  vGround = vec4(world.xz, dist, fog);
 #endif
   gl_ClipDistance[0] = dot(uClip.xyz, world) + uClip.w;
   gl_Position = uViewProj * vec4(world, 1.0);

@@ -2,8 +2,13 @@
 // painted all round, and the sun. FLAT: the cells where the corners worked it out (sky.vert). PLAIN:
 // the cells whose every ray passes above the ranges' highest crests, where they would leave the colour
 // as it is: the same sky without them (the software rasteriser pays for their noise on every pixel,
-// whether a branch skips it or not).
-#ifdef FLAT
+// whether a branch skips it or not). FOG: the cells whose every ray meets the nearer range below its
+// foot, where the sky and both ranges come out as the fog colour itself.
+#if defined(FOG)
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() { fragColor = vec4(uFogColor, 1.0); }
+#elif defined(FLAT)
 in vec3 vColor;
 out vec4 fragColor;
 void main() { fragColor = vec4(vColor, 1.0); }

@@ -2,7 +2,7 @@
 // are linear across the screen (the projection's w is the same there), so the rasteriser interpolates
 // them and the fragment shader only normalises. With FLAT (the cells high above the horizon and away
 // from the sun, where the sky changes slowly) the corner works out the sky's colour itself and the
-// pixels only take it.
+// pixels only take it. With FOG the cell is the fog colour throughout (sky.frag).
 layout(location = 0) in vec2 aNdc;
 uniform mat4 uInvViewProj;  // rotation-only view and projection, inverted
 #ifdef FLAT
@@ -11,7 +11,7 @@ uniform vec3 uHorizon;
 uniform vec3 uToSun;
 uniform vec3 uSunColor;
 out vec3 vColor;
-#else
+#elif !defined(FOG)
 out vec3 vRay;
 #endif
 void main() {
@@ -22,7 +22,7 @@ void main() {
   float s = max(dot(ray, uToSun), 0.0);
   float s2 = s * s, s4 = s2 * s2, s8 = s4 * s4, s64 = s8 * s8 * s8 * s8 * s8 * s8 * s8 * s8;
   vColor = c + uSunColor * (s64 * 0.5 + s8 * 0.12);
-#else
+#elif !defined(FOG)
   vRay = far.xyz / far.w;
 #endif
   gl_Position = vec4(aNdc, 1.0, 1.0);  // on the far plane: drawn after the scene, only where nothing is

@@ -8,21 +8,23 @@ namespace {
 
 // Chosen for the software rasteriser's budget at 1280x720 with two rasteriser threads, where the cost
 // is shading pixels, not triangles: every value and instruction of a fragment shader is paid on every
-// pixel. Low and very low light everything per vertex. Medium adds the sun's shadow near the camera (hard
-// edged, one texel a look-up) and the ground's broad shading pattern; high softens the shadow edges and
-// adds the pattern's fine clumps near the viewer; very high reaches farther with a sharper shadow map.
-// Only very low renders below window size: scaling the picture up costs the software rasteriser a pass
-// of its own, so above a quarter of the pixels full resolution drawn straight to the window is the
-// cheaper way. No desktop level multisamples, which the software rasteriser pays for in full on every
-// pixel. Draw distances stay long even at the low levels: from cloud base the ground is 2.5 km away, and
-// distant terrain costs few triangles. Mobile presets trade resolution and distance for speed.
+// pixel. Every level lights per vertex; what a level adds per pixel is what it pays for. Medium adds the
+// ground's broad shading pattern (over the light per vertex, which costs far less than lighting per
+// pixel) and reaches farther with finer terrain; high adds the sun's shadow near the camera with soft
+// edges, which lights the ground under it per pixel, and the pattern's fine clumps near the viewer; very
+// high reaches farther still, its shadow farther and sharper. Only very low renders below window size:
+// scaling the picture up costs the software rasteriser a full-window pass of its own (about as much as
+// the terrain at three quarters of the size saves), so full resolution drawn straight to the window is
+// the cheaper way. No desktop level multisamples, which the software rasteriser pays for in full on
+// every pixel. Draw distances stay long even at the low levels: from cloud base the ground is 2.5 km
+// away, and distant terrain costs few triangles. Mobile presets trade resolution and distance for speed.
 //              name                    scale  draw  msaa shadow shDist shRes particles lod  tree detail soft
 const std::array<RenderPipelineAsset, 5> kDesktop = {{
     {"VeryLowQuality_PC", 0.5f, 3500, 0, false, 0, 0, 200, 0.5f, 0.4f, 0, false},
     {"LowQuality_PC", 1.0f, 4500, 0, false, 0, 0, 500, 0.7f, 0.6f, 0, false},
-    {"MediumQuality_PC", 1.0f, 6000, 0, true, 80, 1024, 1000, 1.0f, 1.0f, 1, false},
+    {"MediumQuality_PC", 1.0f, 6000, 0, false, 0, 0, 1000, 0.8f, 1.0f, 1, false},
     {"HighQuality_PC", 1.0f, 8000, 0, true, 150, 1024, 2000, 1.3f, 1.3f, 2, true},
-    {"VeryHighQuality_PC", 1.0f, 10000, 0, true, 200, 2048, 4000, 1.5f, 1.6f, 2, true},
+    {"VeryHighQuality_PC", 1.0f, 10000, 0, true, 200, 1536, 4000, 1.5f, 1.6f, 2, true},
 }};
 const std::array<RenderPipelineAsset, 5> kMobile = {{
     {"VeryLowQuality", 0.5f, 3500, 0, false, 0, 0, 100, 0.5f, 0.3f, 0, false},

@@ -1,11 +1,13 @@
 #pragma once
-// Bullet's sequential-impulse solver with its iterations over joint rows written out: with no contacts
-// in a group (the glider's rig of hinges in the air or resting on its triggers), the joint rows are
-// copied once per step into a compact layout and all iterations run over that, four lanes at a time,
-// instead of one call through a function pointer per row on Bullet's wide rows. Each lane holds one of
-// Bullet's scalar sums (the same operands, the same order), so the floats are Bullet's bit for bit:
-// RigSolverTest flies rigs with both and compares every step. Anything else (contacts, random order,
-// another row solver, bodies with locked axes, a constraint with an obsolete solve of its own) is
+// Bullet's sequential-impulse solver with the glider rig's share of it written out, bit for bit:
+// - the joint rows of plain hinges are made here (convertJoints): Bullet's calls to the hinges in its
+//   order, and each row's sums lane by lane with Bullet's operands in Bullet's order;
+// - with no contacts in a group (the rig in the air or resting on its triggers), the rows are copied
+//   once a step into a compact layout, by component across four lanes, and all iterations run over
+//   that, with a joint's two bodies in registers over its rows, instead of one call through a function
+//   pointer per row on Bullet's wide rows.
+// RigSolverTest flies rigs with this and with Bullet's own and compares every step. Anything else
+// (contacts, random order, another row solver, bodies with locked axes, other kinds of constraint) is
 // Bullet's own pass.
 #include <btBulletDynamicsCommon.h>
 

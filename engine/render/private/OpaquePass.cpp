@@ -19,8 +19,11 @@ constexpr float kSkyFlatSunAngle = 20;
 // slack; the cell test itself is exact).
 constexpr float kSkyClearMargin = 0.002f;
 // The grid cells' kinds, in the order a cell's corners rank it (the least of them).
-// kSkyHidden: behind the ground everywhere, not drawn.
-constexpr uint8_t kSkyFull = 0, kSkyPlain = 1, kSkyFlat = 2, kSkyHidden = 3;
+// kSkyFog: every ray below the nearer range's foot, the fog colour throughout. kSkyHidden: behind the
+// ground everywhere, not drawn.
+constexpr uint8_t kSkyFull = 0, kSkyPlain = 1, kSkyFlat = 2, kSkyFog = 3, kSkyHidden = 4;
+// Rays that meet the nearer range this many metres below its foot come out as the fog colour (float slack).
+constexpr float kSkyFogMargin = 1;
 // Rays hidden by the ground reach its lowest height within this share of the draw distance.
 constexpr float kSkyHiddenReach = 0.98f;
 Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
@@ -128,8 +131,10 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
   Color bg = list.background;
   glClearColor(bg.r, bg.g, bg.b, 1);
   // With the sky on, every pixel is drawn (the sky covers the screen where nothing nearer stands), so
-  // only depth is cleared: the software rasteriser pays for clearing colour pixel by pixel.
-  glClear(list.sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  // only depth is cleared: the software rasteriser pays for clearing colour pixel by pixel. The stencil
+  // (unused) is cleared with it: the window's depth shares each word with the stencil, and clearing
+  // depth alone would read and keep the stencil bits of every word instead of filling them.
+  glClear((list.sky ? GL_DEPTH_BUFFER_BIT : GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT) | GL_STENCIL_BUFFER_BIT);
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
@@ -229,7 +234,7 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
     Mat4 rotView = list.view;
     rotView[3] = Vec4(0, 0, 0, 1);
     const Mat4 inv = glm::inverse(list.proj * rotView);
-    for (GlProgram* p : {&res.sky, &res.skyPlain, &res.skyFlat}) {
+    for (GlProgram* p : {&res.sky, &res.skyPlain, &res.skyFlat, &res.skyFog}) {
       p->use();
       p->set("uInvViewProj", inv);
       p->set("uTop", rgb(list.skyTop));
@@ -272,12 +277,30 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
     const float flatUp = std::max(kSkyFlatAbove, crestUp + 0.1f);
     const float clearUp = crestUp + kSkyClearMargin;
     const float sunCos = std::cos(kSkyFlatSunAngle * kDeg2Rad);
+    // Below the nearer range's foot (sky.frag's range() there gives the fog colour whatever the crest, and
+    // it is laid last): rays that fall more steeply than to its foot, a cone round the downward vertical,
+    // so a convex set while the viewer stands above the foot. The ray straight down skips the ranges in
+    // sky.frag; the cells round it are left to the full shader.
+    const float nearHeight = list.horizon.x, nearDist = list.horizon.y, footY = list.cameraPosition.y;
+    const bool fogBelow = nearHeight > 0 && footY > kSkyFogMargin && 0.35f * nearHeight > 0.002f * nearDist;
+    std::vector<uint8_t> fogCorner(cornerKind.size());
+    int nadirX = -10, nadirY = -10;
+    if (fogBelow) {
+      const Vec4 down = list.proj * rotView * Vec4(0, -1, 0, 0);
+      if (down.w > 0) {
+        nadirX = int(std::floor((down.x / down.w + 1) * 0.5f * cols));
+        nadirY = int(std::floor((down.y / down.w + 1) * 0.5f * rows));
+      }
+    }
     for (int y = 0; y <= rows; ++y)
       for (int x = 0; x <= cols; ++x) {
         Vec4 far = inv * Vec4(2.0f * float(x) / cols - 1, 2.0f * float(y) / rows - 1, 1, 1);
         Vec3 ray = glm::normalize(Vec3(far) / far.w);
         const bool flat = ray.y > flatUp && (!list.hasSun || glm::dot(ray, list.toSun) < sunCos);
         cornerKind[size_t(y) * (cols + 1) + size_t(x)] = flat ? kSkyFlat : ray.y > clearUp ? kSkyPlain : kSkyFull;
+        // Where the ray is at the range's distance: below its foot by the margin.
+        fogCorner[size_t(y) * (cols + 1) + size_t(x)] =
+            fogBelow && ray.y * nearDist + (footY + kSkyFogMargin) * glm::length(Vec2(ray.x, ray.z)) < 0;
         // Which of the ground's hiding regions this corner's ray reaches.
         uint64_t hides = 0;
         for (size_t k = 0; k < hiders.size(); ++k)
@@ -287,13 +310,13 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
       }
     // Flat cells go one by one (their corners' colours are not linear across the screen); the others
     // in runs along each row, since their rays are.
-    std::vector<GLuint> cells[3];
+    std::vector<GLuint> cells[4];
     bool anyHidden = false;  // then the grid is drawn even when every cell left is shaded in full
     for (int y = 0; y < rows; ++y) {
       int runStart = 0;
       uint8_t runKind = kSkyFlat;
       auto endRun = [&](int x) {
-        if (runKind == kSkyFlat || runKind == kSkyHidden || x == runStart) return;
+        if (runKind == kSkyFlat || runKind == kSkyHidden || x == runStart) return;  // flat: one by one
         const GLuint a = GLuint(y * (cols + 1) + runStart), b = GLuint(y * (cols + 1) + x);
         cells[runKind].insert(cells[runKind].end(), {a, b, b + cols + 1, a, b + cols + 1, a + cols + 1});
       };
@@ -303,8 +326,11 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
         // by the ball of the draw distance) form a convex set too.
         const bool hidden = (hiddenBy[i] & hiddenBy[i + 1] & hiddenBy[i + cols + 1] & hiddenBy[i + cols + 2]) != 0;
         anyHidden = anyHidden || hidden;
+        const bool fog = fogCorner[i] && fogCorner[i + 1] && fogCorner[i + cols + 1] && fogCorner[i + cols + 2] &&
+                         (std::abs(x - nadirX) > 1 || std::abs(y - nadirY) > 1);
         const uint8_t k =
             hidden ? kSkyHidden
+            : fog  ? kSkyFog
                    : std::min({cornerKind[i], cornerKind[i + 1], cornerKind[i + cols + 1], cornerKind[i + cols + 2]});
         if (k != runKind) {
           endRun(x);
@@ -319,7 +345,7 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
       endRun(cols);
     }
     glBindVertexArray(res.skyVao);
-    if (cells[kSkyFlat].empty() && cells[kSkyPlain].empty() && !anyHidden) {
+    if (cells[kSkyFlat].empty() && cells[kSkyPlain].empty() && cells[kSkyFog].empty() && !anyHidden) {
       // Every ray may meet a range: one triangle over the screen, every pixel shaded in full.
       res.sky.use();
       glDrawArrays(GL_TRIANGLES, (cols + 1) * (rows + 1), 3);
@@ -331,9 +357,9 @@ void drawOpaquePass(RenderResources& res, const DrawList& list, RenderStats& sta
       glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(all.size() * sizeof(GLuint)), all.data(),
                    GL_STREAM_DRAW);
       size_t first = 0;
-      for (uint8_t k : {kSkyFull, kSkyPlain, kSkyFlat}) {
+      for (uint8_t k : {kSkyFull, kSkyPlain, kSkyFlat, kSkyFog}) {
         if (!cells[k].empty()) {
-          (k == kSkyFull ? res.sky : k == kSkyPlain ? res.skyPlain : res.skyFlat).use();
+          (k == kSkyFull ? res.sky : k == kSkyPlain ? res.skyPlain : k == kSkyFlat ? res.skyFlat : res.skyFog).use();
           glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cells[k].size()), GL_UNSIGNED_INT,
                          reinterpret_cast<void*>(first * sizeof(GLuint)));
           ++stats.drawCalls;

@@ -31,6 +31,7 @@ RenderResources::RenderResources() {
   sky.build("sky.vert", "sky.frag", "");
   skyFlat.build("sky.vert", "sky.frag", "#define FLAT\n");
   skyPlain.build("sky.vert", "sky.frag", "#define PLAIN\n");
+  skyFog.build("sky.vert", "sky.frag", "#define FOG\n");
   billboard.build("billboard.vert", "billboard.frag", "");
   veil.build("veil.vert", "veil.frag", "");
   shadow.build("shadow.vert", "shadow.frag", "");
@@ -104,7 +105,8 @@ RenderResources::~RenderResources() {
   clearTerrains();
   destroyTargets();
   for (auto& [v, p] : lit_) p.destroy();
-  for (GlProgram* p : {&sky, &skyFlat, &skyPlain, &billboard, &veil, &shadow, &shadowInstanced, &lines}) p->destroy();
+  for (GlProgram* p : {&sky, &skyFlat, &skyPlain, &skyFog, &billboard, &veil, &shadow, &shadowInstanced, &lines})
+    p->destroy();
   glDeleteBuffers(1, &skyVbo);
   glDeleteBuffers(1, &skyEbo);
   glDeleteVertexArrays(1, &skyVao);

@@ -25,7 +25,7 @@ enum LitVariant : unsigned {
 };
 
 struct RenderResources {
-  GlProgram sky, skyFlat, skyPlain, billboard, veil, shadow, shadowInstanced, lines;
+  GlProgram sky, skyFlat, skyPlain, skyFog, billboard, veil, shadow, shadowInstanced, lines;
   GLuint linesVao = 0, linesVbo = 0, veilVao = 0, veilVbo = 0;
   GLuint instanceVbo = 0, billboardVao = 0, billboardQuadVbo = 0, billboardVbo = 0, emptyVao = 0;
   GLuint dummyShadowTex = 0;

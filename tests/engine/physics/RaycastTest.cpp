@@ -434,3 +434,43 @@ TEST_F(Rays, MeshCollidersSwitchedOffAndOnAnswerForTheirMeshAsItIsThen) {
       }
     }
 }
+
+TEST_F(Rays, StillCollidersFoundByTheirCellsAsByBulletsWalk) {
+  // Sixty still boxes of many widths (a few very wide, some overlapping) on one layer:
+  // rays whose mask selects them alone test them one by one through the cells of a grid over their bounds;
+  // the same rays with a crowded layer added (far away) walk Bullet's broadphase. Every hit must agree.
+  uint32_t seed = 5;
+  auto rnd = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) / float(1 << 24);
+  };
+  for (int i = 0; i < 60; ++i) {
+    const float w = i % 15 == 0 ? 80 + 60 * rnd() : 0.5f + 6 * rnd();
+    Object* o = make("Box" + std::to_string(i), {-60 + 120 * rnd(), 10 * rnd(), -60 + 120 * rnd()});
+    o->layer = 2;
+    box(o, {w, 0.5f + 2 * rnd(), i % 7 == 0 ? w : 0.5f + 6 * rnd()});
+  }
+  for (int i = 0; i < 100; ++i) {
+    Object* o = make("Far" + std::to_string(i), {5000.0f + 3 * i, 0, 5000});
+    o->layer = 7;
+    box(o, {1, 1, 1});
+  }
+  const LayerMask few{1u << 2}, many{(1u << 2) | (1u << 7)};
+  for (int round = 0; round < 2; ++round) {
+    for (int k = 0; k < 600; ++k) {
+      const Vec3 from(-70 + 140 * rnd(), 30, -70 + 140 * rnd());
+      // Straight down, a little off (a cell or two), or far across (more cells than a ray looks at).
+      const Vec3 dir = k % 3 == 0   ? Vec3(0, -1, 0)
+                       : k % 3 == 1 ? Vec3(rnd() - 0.5f, -4, rnd() - 0.5f)
+                                    : Vec3(rnd() - 0.5f, -0.3f, rnd() - 0.5f);
+      SCOPED_TRACE(testing::Message() << "ray " << k << " round " << round);
+      RaycastHit a, b;
+      const bool hitA = physics.raycast(from, dir, 200, a, few), hitB = physics.raycast(from, dir, 200, b, many);
+      ASSERT_EQ(hitA, hitB);
+      if (!hitA) continue;
+      EXPECT_EQ(a.object, b.object);
+      EXPECT_EQ(a.distance, b.distance);
+    }
+    frames(1);
+  }
+}

@@ -169,6 +169,44 @@ TEST_F(RenderWindow, SkyCellsCoverTheScreenAndKeepTheRangesAndTheSun) {
   EXPECT_GT(sun.r, side.r + 0.15f) << sun.r << " " << side.r;
 }
 
+// From high up, looking down: below the nearer range's foot the sky comes out as the fog colour (drawn
+// there without the ranges' work), the range itself still shows above its foot, and no pixel is left.
+TEST_F(RenderWindow, BelowTheRangesFootTheSkyIsTheFogColour) {
+  Object* settings = world.createObject("Sky");
+  auto* rs = settings->addComponent<RenderSettings>();
+  rs->horizonNearHeight = 1500;
+  rs->horizonNearDistance = 16000;
+  rs->horizonFarHeight = 2100;
+  rs->horizonFarDistance = 34000;
+  world.createObject("Sun")->addComponent<Light>();
+  Object* o = world.createObject("Camera");
+  o->transform().setPosition(Vec3(0, 1500, 0));
+  o->transform().setEulerAngles(Vec3(20, 0, 0));  // 20 degrees down: the horizon 60 px above the middle
+  auto* cam = o->addComponent<Camera>();
+  cam->clearWithSky = false;
+  cam->backgroundColor = Color{1, 0, 1, 1};
+  frame();
+  frame();
+  cam->clearWithSky = true;
+  frame();
+  Image img = frame("sky-fog-below.png");
+  const Color fog = rs->fogColor;
+  int magenta = 0, notFog = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      Color c = img.pixel(x, y);
+      magenta += c.r > 0.9f && c.g < 0.2f && c.b > 0.9f;
+      // The nearer range's foot is 5.4 degrees below the horizon: the lower half lies well below it.
+      if (y >= kH / 2)
+        notFog += std::max({std::fabs(c.r - fog.r), std::fabs(c.g - fog.g), std::fabs(c.b - fog.b)}) > 1.5f / 255;
+    }
+  EXPECT_EQ(magenta, 0);
+  EXPECT_EQ(notFog, 0);
+  // Just below the horizon the ranges' crests and slopes, bluer-grey than the fog they fade into.
+  const Color ranges = img.average(0, kH / 2 - 57, kW, kH / 2 - 47);
+  EXPECT_GT(std::fabs(ranges.r - fog.r) + std::fabs(ranges.g - fog.g), 0.08f) << ranges.r << " " << ranges.g;
+}
+
 // The sky is left out of the cells the ground is sure to cover. Over the demo valley, looking along it,
 // down at the ground, level, from high up toward ground beyond the draw distance, and from beside the
 // field, no pixel may keep the magenta of the frames before (colour is not cleared under the sky).
