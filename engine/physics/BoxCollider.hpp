@@ -7,10 +7,7 @@ namespace zl {
 class BoxCollider : public Collider {
  public:
   Vec3 size() const { return size_; }
-  void setSize(Vec3 s) {
-    size_ = s;
-    markFieldsChanged();
-  }
+  void setSize(Vec3 s) { setField(size_, s); }
 
   static void reflect(TypeBuilder<BoxCollider>& b) {
     reflectCollider(b);

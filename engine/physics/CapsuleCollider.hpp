@@ -8,20 +8,11 @@ namespace zl {
 class CapsuleCollider : public Collider {
  public:
   float radius() const { return radius_; }
-  void setRadius(float r) {
-    radius_ = r;
-    markFieldsChanged();
-  }
+  void setRadius(float r) { setField(radius_, r); }
   float height() const { return height_; }
-  void setHeight(float h) {
-    height_ = h;
-    markFieldsChanged();
-  }
+  void setHeight(float h) { setField(height_, h); }
   int direction() const { return direction_; }
-  void setDirection(int d) {
-    direction_ = d;
-    markFieldsChanged();
-  }
+  void setDirection(int d) { setField(direction_, d); }
 
   static void reflect(TypeBuilder<CapsuleCollider>& b) {
     reflectCollider(b);

@@ -7,6 +7,8 @@
 // collider's shape against its fields only after that (or after its object's scale or its body's kind
 // changed), not every step. Scene data, the inspector and other writes through the type registry's field
 // addresses tell it the same way (markFieldsChanged).
+#include <utility>
+
 #include "engine/math/MathTypes.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
@@ -25,16 +27,10 @@ class Collider : public Component {
  public:
   // A volume that reports entry, while-in and exit instead of colliding.
   bool isTrigger() const { return isTrigger_; }
-  void setTrigger(bool on) {
-    isTrigger_ = on;
-    markFieldsChanged();
-  }
+  void setTrigger(bool on) { setField(isTrigger_, on); }
   // Shape centre in the object's local space (scaled with the object).
   Vec3 center() const { return center_; }
-  void setCenter(Vec3 c) {
-    center_ = c;
-    markFieldsChanged();
-  }
+  void setCenter(Vec3 c) { setField(center_, c); }
 
   Rigidbody* attachedRigidbody() const;  // the body this collider moves with, or null when static
 
@@ -49,6 +45,12 @@ class Collider : public Component {
   void onDisable() override;
 
  protected:
+  // A shape field set from code: its new value, and the shape checked against it before the next step.
+  template <class F, class V>
+  void setField(F& field, V&& value) {
+    field = std::forward<V>(value);
+    markFieldsChanged();
+  }
   template <class T>
   static void reflectCollider(TypeBuilder<T>& b) {
     b.field("isTrigger", static_cast<bool T::*>(&T::isTrigger_));

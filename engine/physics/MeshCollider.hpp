@@ -15,25 +15,13 @@ class MeshCollider : public Collider {
  public:
   // Set from code; takes precedence over `primitive`.
   const std::shared_ptr<MeshData>& mesh() const { return mesh_; }
-  void setMesh(std::shared_ptr<MeshData> m) {
-    mesh_ = std::move(m);
-    markFieldsChanged();
-  }
+  void setMesh(std::shared_ptr<MeshData> m) { setField(mesh_, std::move(m)); }
   const std::string& primitive() const { return primitive_; }  // "", "box" or "plane"
-  void setPrimitive(std::string p) {
-    primitive_ = std::move(p);
-    markFieldsChanged();
-  }
+  void setPrimitive(std::string p) { setField(primitive_, std::move(p)); }
   Vec3 primitiveSize() const { return primitiveSize_; }
-  void setPrimitiveSize(Vec3 s) {
-    primitiveSize_ = s;
-    markFieldsChanged();
-  }
+  void setPrimitiveSize(Vec3 s) { setField(primitiveSize_, s); }
   bool convex() const { return convex_; }
-  void setConvex(bool on) {
-    convex_ = on;
-    markFieldsChanged();
-  }
+  void setConvex(bool on) { setField(convex_, on); }
 
   static void reflect(TypeBuilder<MeshCollider>& b) {
     reflectCollider(b);

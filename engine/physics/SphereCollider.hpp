@@ -7,10 +7,7 @@ namespace zl {
 class SphereCollider : public Collider {
  public:
   float radius() const { return radius_; }
-  void setRadius(float r) {
-    radius_ = r;
-    markFieldsChanged();
-  }
+  void setRadius(float r) { setField(radius_, r); }
 
   static void reflect(TypeBuilder<SphereCollider>& b) {
     reflectCollider(b);

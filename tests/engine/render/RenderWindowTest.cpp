@@ -75,6 +75,24 @@ class RenderWindow : public ::testing::Test {
     if (!shot.empty()) img.savePng((outDir() / shot).string());
     return img;
   }
+  // Frames drawn over a magenta clear first, then one with the sky: colour is not cleared under the sky,
+  // so any pixel the sky and the scene leave undrawn keeps the magenta.
+  Image frameOverMagenta(Camera& cam, const std::string& shot) {
+    cam.clearWithSky = false;
+    cam.backgroundColor = Color{1, 0, 1, 1};
+    frame();
+    frame();
+    cam.clearWithSky = true;
+    frame();
+    return frame(shot);
+  }
+  static bool isMagenta(Color c) { return c.r > 0.9f && c.g < 0.2f && c.b > 0.9f; }
+  static int magentaPixels(const Image& img) {
+    int n = 0;
+    for (int y = 0; y < img.height; ++y)
+      for (int x = 0; x < img.width; ++x) n += isMagenta(img.pixel(x, y));
+    return n;
+  }
   Color top(const Image& i) const { return i.average(0, 0, i.width, i.height / 10); }
   Color bottom(const Image& i) const { return i.average(0, i.height * 9 / 10, i.width, i.height); }
 
@@ -145,20 +163,8 @@ TEST_F(RenderWindow, SkyCellsCoverTheScreenAndKeepTheRangesAndTheSun) {
   Object* o = world.createObject("Camera");
   o->transform().setPosition(Vec3(0, 500, 0));
   auto* cam = o->addComponent<Camera>();
-  cam->clearWithSky = false;
-  cam->backgroundColor = Color{1, 0, 1, 1};
-  frame();
-  frame();
-  cam->clearWithSky = true;
-  frame();
-  Image img = frame("sky-cells.png");
-  int magenta = 0;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      Color c = img.pixel(x, y);
-      magenta += c.r > 0.9f && c.g < 0.2f && c.b > 0.9f;
-    }
-  EXPECT_EQ(magenta, 0);
+  Image img = frameOverMagenta(*cam, "sky-cells.png");
+  EXPECT_EQ(magentaPixels(img), 0);
   // The ranges: a band of their grey-blue crests 3 to 6 degrees up, less blue than the open sky above.
   const Color ranges = img.average(0, kH / 2 - 18, kW, kH / 2 - 8);
   const Color above = img.average(0, kH / 2 - 40, kW, kH / 2 - 30);
@@ -183,19 +189,13 @@ TEST_F(RenderWindow, BelowTheRangesFootTheSkyIsTheFogColour) {
   o->transform().setPosition(Vec3(0, 1500, 0));
   o->transform().setEulerAngles(Vec3(20, 0, 0));  // 20 degrees down: the horizon 60 px above the middle
   auto* cam = o->addComponent<Camera>();
-  cam->clearWithSky = false;
-  cam->backgroundColor = Color{1, 0, 1, 1};
-  frame();
-  frame();
-  cam->clearWithSky = true;
-  frame();
-  Image img = frame("sky-fog-below.png");
+  Image img = frameOverMagenta(*cam, "sky-fog-below.png");
   const Color fog = rs->fogColor;
   int magenta = 0, notFog = 0;
   for (int y = 0; y < kH; ++y)
     for (int x = 0; x < kW; ++x) {
       Color c = img.pixel(x, y);
-      magenta += c.r > 0.9f && c.g < 0.2f && c.b > 0.9f;
+      magenta += isMagenta(c);
       // The nearer range's foot is 5.4 degrees below the horizon: the lower half lies well below it.
       if (y >= kH / 2)
         notFog += std::max({std::fabs(c.r - fog.r), std::fabs(c.g - fog.g), std::fabs(c.b - fog.b)}) > 1.5f / 255;
@@ -213,15 +213,6 @@ TEST_F(RenderWindow, BelowTheRangesFootTheSkyIsTheFogColour) {
 TEST_F(RenderWindow, TheGroundHidesTheSkyOnlyWhereItCovers) {
   RenderDemoScene s = buildScene(100, 129);
   quality.setQualityLevel(0);  // the shortest draw distance: most of the field lies beyond it
-  auto magentaPixels = [](const Image& img) {
-    int n = 0;
-    for (int y = 0; y < img.height; ++y)
-      for (int x = 0; x < img.width; ++x) {
-        Color c = img.pixel(x, y);
-        n += c.r > 0.9f && c.g < 0.2f && c.b > 0.9f;
-      }
-    return n;
-  };
   Transform& t = s.camera->transform();
   const Vec3 start = t.position();
   struct View {
@@ -233,13 +224,7 @@ TEST_F(RenderWindow, TheGroundHidesTheSkyOnlyWhereItCovers) {
                         View{start + Vec3(0, 0, -3000), Vec3(-5, 0, 0), "outside"}}) {
     t.setPosition(v.position);
     t.setEulerAngles(v.angles);
-    s.camera->clearWithSky = false;
-    s.camera->backgroundColor = Color{1, 0, 1, 1};
-    frame();
-    frame();
-    s.camera->clearWithSky = true;
-    frame();
-    EXPECT_EQ(magentaPixels(frame(std::string("sky-hidden-") + v.name + ".png")), 0) << v.name;
+    EXPECT_EQ(magentaPixels(frameOverMagenta(*s.camera, std::string("sky-hidden-") + v.name + ".png")), 0) << v.name;
   }
 }
 
