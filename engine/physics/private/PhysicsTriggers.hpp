@@ -101,7 +101,7 @@ class Triggers {
   std::vector<uint64_t> started_;      // [axis][slab][word]
   std::vector<uint64_t> endedBefore_;  // [axis][slab][word]
   std::vector<uint64_t> layerSets_;    // [layer 0-31, or 32 for any other][word]
-  std::vector<Event> eventsSpare_;  // update()'s event list, kept for the next step
+  std::vector<Event> eventsSpare_;     // update()'s event list, kept for the next step
 };
 
 }  // namespace phys

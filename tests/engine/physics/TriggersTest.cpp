@@ -630,10 +630,10 @@ TEST_F(Triggers, BodilessTriggersFindTheirPartsHoweverThePartsLie) {
   // The probes lie around and beyond the parts on every axis, and the body moves between rounds.
   struct Layout {
     const char* name;
-    int spheres;         // trigger spheres (r 1.5-3) in a 40 m cube about the body
-    bool onePoint;       // all of them at the body's origin
-    bool farPart;        // one more sphere 1,000 km away
-    bool wideBox;        // a 200 x 0.5 x 200 m trigger box through the middle
+    int spheres;    // trigger spheres (r 1.5-3) in a 40 m cube about the body
+    bool onePoint;  // all of them at the body's origin
+    bool farPart;   // one more sphere 1,000 km away
+    bool wideBox;   // a 200 x 0.5 x 200 m trigger box through the middle
   };
   const Layout layouts[] = {{"seventy parts", 70, false, false, false},
                             {"five parts at one point", 5, true, false, false},
@@ -688,8 +688,9 @@ TEST_F(Triggers, BodilessTriggersFindTheirPartsHoweverThePartsLie) {
       for (;;) {
         // Most near a part, the rest anywhere in a 70 m cube about the body.
         const Part& near = parts[size_t(rnd() * float(layout.spheres)) % size_t(layout.spheres)];
-        const Vec3 q = rnd() < 0.6f ? near.o->transform().position() + Vec3(10 * rnd() - 5, 8 * rnd() - 4, 10 * rnd() - 5)
-                                    : carrier->transform().position() + Vec3(70 * rnd() - 35, 70 * rnd() - 35, 70 * rnd() - 35);
+        const Vec3 q = rnd() < 0.6f
+                           ? near.o->transform().position() + Vec3(10 * rnd() - 5, 8 * rnd() - 4, 10 * rnd() - 5)
+                           : carrier->transform().position() + Vec3(70 * rnd() - 35, 70 * rnd() - 35, 70 * rnd() - 35);
         bool edge = false;
         for (const Part& part : parts) edge |= std::fabs(gap(part, q)) < 0.01f;
         if (edge) continue;
