@@ -20,6 +20,7 @@
 #include "scenery/Landmarks.hpp"
 #include "scenery/TerrainActivate.hpp"
 #include "scenery/TreeGrower.hpp"
+#include "scenery/TreeGrowerGroup.hpp"
 #include "scenery/WorldGen.hpp"
 
 namespace zephlan {
@@ -234,7 +235,9 @@ void WorldGenerator::build() {
         for (const TreeInstance* t : mine) r->addInstance(t->position - origin, t->yaw, t->height / 10);
         if (treeGrowers) {
           // One grower per tree, on an object of its own at the tree's foot; the visual below it is what
-          // the grower switches, and the forest's instance follows it, so the forest stays one draw.
+          // the grower switches, and the forest's instance follows it, so the forest stays one draw. The
+          // forest's group, made first, calls the growers in their place in the frame.
+          forest->addComponent<TreeGrowerGroup>();
           for (size_t i = 0; i < mine.size(); ++i) {
             Object* tree = world().createObject("Tree");
             tree->setParent(forest, false);
