@@ -44,8 +44,9 @@ void TreeGrowerGroup::enter(TreeGrower& g) {
   }
   g.slot_ = static_cast<uint32_t>(below_.size());
   below_.push_back(&g);
-  transforms_.push_back(&g.transform());
-  stamps_.push_back(g.transform().stamp());
+  watched_.emplace_back();
+  stamps_.push_back(0);
+  watch(g.slot_);
   gen_.push_back(0);
   seen_.push_back(0);
   key_.push_back(-1);
@@ -68,18 +69,29 @@ void TreeGrowerGroup::remove(TreeGrower& g) {
   const uint32_t slot = g.slot_, last = static_cast<uint32_t>(below_.size() - 1);
   if (slot >= below_.size() || below_[slot] != &g) return;
   below_[slot] = below_[last];
-  transforms_[slot] = transforms_[last];
+  watched_[slot] = watched_[last];
   stamps_[slot] = stamps_[last];
   seen_[slot] = seen_[last];
   below_[slot]->slot_ = slot;
   below_.pop_back();
-  transforms_.pop_back();
+  watched_.pop_back();
   stamps_.pop_back();
   gen_.pop_back();
   seen_.pop_back();
   key_[slot] = key_[last];
   key_.pop_back();
   if (slot != last) push(slot, key_[slot]);
+}
+
+// What tells of a change to a member's transform chain: its tree's visual when that is the object just
+// below it, whose chain stamp covers the member's own (and the visual's object lines are the ones the
+// forest's drawing reads next); else the member's own object.
+void TreeGrowerGroup::watch(uint32_t slot) {
+  TreeGrower& g = *below_[slot];
+  Object* w = g.tree.get();
+  if (!w || w->transform().parent() != &g.transform()) w = &g.object();
+  watched_[slot] = w->ref();
+  stamps_[slot] = w->transform().chainStamp();
 }
 
 // The reading a member wakes at, or at once while it has none in this glider record (it was never looked
@@ -109,9 +121,8 @@ void TreeGrowerGroup::look(uint32_t slot, Object& player, const TreeGrower::Glid
   TreeGrower& g = *below_[slot];
   seen_[slot] = visit_;
   g.look(player, at);
-  const Transform* t = transforms_[slot];
-  stamps_[slot] = t->stamp();
-  if (t->parent() != &transform()) {  // moved away from the group: the group above it now takes it
+  watch(slot);
+  if (g.transform().parent() != &transform()) {  // moved away from the group: the group above it now takes it
     remove(g);
     g.join();
     return;
@@ -128,7 +139,7 @@ void TreeGrowerGroup::onUpdate() {
     for (TreeGrower* g : below_) fresh_.push_back(g);
     own_.clear();
     below_.clear();
-    transforms_.clear();
+    watched_.clear();
     stamps_.clear();
     gen_.clear();
     seen_.clear();
@@ -143,21 +154,17 @@ void TreeGrowerGroup::onUpdate() {
     const TreeGrower::Glider& at = TreeGrower::gliderAt(world(), *player);
     const bool newRecord = at.epoch != epoch_;
     epoch_ = at.epoch;
-    // Members on the own object first: their scale is part of the chain above the others.
+    // Members on the own object first: their scale is part of the chain of the others.
     for (TreeGrower* g : own_) g->look(*player, at);
-    const uint64_t chain = transform().chainStamp();
-    const bool everyone = newRecord || !chainKnown_ || chain != chain_;
-    chain_ = chain;
-    chainKnown_ = true;
     ++visit_;
-    if (everyone) {
+    if (newRecord) {
       for (uint32_t i = 0; i < below_.size(); ++i) {
         below_[i]->look(*player, at);
-        stamps_[i] = transforms_[i]->stamp();
+        watch(i);
         key_[i] = queued(i);
       }
       for (uint32_t i = static_cast<uint32_t>(below_.size()); i-- > 0;)
-        if (transforms_[i]->parent() != &transform()) {
+        if (below_[i]->transform().parent() != &transform()) {
           TreeGrower& g = *below_[i];
           remove(g);
           g.join();
@@ -167,7 +174,8 @@ void TreeGrowerGroup::onUpdate() {
       due_.clear();
       const size_t n = below_.size();
       for (size_t i = 0; i < n; ++i)
-        if (transforms_[i]->stamp() != stamps_[i]) due_.push_back(static_cast<uint32_t>(i));
+        if (const Object* w = watched_[i].get(); !w || w->transform().chainStamp() != stamps_[i])
+          due_.push_back(static_cast<uint32_t>(i));
       while (!queue_.empty() && queue_.front().at <= at.odometer) {
         const Entry e = queue_.front();
         std::pop_heap(queue_.begin(), queue_.end(), Later());
@@ -200,12 +208,11 @@ void TreeGrowerGroup::onDisable() {
   fresh_.clear();
   own_.clear();
   below_.clear();
-  transforms_.clear();
+  watched_.clear();
   stamps_.clear();
   gen_.clear();
   seen_.clear();
   queue_.clear();
-  chainKnown_ = false;
   for (TreeGrower* g : all) g->group_ = nullptr;
   // Switched off or destroyed with its object: the members below go with it, and join again when they
   // come back. Only this group going, the members find another.

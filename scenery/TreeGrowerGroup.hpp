@@ -2,10 +2,10 @@
 // Calls the tree growers on its own object and on the objects directly below it, all in its one frame
 // call, and only those whose tree could look different this frame. A grower asks to be looked at again
 // when the glider's odometer passes a reading, or when its transform chain changes; the group finds:
-// - every member, in a frame with a new glider record (another glider or world), and when the group's
-//   own transform chain changed, which is the chain above every member;
+// - every member, in a frame with a new glider record (another glider or world);
 // - the members whose reading the odometer passed, from a queue ordered by reading;
-// - the members whose own transform took a new stamp since they looked, by one read of that stamp each.
+// - the members whose transform chain took a new stamp since they looked, by one read of a stamp each
+//   (the chain of the visual below a member's object, which the forest's drawing reads next).
 // So a member looks in exactly the frames its own frame call would have done its work, and what is drawn
 // is the same; a frame costs a compare per member instead of a component call and its checks.
 //
@@ -41,14 +41,15 @@ class TreeGrowerGroup : public Component {
   void push(uint32_t slot, double at);
   double queued(uint32_t slot) const;
   void rebuildQueue();
+  void watch(uint32_t slot);
 
   ObjectRef player_;
-  uint64_t epoch_ = 0, chain_ = 0, visit_ = 0, gens_ = 0;
-  bool chainKnown_ = false;
-  // Members on the objects below, by slot: the grower, its transform, that transform's own stamp when it
-  // last looked, its queue entry's number and the visit it was last looked at in.
+  uint64_t epoch_ = 0, visit_ = 0, gens_ = 0;
+  // Members on the objects below, by slot: the grower, the object watched for changes to its chain (see
+  // watch) and that object's chain stamp when it last looked, its queue entry's number and the visit it
+  // was last looked at in.
   std::vector<TreeGrower*> below_;
-  std::vector<const Transform*> transforms_;
+  std::vector<ObjectRef> watched_;
   std::vector<uint64_t> stamps_;
   std::vector<uint64_t> gen_, seen_;
   std::vector<double> key_;         // the reading its live queue entry wakes it at

@@ -176,6 +176,13 @@ TEST_F(TreeGroups, EveryTreeLooksAsItsOwnCallWouldLeaveIt) {
          a.tree[7]->transform().setPosition(glider->transform().position() + Vec3(0, 0, 150));
        }},
       {"a tree moved under an object with no group", [&] { a.tree[8]->setParent(b.tile, true); }},
+      {"a visual moved out from under its tree, then the tree moved",
+       [&] {
+         a.tree[11]->getComponent<TreeGrower>()->tree->setParent(a.tile, true);
+         a.tree[11]->transform().setPosition(Vec3(-4000, 0, 0));
+         frame();  // it looks, and sleeps for kilometres
+         a.tree[11]->transform().setPosition(glider->transform().position() + Vec3(0, 0, 150));
+       }},
       {"a far tree's grower switched off, its tree moved near, switched on, and another switched off",
        [&] {
          auto* g = a.tree[9]->getComponent<TreeGrower>();
