@@ -153,7 +153,7 @@ Vec3 Transform::eulerAngles() const {
   }
   return eulerCache_;
 }
-void Transform::setEulerAngles(Vec3 d) {
+void Transform::setEulerAnglesAnew(Vec3 d) {
   if (memo_.byEuler && memo_.parent == parent_ && memo_.parentRotation == (parent_ ? parent_->rotationStamp() : 1) &&
       sameBits(d, memo_.euler)) {
     setLocalRotationFromWorld(memo_.local);
