@@ -4,6 +4,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 
@@ -48,51 +52,44 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
       if (r->own) target(r, r->own->getWorldTransform());
   }
   if (targets_.empty()) return;
-  // The targets by layer, and by the low x of their bounds within a layer, each layer with its joint
-  // bounds: a loose trigger tests only the layers its own meets, none of a layer it is beside, and within
-  // one stops at the first target that starts beyond it. Most wind parcels are far from any body. (The
-  // order of the finds does not matter: the pairs are sorted before they are used.)
-  order_.resize(targets_.size());
-  for (size_t k = 0; k < order_.size(); ++k) order_[k] = int(k);
-  // Bounds gone to NaN (a body thrown away) sort first and are tested as before.
-  auto lowX = [&](int k) {
-    const btScalar x = targetBoxes_[size_t(k)].lo.x();
-    return std::isnan(x) ? -std::numeric_limits<btScalar>::infinity() : x;
-  };
-  std::sort(order_.begin(), order_.end(), [&](int a, int b) {
-    const int la = targetBoxes_[size_t(a)].layer, lb = targetBoxes_[size_t(b)].layer;
-    return la != lb ? la < lb : lowX(a) < lowX(b);
-  });
-  sortedBoxes_.clear();
-  groups_.clear();
-  for (int k : order_) {
-    const TargetBox& t = targetBoxes_[size_t(k)];
-    if (groups_.empty() || groups_.back().layer != t.layer)
-      groups_.push_back({t.layer, sortedBoxes_.size(), sortedBoxes_.size(), t.lo, t.hi});
-    LayerGroup& g = groups_.back();
-    g.lo.setMin(t.lo);
-    g.hi.setMax(t.hi);
-    ++g.end;
-    sortedBoxes_.push_back({t.lo, t.hi, k});
-  }
+  // Most wind parcels are far from any body: the slab sets leave out the targets a loose trigger's bounds
+  // cannot meet, and those left get the bounds test and the shapes' own. (The order of the finds does not
+  // matter: the pairs are sorted before they are used.)
+  buildSlabs();
+  const size_t words = words_;
   auto apart = [](const btVector3& alo, const btVector3& ahi, const btVector3& blo, const btVector3& bhi) {
     return alo.x() > bhi.x() || ahi.x() < blo.x() || alo.z() > bhi.z() || ahi.z() < blo.z() || alo.y() > bhi.y() ||
            ahi.y() < blo.y();
   };
+  uint64_t made = 0;  // the layers whose sets this step has made
+  int setLayer = 0;
+  const uint64_t* near = nullptr;  // the set of setLayer (the loose triggers are mostly of one layer)
   for (size_t i = 0; i < loose.size(); ++i) {
     if (i + 4 < loose.size()) __builtin_prefetch(loose[i + 4]->bounds);  // the records lie all over the heap
     ColliderRec* l = loose[i];
     if (!l->shape) continue;
     const btVector3& lo = l->bounds[0];
     const btVector3& hi = l->bounds[1];
+    if (!near || l->layer != setLayer) {
+      setLayer = l->layer;
+      near = layerSet(setLayer, made);
+    }
+    alignas(16) int low[4], high[4];
+    slabs_.of(lo, hi, low, high);
+    const uint64_t* from0 = &started_[size_t(high[0]) * words];
+    const uint64_t* from1 = &started_[size_t(kSlabs + high[1]) * words];
+    const uint64_t* from2 = &started_[size_t(2 * kSlabs + high[2]) * words];
+    const uint64_t* past0 = &endedBefore_[size_t(low[0]) * words];
+    const uint64_t* past1 = &endedBefore_[size_t(kSlabs + low[1]) * words];
+    const uint64_t* past2 = &endedBefore_[size_t(2 * kSlabs + low[2]) * words];
     int alive = -1;  // looked at once a pair is found: most loose triggers meet nothing
-    for (const LayerGroup& g : groups_) {
-      if (!layers_.collide(l->layer, g.layer) || apart(g.lo, g.hi, lo, hi)) continue;
-      for (size_t k = g.begin; k < g.end; ++k) {
-        const SortedBox& t = sortedBoxes_[k];
-        if (t.lo.x() > hi.x()) break;  // so do all after it
+    for (size_t w = 0; w < words && alive != 0; ++w) {
+      uint64_t set = near[w] & from0[w] & from1[w] & from2[w] & ~(past0[w] | past1[w] | past2[w]);
+      for (; set; set &= set - 1) {
+        const size_t k = w * 64 + size_t(__builtin_ctzll(set));
+        const TargetBox& t = targetBoxes_[k];
         if (apart(t.lo, t.hi, lo, hi)) continue;
-        const Target& body = targets_[size_t(t.target)];
+        const Target& body = targets_[k];
         if (!shapesOverlap(*l->shape, l->own->getWorldTransform(), *body.r->shape, body.pose, world)) continue;
         if (alive < 0) alive = live(*l->c);
         if (!alive) break;
@@ -101,9 +98,84 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
         else
           loosePairs_.push_back({body.r->seq, l->seq, body.r->c, l->c});
       }
-      if (alive == 0) break;
     }
   }
+}
+
+void Triggers::Slabs::of(const btVector3& lo, const btVector3& hi, int low[4], int high[4]) const {
+#if defined(__SSE2__)
+  const __m128 o = _mm_load_ps(origin), k = _mm_load_ps(perSlab);
+  const __m128 first = _mm_setzero_ps(), last = _mm_set1_ps(float(kSlabs - 1));
+  const __m128 l = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&lo.x()), o), k);
+  const __m128 h = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(&hi.x()), o), k);
+  // max(a, b) and min(a, b) give b where a is NaN.
+  _mm_store_si128(reinterpret_cast<__m128i*>(low), _mm_cvttps_epi32(_mm_min_ps(_mm_max_ps(l, first), last)));
+  _mm_store_si128(reinterpret_cast<__m128i*>(high), _mm_cvttps_epi32(_mm_max_ps(_mm_min_ps(h, last), first)));
+#else
+  for (int a = 0; a < 3; ++a) {
+    const float l = (lo[a] - origin[a]) * perSlab[a], h = (hi[a] - origin[a]) * perSlab[a];
+    low[a] = l > 0 ? (l < kSlabs - 1 ? int(l) : kSlabs - 1) : 0;
+    high[a] = h < kSlabs - 1 ? (h > 0 ? int(h) : 0) : kSlabs - 1;
+  }
+#endif
+}
+
+void Triggers::buildSlabs() {
+  const size_t n = targetBoxes_.size(), words = (n + 63) / 64;
+  words_ = words;
+  // Over the finite bounds; anything beyond falls in the first or last slab.
+  btScalar lo[3], hi[3];
+  for (int a = 0; a < 3; ++a) {
+    lo[a] = std::numeric_limits<btScalar>::infinity();
+    hi[a] = -lo[a];
+  }
+  for (const TargetBox& t : targetBoxes_)
+    for (int a = 0; a < 3; ++a)
+      for (btScalar v : {t.lo[a], t.hi[a]})
+        if (std::isfinite(v)) lo[a] = std::min(lo[a], v), hi[a] = std::max(hi[a], v);
+  for (int a = 0; a < 3; ++a) {
+    const btScalar perSlab = lo[a] < hi[a] ? btScalar(kSlabs) / (hi[a] - lo[a]) : btScalar(0);
+    slabs_.origin[a] = lo[a] < hi[a] ? lo[a] : btScalar(0);
+    slabs_.perSlab[a] = std::isfinite(perSlab) ? perSlab : btScalar(0);
+  }
+  const size_t size = 3 * kSlabs * words;
+  if (started_.size() != size) {
+    started_.resize(size);
+    endedBefore_.resize(size);
+    layerSets_.resize(33 * words);
+  }
+  std::fill(started_.begin(), started_.end(), 0);
+  std::fill(endedBefore_.begin(), endedBefore_.end(), 0);
+  for (size_t k = 0; k < n; ++k) {
+    const TargetBox& t = targetBoxes_[k];
+    const uint64_t bit = uint64_t(1) << (k % 64);
+    alignas(16) int low[4], high[4];
+    slabs_.of(t.lo, t.hi, low, high);
+    for (int a = 0; a < 3; ++a) {
+      started_[size_t(a * kSlabs + low[a]) * words + k / 64] |= bit;
+      if (high[a] + 1 < kSlabs) endedBefore_[size_t(a * kSlabs + high[a] + 1) * words + k / 64] |= bit;
+    }
+  }
+  for (int a = 0; a < 3; ++a) {
+    uint64_t* s = &started_[size_t(a * kSlabs) * words];
+    uint64_t* e = &endedBefore_[size_t(a * kSlabs) * words];
+    for (size_t at = words; at < kSlabs * words; ++at) {
+      s[at] |= s[at - words];
+      e[at] |= e[at - words];
+    }
+  }
+}
+
+const uint64_t* Triggers::layerSet(int layer, uint64_t& made) {
+  const int bucket = layer >= 0 && layer < 32 ? layer : 32;  // any layer outside 0-31 meets every layer
+  uint64_t* set = &layerSets_[size_t(bucket) * words_];
+  if (!((made >> bucket) & 1)) {
+    made |= uint64_t(1) << bucket;
+    std::fill(set, set + words_, 0);
+    for (size_t k = 0; k < targetBoxes_.size(); ++k)
+      if (layers_.collide(layer, targetBoxes_[k].layer)) set[k / 64] |= uint64_t(1) << (k % 64);
+  }
+  return set;
 }
 
 void Triggers::collectPairs() {

@@ -81,19 +81,27 @@ class Triggers {
   };
   std::vector<Target> targets_;
   std::vector<TargetBox> targetBoxes_;
-  struct SortedBox {  // a target's bounds, in its layer's group by low x
-    btVector3 lo, hi;
-    int target;  // in targets_
+  // The targets' bounds cut into kSlabs slabs along each axis (over the targets' joint bounds), kept as sets
+  // of targets, one bit each: started_ holds those whose low slab is at or before a slab, endedBefore_ those
+  // whose high slab is before it. The targets a loose trigger can meet on an axis are then those started by
+  // its own high slab and not ended before its low slab: a few words instead of a test of every target.
+  static constexpr int kSlabs = 64;
+  struct Slabs {
+    // Per axis (x, y, z, unused): slab = (bound - origin) * perSlab, within the first and the last.
+    alignas(16) float origin[4] = {0, 0, 0, 0};
+    alignas(16) float perSlab[4] = {0, 0, 0, 0};  // 0: one slab for all
+    // The slabs of a low and a high bound per axis. The same number gives the same slab either way; NaN gives
+    // the first as a low slab and the last as a high one, so a set never leaves out what the bounds test keeps.
+    void of(const btVector3& lo, const btVector3& hi, int low[4], int high[4]) const;
   };
-  struct LayerGroup {  // the targets of one layer: sortedBoxes_[begin, end), and their joint bounds
-    int layer;
-    size_t begin, end;
-    btVector3 lo, hi;
-  };
-  std::vector<int> order_;
-  std::vector<SortedBox> sortedBoxes_;
-  std::vector<LayerGroup> groups_;
-  std::vector<Event> eventsSpare_;  // update()'s event list, kept for the next step
+  void buildSlabs();
+  const uint64_t* layerSet(int layer, uint64_t& made);  // the targets on layers `layer` meets
+  Slabs slabs_;
+  size_t words_ = 0;                   // per set
+  std::vector<uint64_t> started_;      // [axis][slab][word]
+  std::vector<uint64_t> endedBefore_;  // [axis][slab][word]
+  std::vector<uint64_t> layerSets_;    // [layer 0-31, or 32 for any other][word]
+  std::vector<Event> eventsSpare_;     // update()'s event list, kept for the next step
 };
 
 }  // namespace phys

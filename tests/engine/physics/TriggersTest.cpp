@@ -623,3 +623,116 @@ TEST_F(Triggers, BodilessTriggersFindEveryBodyColliderOfEveryLayerTheyMeet) {
   }
   EXPECT_GT(met, 60);  // the table means something: many probes meet a part
 }
+
+TEST_F(Triggers, BodilessTriggersFindTheirPartsHoweverThePartsLie) {
+  // Bodiless trigger spheres (r 1) must hear exactly the parts of a kinematic body they meet, whatever the
+  // parts' spread: more parts than one word of the sets holds, all at one point, one far away, a wide box.
+  // The probes lie around and beyond the parts on every axis, and the body moves between rounds.
+  struct Layout {
+    const char* name;
+    int spheres;    // trigger spheres (r 1.5-3) in a 40 m cube about the body
+    bool onePoint;  // all of them at the body's origin
+    bool farPart;   // one more sphere 1,000 km away
+    bool wideBox;   // a 200 x 0.5 x 200 m trigger box through the middle
+  };
+  const Layout layouts[] = {{"seventy parts", 70, false, false, false},
+                            {"five parts at one point", 5, true, false, false},
+                            {"a part far away", 12, false, true, false},
+                            {"a wide box", 12, false, false, true}};
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.name);
+    World w;
+    auto& pw = PhysicsWorld::install(w);
+    pw.setLayerCollision(5, 1, false);
+    uint32_t seed = 7;
+    auto rnd = [&seed] {
+      seed = seed * 1664525u + 1013904223u;
+      return (seed >> 8) / float(1 << 24);
+    };
+    Object* carrier = w.createObject("Carrier");
+    carrier->addComponent<Rigidbody>()->setKinematic(true);
+    struct Part {
+      Object* o;
+      float radius;  // 0: the box
+    };
+    std::vector<Part> parts;
+    auto addSphere = [&](Vec3 at, float r) {
+      Object* o = w.createObject("Part" + std::to_string(parts.size()), carrier);
+      o->transform().setLocalPosition(at);
+      o->layer = 1 + int(parts.size() % 2);
+      auto* c = o->addComponent<SphereCollider>();
+      c->setRadius(r);
+      c->setTrigger(true);
+      parts.push_back({o, r});
+    };
+    for (int i = 0; i < layout.spheres; ++i) {
+      const Vec3 at = layout.onePoint ? Vec3(0) : Vec3(40 * rnd() - 20, 40 * rnd() - 20, 40 * rnd() - 20);
+      addSphere(at, 1.5f + 1.5f * rnd());
+    }
+    if (layout.farPart) addSphere({1e6f, 0, 0}, 2);
+    if (layout.wideBox) {
+      Object* o = w.createObject("Part" + std::to_string(parts.size()), carrier);
+      auto* c = o->addComponent<BoxCollider>();
+      c->setSize({200, 0.5f, 200});
+      c->setTrigger(true);
+      parts.push_back({o, 0});
+    }
+    // Whether a probe at p meets a part, and whether that is too close to call.
+    auto gap = [&](const Part& part, Vec3 p) {
+      const Vec3 c = part.o->transform().position();
+      if (part.radius > 0) return glm::length(p - c) - (part.radius + 1);
+      const Vec3 half(100, 0.25f, 100), d = glm::max(glm::abs(p - c) - half, Vec3(0));
+      return glm::length(d) - 1;
+    };
+    auto place = [&](Object* o) {
+      for (;;) {
+        // Most near a part, the rest anywhere in a 70 m cube about the body.
+        const Part& near = parts[size_t(rnd() * float(layout.spheres)) % size_t(layout.spheres)];
+        const Vec3 q = rnd() < 0.6f
+                           ? near.o->transform().position() + Vec3(10 * rnd() - 5, 8 * rnd() - 4, 10 * rnd() - 5)
+                           : carrier->transform().position() + Vec3(70 * rnd() - 35, 70 * rnd() - 35, 70 * rnd() - 35);
+        bool edge = false;
+        for (const Part& part : parts) edge |= std::fabs(gap(part, q)) < 0.01f;
+        if (edge) continue;
+        o->transform().setPosition(q);
+        return;
+      }
+    };
+    struct Probe {
+      Object* o;
+      TriggerLog* log;
+    };
+    std::vector<Probe> probes;
+    for (int i = 0; i < 150; ++i) {
+      Object* o = w.createObject("Probe" + std::to_string(i));
+      o->layer = 1 + i % 5;
+      auto* c = o->addComponent<SphereCollider>();
+      c->setRadius(1);
+      c->setTrigger(true);
+      place(o);
+      probes.push_back({o, o->addComponent<TriggerLog>()});
+    }
+    int met = 0;
+    for (int round = 0; round < 4; ++round) {
+      w.frame(kDt);
+      for (const Probe& pr : probes) {
+        std::vector<std::string> expected, in;
+        for (const Part& part : parts)
+          if (gap(part, pr.o->transform().position()) < 0 && pw.layersCollide(pr.o->layer, part.o->layer))
+            expected.push_back(part.o->name);
+        for (const std::string& call : pr.log->calls) {
+          if (call.rfind("enter ", 0) == 0) in.push_back(call.substr(6));
+          if (call.rfind("exit ", 0) == 0) in.erase(std::find(in.begin(), in.end(), call.substr(5)));
+        }
+        std::sort(expected.begin(), expected.end());
+        std::sort(in.begin(), in.end());
+        EXPECT_EQ(in, expected) << pr.o->name << " in round " << round;
+        met += !expected.empty();
+      }
+      carrier->transform().setPosition({3.7f * float(round + 1), -1.3f * float(round + 1), 2.1f * float(round + 1)});
+      for (size_t i = 0; i < probes.size(); ++i)
+        if ((i + size_t(round)) % 3 == 0) place(probes[i].o);
+    }
+    EXPECT_GT(met, 50);  // the layout means something: many probes meet a part
+  }
+}
