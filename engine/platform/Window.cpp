@@ -143,6 +143,8 @@ bool Window::pumpEvents() {
 
 void Window::swap() { SDL_GL_SwapWindow(window_); }
 
+void Window::flush() { glFlush(); }
+
 void Window::setFullscreen(bool on) {
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
 }

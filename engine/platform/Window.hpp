@@ -39,6 +39,7 @@ class Window {
   // once the window was asked to close.
   bool pumpEvents();
   void swap();
+  void flush();  // hands what is drawn so far to the rasteriser without waiting for it
 
   // Calls init at once, shutdown when replaced or when the window closes; the overlay must outlive
   // the window or be taken off first with setOverlay(nullptr).

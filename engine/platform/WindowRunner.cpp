@@ -16,6 +16,28 @@
 
 namespace zl {
 
+// Runs first in the render step: where the frame's update ends and its render begins. Presents the
+// frame before, drawn and flushed at the end of its own step (see run), once this frame is gathered.
+class WindowRunner::RenderStart : public WorldSystem {
+ public:
+  explicit RenderStart(Window& w) : window_(w) {}
+  std::chrono::steady_clock::time_point at;
+  bool pending = false;  // a frame drawn and flushed, not yet presented
+  double swapMs = 0;     // this frame's wait for the one before and its present
+
+  void render(World&) override { at = std::chrono::steady_clock::now(); }
+  void presentPending() {
+    if (!pending) return;
+    auto from = std::chrono::steady_clock::now();
+    pending = false;
+    window_.swap();
+    swapMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+  }
+
+ private:
+  Window& window_;
+};
+
 // Runs in the render step after the renderer: the overlay over the scene, then the screenshots,
 // so pictures show what the player sees.
 class WindowRunner::Present : public WorldSystem {
@@ -23,6 +45,7 @@ class WindowRunner::Present : public WorldSystem {
   Present(WindowRunner& r) : r_(r) {}
   int frameNumber = 0;
   bool shotTaken = false;
+  RenderStart* before = nullptr;
 
   std::chrono::steady_clock::time_point renderEnd;
 
@@ -32,6 +55,7 @@ class WindowRunner::Present : public WorldSystem {
       ~Mark() { at = std::chrono::steady_clock::now(); }
     } mark{renderEnd};
     Window& w = *r_.window_;
+    if (before) before->presentPending();  // the renderer did not draw: the frame before goes now
     if (Overlay* o = w.overlay()) o->draw(world, w.drawableWidth(), w.drawableHeight());
     const RunOptions& opt = r_.opt_;
     if (!opt.screenshotPath.empty() && frameNumber == opt.screenshotFrame) {
@@ -56,13 +80,6 @@ class WindowRunner::Present : public WorldSystem {
 
  private:
   WindowRunner& r_;
-};
-
-// Runs first in the render step: where the frame's update ends and its render submit begins.
-class WindowRunner::RenderStart : public WorldSystem {
- public:
-  std::chrono::steady_clock::time_point at;
-  void render(World&) override { at = std::chrono::steady_clock::now(); }
 };
 
 WindowRunner::WindowRunner(RunOptions options) : opt_(std::move(options)) {}
@@ -96,12 +113,22 @@ Renderer& WindowRunner::renderer() {
 int WindowRunner::run(World& world) {
   open();
   Present present(*this);
-  RenderStart renderStart;
+  // The software rasteriser fills a frame on its own threads once the frame is flushed, and a swap
+  // waits for that fill. So a frame is flushed when drawn and swapped only once the next one is
+  // updated and gathered: its fill runs alongside the frame limiter's sleep, the next frame's update
+  // and its gather, as on a GPU. Pictures and screenshots are the same; a frame reaches the screen
+  // that much later.
+  RenderStart renderStart(*window_);
+  present.before = &renderStart;
   world.addSystem(&renderStart);
   world.addSystem(renderer_.get());
+  // The renderer gathers the frame without GL first: the frame before is presented only then.
+  renderer_->setBeforeDraw([&] { renderStart.presentPending(); });
   world.addSystem(&present);
   auto detach = [&] {
+    renderStart.presentPending();  // the last frame drawn reaches the screen
     world.removeSystem(&present);
+    renderer_->setBeforeDraw({});
     world.removeSystem(renderer_.get());
     world.removeSystem(&renderStart);
   };
@@ -123,17 +150,21 @@ int WindowRunner::run(World& world) {
       renderer_->setTargetSize(window_->drawableWidth(), window_->drawableHeight());
       present.frameNumber = frames + 1;
       renderStart.at = present.renderEnd = clock::time_point{};
+      renderStart.swapMs = 0;
       world.frame(dt);
       auto framed = clock::now();
-      window_->swap();
-      auto swapped = clock::now();
-      ++frames;
-      FrameTiming t;
       // A frame that rendered nothing (the world quit first) counts all its work as update.
       bool rendered = renderStart.at != clock::time_point{} && present.renderEnd != clock::time_point{};
-      t.renderMs = rendered ? ms(present.renderEnd - renderStart.at) : 0;
-      t.updateMs = ms(framed - start) - t.renderMs;
-      t.swapMs = ms(swapped - framed);
+      if (rendered) {
+        window_->flush();
+        renderStart.pending = true;
+      }
+      auto flushed = clock::now();
+      ++frames;
+      FrameTiming t;
+      t.renderMs = rendered ? ms(present.renderEnd - renderStart.at) - renderStart.swapMs : 0;
+      t.swapMs = renderStart.swapMs + ms(flushed - framed);
+      t.updateMs = ms(framed - start) - t.renderMs - renderStart.swapMs;
       const RenderStats& rs = renderer_->stats();
       t.triangles = rs.triangles;
       t.drawCalls = rs.drawCalls;

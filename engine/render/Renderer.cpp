@@ -48,6 +48,7 @@ void Renderer::render(World& world) {
   s.builder.gather(world, asset, static_cast<float>(width_) / static_cast<float>(height_), s.list);
   res.frame = s.builder.frame();
   const DrawList& list = s.list;
+  if (beforeDraw_) beforeDraw_();
 
   // ---- the target
   GLint maxSamples = 0;

@@ -7,6 +7,7 @@
 // clouds, billboards and particles blended back to front. The active quality asset (the QualitySettings
 // service, or medium) is read every frame: resolution scale, draw distance, anti-aliasing, shadow and
 // particle budget apply at once.
+#include <functional>
 #include <memory>
 
 #include "engine/scene/World.hpp"
@@ -35,6 +36,9 @@ class Renderer : public WorldSystem {
   ~Renderer() override;
 
   void setTargetSize(int widthPx, int heightPx);  // the window's drawable; the runner sets it each frame
+  // Runs each frame once it is gathered, before its first GL call. The window runner presents the frame
+  // before there, so that frame's fill on the rasteriser threads overlaps this one's gather.
+  void setBeforeDraw(std::function<void()> fn) { beforeDraw_ = std::move(fn); }
   void render(World& world) override;
   void sceneUnloaded(World& world) override;
   const RenderStats& stats() const { return stats_; }
@@ -43,6 +47,7 @@ class Renderer : public WorldSystem {
   struct Impl;
   std::unique_ptr<Impl> impl_;
   RenderStats stats_;
+  std::function<void()> beforeDraw_;
   int width_ = 1, height_ = 1;
 };
 

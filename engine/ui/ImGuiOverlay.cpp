@@ -31,6 +31,84 @@ ImU32 col(const Color& c) {
   return IM_COL32(b(c.r), b(c.g), b(c.b), b(c.a));
 }
 
+GLuint compile(GLenum kind, const char* source) {
+  GLuint id = glCreateShader(kind);
+  glShaderSource(id, 1, &source, nullptr);
+  glCompileShader(id);
+  return id;
+}
+
+}  // namespace
+
+// Solid shapes (panels, bars, needles, handles) are most of the overlay's pixels: the welcome panel
+// alone covers a fifth of the window. ImGui's program reads the font atlas's white texel for each of
+// their pixels, a filtered read that a software rasteriser pays in full, so they are drawn with a
+// program of ours that takes the vertex colour alone. The picture is the same: that texel is exactly 1.
+struct ImGuiOverlay::SolidFills {
+  bool enabled = true;
+  GLuint program = 0;
+  GLint proj = -1;
+  GLint builtFor = 0;  // ImGui's program the attribute places were taken from
+  bool failed = false;
+
+  // Our program with the vertex attributes where ImGui's program has them.
+  bool ready(GLint imgui) {
+    if (program && builtFor == imgui) return true;
+    if (failed && builtFor == imgui) return false;
+    destroy();
+    builtFor = imgui;
+    GLint pos = glGetAttribLocation(imgui, "Position"), colour = glGetAttribLocation(imgui, "Color");
+    if (pos < 0 || colour < 0) return !(failed = true);
+    GLuint vs = compile(GL_VERTEX_SHADER,
+                        "#version 330 core\n"
+                        "uniform mat4 ProjMtx;\n"
+                        "in vec2 Position;\n"
+                        "in vec4 Color;\n"
+                        "out vec4 vColor;\n"
+                        "void main() { vColor = Color; gl_Position = ProjMtx * vec4(Position, 0.0, 1.0); }\n");
+    GLuint fs = compile(GL_FRAGMENT_SHADER,
+                        "#version 330 core\n"
+                        "in vec4 vColor;\n"
+                        "out vec4 fragColor;\n"
+                        "void main() { fragColor = vColor; }\n");
+    program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glBindAttribLocation(program, static_cast<GLuint>(pos), "Position");
+    glBindAttribLocation(program, static_cast<GLuint>(colour), "Color");
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint linked = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    proj = glGetUniformLocation(program, "ProjMtx");
+    if (!linked || proj < 0) {
+      Log::warning("UI: the solid-fill program did not link; ImGui's own draws them");
+      destroy();
+      return !(failed = true);
+    }
+    return true;
+  }
+  void destroy() {
+    if (program) glDeleteProgram(program);
+    program = 0;
+  }
+
+  // ImGui calls this from its draw between commands; the projection is the one it just set.
+  static void use(const ImDrawList*, const ImDrawCmd* cmd) {
+    auto& s = *static_cast<SolidFills*>(cmd->UserCallbackData);
+    GLint imgui = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &imgui);
+    if (!imgui || !s.ready(imgui)) return;  // left on ImGui's program: the same picture, dearer
+    float m[16];
+    glGetUniformfv(imgui, glGetUniformLocation(imgui, "ProjMtx"), m);
+    glUseProgram(s.program);
+    glUniformMatrix4fv(s.proj, 1, GL_FALSE, m);
+  }
+};
+
+namespace {
+
 // Maps the UI's layout space (pixels, y up, as the Input service) onto ImGui's display (points, y down).
 struct Painter {
   ImDrawList* dl;
@@ -38,6 +116,20 @@ struct Painter {
   Vec2 layoutScreen;
   ImVec2 display;
   float sx = 1, sy = 1;
+  ImGuiOverlay::SolidFills* fills = nullptr;  // null: every shape through ImGui's program
+  bool* solidNow = nullptr;                   // what the draw list's commands use at its end
+
+  // Switches the draw list's program only where a shape of the other kind follows.
+  void solid() const {
+    if (!fills || *solidNow) return;
+    dl->AddCallback(&ImGuiOverlay::SolidFills::use, fills);
+    *solidNow = true;
+  }
+  void textured() const {
+    if (!fills || !*solidNow) return;
+    dl->AddCallback(ImDrawCallback_ResetRenderState, nullptr);
+    *solidNow = false;
+  }
 
   ImVec2 at(Vec2 p) const { return ImVec2(p.x * sx, display.y - p.y * sy); }
   ImVec2 topLeft(const ScreenRect& r) const { return at({r.x, r.yMax()}); }
@@ -53,6 +145,7 @@ struct Painter {
 
   void rect(const ScreenRect& r, const Color& c, float rounding, float deg, Vec2 pivot) const {
     if (r.width <= 0 || r.height <= 0 || c.a <= 0) return;
+    solid();
     if (deg == 0) {
       dl->AddRectFilled(topLeft(r), bottomRight(r), col(c), rounding);
       return;
@@ -66,6 +159,7 @@ struct Painter {
 
   void ellipse(const ScreenRect& r, const Color& c, float deg, Vec2 pivot) const {
     if (r.width <= 0 || r.height <= 0 || c.a <= 0) return;
+    solid();
     constexpr int n = 40;
     ImVec2 pts[n];
     Vec2 ctr = r.center();
@@ -79,6 +173,7 @@ struct Painter {
 
   void needle(const ScreenRect& r, const Color& c, float deg, Vec2 pivot) const {
     if (r.width <= 0 || r.height <= 0 || c.a <= 0) return;
+    solid();
     ImVec2 tip = at(turn({r.center().x, r.yMax()}, pivot, deg));
     ImVec2 right = at(turn({r.xMax(), r.y}, pivot, deg));
     ImVec2 left = at(turn({r.x, r.y}, pivot, deg));
@@ -89,6 +184,7 @@ struct Painter {
   void text(const std::string& s, const ScreenRect& r, float sizeUnits, float scale, Vec2 align, bool wrap,
             const Color& c, bool shadow) const {
     if (s.empty() || c.a <= 0 || sizeUnits <= 0) return;
+    textured();
     float size = sizeUnits * scale * sy;
     float wrapWidth = wrap ? r.width * sx : 0;
     float fontScale = size / font->FontSize;
@@ -146,9 +242,11 @@ void paint(const Painter& p, Widget& w, const PictureTexture& texture) {
   float s = w.scale();
   if (auto* panel = dynamic_cast<Panel*>(&w)) {
     p.rect(r, panel->color, panel->cornerRadius * s * p.sy, w.rotation(), pivotOf(w));
-    if (panel->borderColor.a > 0 && w.rotation() == 0)
+    if (panel->borderColor.a > 0 && w.rotation() == 0) {
+      p.textured();  // ImGui draws thin outlines from textured line strips in its atlas
       p.dl->AddRect(p.topLeft(r), p.bottomRight(r), col(panel->borderColor), panel->cornerRadius * s * p.sy, 0,
                     std::max(1.0f, panel->borderWidth * s * p.sy));
+    }
   } else if (auto* img = dynamic_cast<UiImage*>(&w)) {
     ScreenRect fr = img->filledRect();
     if (img->shape == "Ellipse")
@@ -158,8 +256,10 @@ void paint(const Painter& p, Widget& w, const PictureTexture& texture) {
     else
       p.rect(fr, img->color, 0, w.rotation(), pivotOf(w));
   } else if (auto* pic = dynamic_cast<UiPicture*>(&w)) {
-    if (ImTextureID id = texture(*pic))
+    if (ImTextureID id = texture(*pic)) {
+      p.textured();
       p.dl->AddImage(id, p.topLeft(r), p.bottomRight(r), ImVec2(0, 0), ImVec2(1, 1), col(pic->color));
+    }
   } else if (auto* txt = dynamic_cast<Text*>(&w)) {
     p.text(txt->text, r, txt->fontSize, s, txt->alignmentFactors(), txt->wrap, txt->color, txt->shadow);
   } else if (auto* sl = dynamic_cast<Slider*>(&w)) {
@@ -182,6 +282,7 @@ void paint(const Painter& p, Widget& w, const PictureTexture& texture) {
     p.rect(track, sl->backgroundColor, round, 0, {});
     p.rect(fill, sl->interactable ? sl->fillColor : Color{0.5f, 0.5f, 0.5f, sl->fillColor.a}, round, 0, {});
     Vec2 h = vert ? Vec2(r.center().x, r.y + r.height * along) : Vec2(r.x + r.width * along, r.center().y);
+    p.solid();
     p.dl->AddCircleFilled(p.at(h), cross * 0.5f * p.sy, col(sl->handleColor));
   } else if (auto* tg = dynamic_cast<Toggle*>(&w)) {
     float side = std::min(r.width, r.height);
@@ -201,7 +302,10 @@ void paint(const Painter& p, Widget& w, const PictureTexture& texture) {
 
 }  // namespace
 
-ImGuiOverlay::ImGuiOverlay(std::string fontPath) : fontPath_(std::move(fontPath)) {}
+ImGuiOverlay::ImGuiOverlay(std::string fontPath)
+    : fontPath_(std::move(fontPath)), solidFills_(std::make_unique<SolidFills>()) {}
+
+void ImGuiOverlay::setSolidFills(bool on) { solidFills_->enabled = on; }
 
 ImGuiOverlay::~ImGuiOverlay() { shutdown(); }
 
@@ -233,6 +337,9 @@ void ImGuiOverlay::shutdown() {
   if (!initialised_) return;
   for (auto& [key, t] : pictures_) glDeleteTextures(1, &t.id);
   pictures_.clear();
+  solidFills_->destroy();
+  solidFills_->builtFor = 0;
+  solidFills_->failed = false;
   ImGui::SetCurrentContext(context_);
   ImGui_ImplOpenGL3_Shutdown();
   ImGui_ImplSDL2_Shutdown();
@@ -284,7 +391,12 @@ void ImGuiOverlay::draw(World& world, int widthPx, int heightPx) {
       }
     }
     ui->layout();  // this frame's components may have switched canvases or moved widgets
+    bool solidNow = false;
     Painter p{ImGui::GetBackgroundDrawList(), font_, ui->screenSize(), io.DisplaySize};
+    if (solidFills_->enabled) {
+      p.fills = solidFills_.get();
+      p.solidNow = &solidNow;
+    }
     if (p.layoutScreen.x > 0 && p.layoutScreen.y > 0) {
       p.sx = io.DisplaySize.x / p.layoutScreen.x;
       p.sy = io.DisplaySize.y / p.layoutScreen.y;
@@ -311,6 +423,7 @@ void ImGuiOverlay::draw(World& world, int widthPx, int heightPx) {
       return reinterpret_cast<ImTextureID>(static_cast<intptr_t>(t.id));
     };
     for (Widget* w : ui->drawList()) paint(p, *w, texture);
+    p.textured();  // ImGui's later lists (the inspector) start from its own program
     // Pictures no longer drawn (gone with their scene) give their textures back.
     for (auto it = pictures_.begin(); it != pictures_.end();) {
       if (it->second.used) {

@@ -6,6 +6,7 @@
 // is shown, pointer and key events it takes stay with it.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/platform/Overlay.hpp"
@@ -33,6 +34,10 @@ class ImGuiOverlay : public Overlay {
 
   Inspector& inspector() { return inspector_; }
   bool usingDejaVu() const { return dejaVu_; }  // false: the font file was missing, built-in font in use
+  // Solid shapes through a program without ImGui's texture read (the default); off, every shape goes
+  // through ImGui's own program, which tests compare pictures against.
+  void setSolidFills(bool on);
+  struct SolidFills;
 
  private:
   std::string fontPath_;
@@ -48,6 +53,7 @@ class ImGuiOverlay : public Overlay {
   std::map<const void*, Texture> pictures_;  // one GL texture per picture widget, dropped when it goes
   bool initialised_ = false;
   Inspector inspector_;
+  std::unique_ptr<SolidFills> solidFills_;
 };
 
 }  // namespace zl

@@ -149,6 +149,37 @@ TEST_F(RenderWindow, SwitchingTheCameraOffRendersTheNextEnabledOne) {
   EXPECT_LT(none.average(0, 0, kW, kH).r, 0.01f);  // nothing live: black
 }
 
+// The window runner presents a frame from the next frame's before-draw hook, so that frame's fill runs
+// alongside the next one's update and gather: the hook must run once a frame, before anything of that
+// frame is drawn, with or without a live camera.
+TEST_F(RenderWindow, BeforeDrawRunsOnceAFrameBeforeAnythingIsDrawn) {
+  RenderDemoScene s = buildScene(50, 129);
+  int calls = 0;
+  Image seen;
+  renderer->setBeforeDraw([&] {
+    ++calls;
+    seen = window->readPixels();
+  });
+  auto draw = [&] {  // no swap between frames: the back buffer keeps the frame before
+    renderer->setTargetSize(window->drawableWidth(), window->drawableHeight());
+    world.frame(1.0 / 30);
+    return window->readPixels();
+  };
+  Image ground = draw();
+  EXPECT_EQ(calls, 1);
+  s.camera->setEnabled(false);  // nothing live: the frame is cleared to black
+  Image black = draw();
+  EXPECT_EQ(calls, 2);
+  EXPECT_EQ(seen.rgba, ground.rgba) << "the hook ran after the frame began to draw";
+  EXPECT_TRUE(groundLike(bottom(ground)));
+  EXPECT_LT(black.average(0, 0, kW, kH).r, 0.01f);
+  s.camera->setEnabled(true);
+  draw();
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(seen.rgba, black.rgba);
+  renderer->setBeforeDraw({});
+}
+
 // The sky alone, level with painted ranges on the horizon and the sun ahead: the grid's flat cells, the
 // cells clear of the ranges and the cells that paint them must cover the screen between them (colour is
 // not cleared under the sky, so a missed cell would keep the magenta of the frames before).

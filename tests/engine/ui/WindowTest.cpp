@@ -172,6 +172,85 @@ TEST(UiWindow, PaintsFilledBarsTurnedNeedlesTogglesAndButtons) {
   window.setOverlay(nullptr);
 }
 
+// Solid shapes skip ImGui's texture read: the picture must be the one ImGui's own program gives, with
+// text, outlines and the inspector drawn after them still textured.
+TEST(UiWindow, SolidShapesLookAsThroughImGuisOwnProgram) {
+  if (!Window::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
+  Window window(testWindowSettings());
+  ImGuiOverlay overlay;
+  window.setOverlay(&overlay);
+  UiWorld w;
+  w.build(canvasScene(json::array({
+      json{{"name", "Back"},
+           {"components", json::array({rectAt(20, 20, 420, 200), json{{"type", "Panel"},
+                                                                      {"color", {0.1, 0.1, 0.1, 0.7}},
+                                                                      {"cornerRadius", 12},
+                                                                      {"borderColor", {1, 1, 0, 1}},
+                                                                      {"borderWidth", 2}}})}},
+      json{{"name", "Label"},
+           {"components",
+            json::array(
+                {rectAt(30, 150, 400, 40),
+                 json{{"type", "Text"}, {"text", "Welcome to the valley."}, {"fontSize", 24}, {"shadow", true}}})}},
+      json{{"name", "Brake"},
+           {"components", json::array({rectAt(40, 100, 260, 30), json{{"type", "Slider"}, {"value", 0.3}}})}},
+      json{{"name", "Dot"},
+           {"components", json::array({rectAt(330, 40, 60, 40),
+                                       json{{"type", "Image"}, {"shape", "Ellipse"}, {"color", {1, 0, 0, 0.8}}}})}},
+      json{{"name", "Needle"},
+           {"euler", {0, 0, 30}},
+           {"components", json::array({rectAt(480, 60, 20, 120),
+                                       json{{"type", "Image"}, {"shape", "Needle"}, {"color", {0, 1, 0, 1}}}})}},
+      json{{"name", "Go"},
+           {"components", json::array({rectAt(40, 40, 200, 50), json{{"type", "Button"}, {"text", "Go"}}})}},
+      json{{"name", "Tip"},
+           {"components", json::array({rectAt(450, 250, 180, 40), json{{"type", "Text"}, {"text", "last"}}})}},
+  })));
+  auto render = [&] {
+    window.pumpEvents();
+    w.world.frame(1.0 / 60);
+    glViewport(0, 0, window.drawableWidth(), window.drawableHeight());
+    glClearColor(0.5f, 0.7f, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    overlay.draw(w.world, window.drawableWidth(), window.drawableHeight());
+    Image img = window.readPixels();
+    window.swap();
+    return img;
+  };
+  for (bool inspector : {false, true}) {
+    SCOPED_TRACE(inspector ? "with the inspector over it" : "the widgets alone");
+    if (inspector) {
+      overlay.inspector().toggle();
+      overlay.inspector().select(w.world.find("Canvas/Back"));
+    }
+    overlay.setSolidFills(true);
+    render();  // the inspector's window lays itself out in its first frame
+    Image solid = render();
+    overlay.setSolidFills(false);
+    render();
+    Image imgui = render();
+    ASSERT_EQ(solid.rgba.size(), imgui.rgba.size());
+    int differ = 0, maxDiff = 0;
+    for (size_t i = 0; i < solid.rgba.size(); ++i) {
+      int d = std::abs(int(solid.rgba[i]) - int(imgui.rgba[i]));
+      differ += d > 1;
+      maxDiff = std::max(maxDiff, d);
+    }
+    EXPECT_EQ(differ, 0) << "largest difference " << maxDiff;
+    // Not an empty picture twice: the panel darkens the sky, the label is light on it.
+    auto at = [&](int x, int y) { return solid.pixel(x, solid.height - 1 - y); };
+    if (inspector) {
+      EXPECT_FALSE(near(at(200, 200), {0.5f, 0.7f, 1, 1})) << "the inspector's window";
+    } else {
+      EXPECT_TRUE(near(at(420, 140), {0.22f, 0.28f, 0.37f, 1}, 0.05f)) << str(at(420, 140));
+      EXPECT_GT(countNear(solid, {30, 150, 400, 40}, {1, 1, 1, 1}), 150);
+      EXPECT_GT(countNear(solid, {450, 250, 180, 40}, {1, 1, 1, 1}), 30) << "text after the shapes";
+      solid.savePng(ZL_UI_SHOT_DIR "/ui_solid_fills.png");
+    }
+  }
+  window.setOverlay(nullptr);
+}
+
 // F3 shows the live inspector over the scene and takes the keys it is given; F3 again hides it.
 TEST(UiWindow, F3ShowsTheInspectorWithTheSelectedObjectsFields) {
   if (!Window::displayAvailable()) GTEST_SKIP() << "no display (run under xvfb-run -a)";
