@@ -25,11 +25,18 @@ void ThermalSpawner::drawWait() {
 void ThermalSpawner::onUpdate() {
   WindController* wc = windControllerScript.get();
   transform().setEulerAngles(Vec3(0, wc ? wc->windDirection : 0, 0));
-  if (!mainPlayer)
-    if (Object* g = world().findWithTag("mainPlayer")) mainPlayer = g->ref();
+  Object* g = mainPlayer.get();
+  if (!g)
+    if (Object* found = world().findWithTag("mainPlayer")) {
+      mainPlayer = found->ref();
+      g = found;
+    }
   // The spawner's own height counts, the glider's does not.
   Vec3 ground(0);
-  if (Object* g = mainPlayer.get()) ground = Vec3(g->transform().position().x, 0, g->transform().position().z);
+  if (g) {
+    const Vec3 p = g->transform().position();
+    ground = Vec3(p.x, 0, p.z);
+  }
   distanceFromPlayer = glm::length(transform().position() - ground);
   if (distanceFromPlayer >= (wc ? wc->thermalSpawnDistance : 0)) {
     if (Object* s = spawnerSphere.get()) s->setActive(false);

@@ -36,12 +36,14 @@ void WindBubble::onStart() {
 void WindBubble::onUpdate() {
   const float dt = world().time.dt();
   WindController* wc = windControllerScript.get();
+  ParticleSystem* sys = ps.get();            // nothing below destroys it
+  const Vec3 here = transform().position();  // nothing below moves the bubble
   if (Object* g = mainPlayer.get())
-    distance_FromMainPlayer = glm::length(g->transform().position() - transform().position());
+    distance_FromMainPlayer = glm::length(g->transform().position() - here);
   else if (Object* found = world().findWithTag("mainPlayer"))
     mainPlayer = found->ref();
   if (wc) windSpeed = wc->windSpeed;
-  if (ParticleSystem* sys = ps.get()) sys->startSpeed = windSpeed;
+  if (sys) sys->startSpeed = windSpeed;
   if (wc) particleDistanceRender = wc->particalDistanceRender;
   if (Object* p = particles.get())
     p->setActive(wc && wc->windParticles && distance_FromMainPlayer < particleDistanceRender);
@@ -58,18 +60,18 @@ void WindBubble::onUpdate() {
     if (rotationRatio > 0) {
       lerpValueToGreen = rotationRatio < 0.25f ? 4 * rotationRatio : 1.0f;
       lerpedColorToGreen = blend(kYellow, kGreen, lerpValueToGreen);
-      if (ParticleSystem* sys = ps.get()) sys->startColor = lerpedColorToGreen;
+      if (sys) sys->startColor = lerpedColorToGreen;
     }
     if (rotationRatio < 0) {
       float r = std::fabs(rotationRatio);
       lerpValueToRed = r < 0.25f ? 4 * r : 1.0f;
       lerpedColorToRed = blend(kYellow, kRed, lerpValueToRed);
-      if (ParticleSystem* sys = ps.get()) sys->startColor = lerpedColorToRed;
+      if (sys) sys->startColor = lerpedColorToRed;
     }
   }
 
   stepVelocityWindow(framesAtLeastOne(framesToCount, "WindBubble"), framesToCount_Current, framesToCount_TimeBetween,
-                     transform().position(), positionNew, positionOld, windVector, dt);
+                     here, positionNew, positionOld, windVector, dt);
 }
 
 void WindBubble::reflect(TypeBuilder<WindBubble>& t) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "engine/loop/Log.hpp"
 #include "engine/math/Rotation.hpp"
@@ -53,6 +54,7 @@ void PoseDriver::captureRestPose() {
     it->entries.push_back(i);
   }
   entries_.assign(n, Entry{});
+  passed_ = false;
   resolvedFor_ = nullptr;
   weights_.assign(n, 0.0f);
   Animator* a = animator.get();
@@ -94,6 +96,9 @@ namespace {
 bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 bool sameBits(Vec3 a, Vec3 b) { return sameBits(a.x, b.x) && sameBits(a.y, b.y) && sameBits(a.z, b.z); }
 bool sameBits(Quat a, Quat b) { return sameBits(a.w, b.w) && sameBits(Vec3(a.x, a.y, a.z), Vec3(b.x, b.y, b.z)); }
+bool sameBits(const std::vector<Vec3>& a, const std::vector<Vec3>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(Vec3)) == 0);
+}
 }  // namespace
 
 void PoseDriver::apply(float dt) {
@@ -101,10 +106,21 @@ void PoseDriver::apply(float dt) {
   // The same frame-rate independent smoothing as the cameras: 99% of a change within blendTime.
   float k = blendTime > 0 ? 1.0f - std::exp(-4.605171f * std::max(dt, 0.0f) / blendTime) : 1.0f;
   Animator* a = animator.get();
-  for (size_t i = 0; i < weights_.size(); ++i) weights_[i] += (target(a, i) - weights_[i]) * k;
+  bool weightsMoved = false;
+  for (size_t i = 0; i < weights_.size(); ++i) {
+    const float w = weights_[i] + (target(a, i) - weights_[i]) * k;
+    weightsMoved = weightsMoved || !sameBits(w, weights_[i]);
+    weights_[i] = w;
+  }
+  const bool asPassed =
+      passed_ && !weightsMoved && sameBits(eulerOffsets, passedEuler_) && sameBits(positionOffsets, passedOffsets_);
   for (Rest& r : rest_) {
     Object* bone = r.bone.get();
     if (!bone || bone->isDestroyed()) continue;
+    if (asPassed) {
+      place(bone->transform(), r);
+      continue;
+    }
     bool changed = !r.posed || r.posedWithOffsets != !positionOffsets.empty();
     for (size_t i : r.entries) {
       Entry& e = entries_[i];
@@ -139,11 +155,19 @@ void PoseDriver::apply(float dt) {
       r.posed = true;
       r.posedWithOffsets = !positionOffsets.empty();
     }
-    Transform& t = bone->transform();
-    t.setLocalPosition(r.posedPosition);
-    // What setLocalRotation would keep is there already unless someone else turned the bone.
-    if (!sameBits(t.localRotation(), r.posedNormalized)) t.setLocalRotation(r.posedRotation);
+    place(bone->transform(), r);
   }
+  if (!asPassed) {
+    passed_ = true;
+    passedEuler_ = eulerOffsets;
+    passedOffsets_ = positionOffsets;
+  }
+}
+
+void PoseDriver::place(Transform& t, const Rest& r) {
+  t.setLocalPosition(r.posedPosition);
+  // What setLocalRotation would keep is there already unless someone else turned the bone.
+  if (!sameBits(t.localRotation(), r.posedNormalized)) t.setLocalRotation(r.posedRotation);
 }
 
 void PoseDriver::onLateUpdate() { apply(world().time.dt()); }

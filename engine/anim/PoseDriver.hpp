@@ -42,6 +42,8 @@ class PoseDriver : public Component {
  private:
   float target(Animator* a, size_t i);  // a: the animator, looked up once per frame
   void resolve(Animator* a);
+  struct Rest;
+  static void place(Transform& t, const Rest& r);  // the bone at its pose (put back if others moved it)
   struct Rest {
     ObjectRef bone;  // weak: a bone destroyed mid-flight is skipped, not touched
     Vec3 position{0, 0, 0};
@@ -74,6 +76,10 @@ class PoseDriver : public Component {
   Animator* resolvedFor_ = nullptr;
   std::vector<float> weights_;
   bool valid_ = false;
+  // The offsets the last full pass over the entries saw: while they, and every weight, are the same bits
+  // as then, every bone's pose is the one made then (most frames of a flight), and the pass is skipped.
+  bool passed_ = false;
+  std::vector<Vec3> passedEuler_, passedOffsets_;
 };
 
 }  // namespace zl

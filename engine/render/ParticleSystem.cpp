@@ -70,19 +70,25 @@ void ParticleSystem::simulate(float dt) {
     if (!simulationSpaceWorld) gravity = transform().inverseTransformDirection(gravity);
     steps_.push_back({dt, gravity});
   }
-  // Age, and drop those at the end of their life, in order.
-  size_t kept = 0;
-  for (size_t i = 0; i < particles_.size(); ++i) {
-    particles_[i].age += dt;
-    if (particles_[i].age >= particles_[i].lifetime) continue;
-    if (kept != i) {
-      particles_[kept] = particles_[i];
-      movesFrom_[kept] = movesFrom_[i];
-    }
-    ++kept;
+  // Age, and drop those at the end of their life, in order (most frames none dies).
+  bool died = false;
+  for (Particle& p : particles_) {
+    p.age += dt;
+    died = died || p.age >= p.lifetime;
   }
-  particles_.resize(kept);
-  movesFrom_.resize(kept);
+  if (died) {
+    size_t kept = 0;
+    for (size_t i = 0; i < particles_.size(); ++i) {
+      if (particles_[i].age >= particles_[i].lifetime) continue;
+      if (kept != i) {
+        particles_[kept] = particles_[i];
+        movesFrom_[kept] = movesFrom_[i];
+      }
+      ++kept;
+    }
+    particles_.resize(kept);
+    movesFrom_.resize(kept);
+  }
   if (particles_.empty()) steps_.clear();                                  // moves nobody now
   if (!particles_.empty() && particleCount() > effectiveMaxParticles()) {  // the budget was lowered
     const int cap = effectiveMaxParticles();

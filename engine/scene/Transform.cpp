@@ -146,6 +146,7 @@ void Transform::setRotationUnder(Quat q, Quat parentRotation) {
 }
 
 Vec3 Transform::eulerAngles() const {
+  if (!parent_) return localEulerAngles();  // the same rotation: one reading serves both
   const uint64_t key = rotationStamp();
   if (eulerKey_ != key) {
     eulerCache_ = eulerFromQuat(rotation());
@@ -153,7 +154,7 @@ Vec3 Transform::eulerAngles() const {
   }
   return eulerCache_;
 }
-void Transform::setEulerAngles(Vec3 d) {
+void Transform::setEulerAnglesAnew(Vec3 d) {
   if (memo_.byEuler && memo_.parent == parent_ && memo_.parentRotation == (parent_ ? parent_->rotationStamp() : 1) &&
       sameBits(d, memo_.euler)) {
     setLocalRotationFromWorld(memo_.local);

@@ -56,7 +56,14 @@ class alignas(64) Transform {
   }
   void setRotation(Quat q);
   Vec3 eulerAngles() const;
-  void setEulerAngles(Vec3 degrees);
+  // Inline for the common case: the angles set last time, under the same parent rotation, with the
+  // local rotation they gave still in place (a spawner or holder set to the wind's heading every frame).
+  void setEulerAngles(Vec3 degrees) {
+    if (memo_.byEuler && memo_.parent == parent_ && sameBits(degrees, memo_.euler) &&
+        sameBits(memo_.local, localRot_) && memo_.parentRotation == (parent_ ? parent_->rotationStamp() : 1))
+      return;
+    setEulerAnglesAnew(degrees);
+  }
   // The local rotation setRotation(q) gives while the parent's world rotation is parentRotation, set
   // now: for work put off from a moment when the parent turned that way (the same bits as then).
   void setRotationUnder(Quat q, Quat parentRotation);
@@ -103,6 +110,7 @@ class alignas(64) Transform {
 
  private:
   void rotateBy(Quat r, Space space);  // the one body of both rotate overloads
+  void setEulerAnglesAnew(Vec3 degrees);
   Vec3 computePosition(uint64_t key) const;
   Quat computeRotation() const;
   // A new stamp is the newest of all, so it is this transform's chain stamp whether or not the levels

@@ -2,7 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/scene/World.hpp"
+#include "engine/ui/UiSystem.hpp"
+
 namespace zl {
+
+void UiRect::settleLayout() const {
+  if (auto* ui = world().service<UiSystem>()) ui->settle();
+}
 
 ScreenRect UiRect::compute(const ScreenRect& parent, float scale) const {
   Vec2 pmin = parent.min(), psize = parent.size();

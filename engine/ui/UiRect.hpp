@@ -17,7 +17,10 @@ class UiRect : public Component {
   Vec2 size{100, 100};     // with equal anchors the size; stretched anchors add it to the region
   Vec2 pivot{0.5f, 0.5f};  // fraction of the own rect that `position` places
 
-  const ScreenRect& rect() const { return rect_; }  // laid out this frame, screen pixels
+  const ScreenRect& rect() const {  // laid out this frame, screen pixels
+    settleLayout();
+    return rect_;
+  }
   // The rect inside `parent` with `scale` pixels per canvas unit.
   ScreenRect compute(const ScreenRect& parent, float scale) const;
 
@@ -25,6 +28,7 @@ class UiRect : public Component {
 
  private:
   friend class UiSystem;
+  void settleLayout() const;  // makes this frame's layout if it is still owed (see UiSystem)
   ScreenRect rect_;
 };
 

@@ -58,7 +58,7 @@ void UiSystem::removeCanvas(Canvas* c) {
 }
 
 void UiSystem::beginFrame(World&) {
-  layout();
+  layoutOwed_ = true;  // dispatchPointer makes it before any widget or handler could see it
   dispatchPointer();
 }
 
@@ -79,6 +79,7 @@ void UiSystem::sceneUnloaded(World&) {
 // ---------------------------------------------------------------- layout
 
 void UiSystem::layout() {
+  layoutOwed_ = false;
   ++stamp_;
   drawList_.clear();
   Vec2 screen = screenSize();
@@ -145,6 +146,7 @@ void UiSystem::layoutTree(Object& o, const ScreenRect& parent, float scale, bool
 }
 
 Widget* UiSystem::widgetAt(Vec2 p) const {
+  settle();
   for (auto it = drawList_.rbegin(); it != drawList_.rend(); ++it) {
     Widget* w = *it;
     if (w->raycastTarget && w->isActiveAndEnabled() && w->rect().contains(p)) return w;
@@ -194,7 +196,11 @@ void UiSystem::dispatchPointer() {
   // otherwise hover whatever sits at the bottom-left corner). A locked pointer steers the camera.
   pointerSeen_ = pointerSeen_ || pos != Vec2(0, 0) || in->mouseDelta() != Vec2(0, 0) || in->getMouseButton(0) ||
                  in->getMouseButtonDown(0) || in->getMouseButtonUp(0);
-  Widget* w = in->pointerLocked() || !pointerSeen_ ? nullptr : widgetAt(pos);
+  const bool hitTest = !in->pointerLocked() && pointerSeen_;
+  // Anything a handler could be called for this frame lays out first, as at the frame's start: a handler
+  // reading a rect (a slider's value under the pointer) sees the layout from before any handler ran.
+  if (hitTest || !hovered_.empty() || !pendingExit_.empty() || !pendingUp_.empty() || pressed_) settle();
+  Widget* w = hitTest ? widgetAt(pos) : nullptr;
   Object* hit = w ? &w->object() : nullptr;
   std::vector<Object*> chain;  // hit object first, then its ancestors
   for (Object* o = hit; o; o = o->parent()) chain.push_back(o);

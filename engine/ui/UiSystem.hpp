@@ -1,8 +1,11 @@
 #pragma once
 // Lays out the active canvases and delivers pointer events, once per frame in the world's
 // beginFrame (step 1), after the input devices: install it after the Input system so this frame's
-// mouse position and buttons are in. Hit testing uses the laid-out rects, topmost widget first, and
-// reads only the Input service, so input scripts press widgets headless exactly as a mouse does.
+// mouse position and buttons are in. When the frame's pointer events reach no widget (no pointer yet,
+// or a locked one, and nothing hovered or held), the layout is owed rather than made: the first read of
+// a rect, a scale, the draw list or a hit test makes it then (a headless run, where nobody reads them,
+// lays nothing out; the painter lays out anew before drawing anyway). Hit testing uses the laid-out rects, topmost
+// widget first, and reads only the Input service, so input scripts press widgets headless exactly as a mouse does.
 // Rects are hit as laid out: an object's z rotation turns only its drawing.
 // While the pointer is on a widget (or holds a press that began on one) it sets
 // Input::setPointerOverUi(true) so flight controls ignore it.
@@ -41,16 +44,22 @@ class UiSystem : public WorldSystem {
   void setScreenSize(Vec2 size) { fallbackScreen_ = size; }
   Vec2 screenSize() const;
 
-  void layout();           // recomputes every rect (the painter calls it again before drawing)
+  void layout();         // recomputes every rect (the painter calls it again before drawing)
+  void settle() const {  // makes an owed layout: every read of the rects comes through here first
+    if (layoutOwed_) const_cast<UiSystem*>(this)->layout();
+  }
   void dispatchPointer();  // pointer events from the Input service's state this frame
 
   // Widgets of active canvases in drawing order (back to front), from the last layout; valid until
   // the end of the frame (destroyed widgets leave it at the next layout).
-  const std::vector<Widget*>& drawList() const { return drawList_; }
+  const std::vector<Widget*>& drawList() const {
+    settle();
+    return drawList_;
+  }
   Widget* widgetAt(Vec2 screenPoint) const;  // topmost raycast target under the point, or null
   Object* hoveredObject() const;             // the object of the widget under the pointer
   bool pointerOverUi() const { return pointerOverUi_; }
-  uint64_t layoutStamp() const { return stamp_; }  // counts layouts
+  uint64_t layoutStamp() const { return stamp_; }  // counts layouts made (an owed one counts once made)
 
   // Called by Canvas when it is switched on and off.
   void addCanvas(Canvas* c);
@@ -75,6 +84,7 @@ class UiSystem : public WorldSystem {
   const Role& roleOf(Component& c);
   Vec2 fallbackScreen_{1280, 720};
   uint64_t stamp_ = 0;
+  bool layoutOwed_ = false;  // this frame's layout is not made yet: the first read makes it
   // Pointer state between frames.
   std::vector<ObjectRef> hovered_;      // hit object and its ancestors up to the canvas
   std::vector<ObjectRef> pendingExit_;  // left while switched off: exit when on again

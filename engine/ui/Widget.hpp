@@ -13,10 +13,16 @@ class Widget : public Component {
  public:
   bool raycastTarget = true;  // hit by the pointer (and so hides it from the flight controls)
 
-  const ScreenRect& rect() const { return rect_; }  // screen pixels, laid out this frame
-  float scale() const { return scale_; }            // screen pixels per canvas unit
-  float rotation() const;                           // degrees counter-clockwise: the object's local z angle
-  bool laidOut() const;                             // under an active canvas at the last layout
+  const ScreenRect& rect() const {  // screen pixels, laid out this frame
+    settleLayout();
+    return rect_;
+  }
+  float scale() const {  // screen pixels per canvas unit
+    settleLayout();
+    return scale_;
+  }
+  float rotation() const;  // degrees counter-clockwise: the object's local z angle
+  bool laidOut() const;    // under an active canvas at the last layout
 
   template <class T>
   static void reflectWidget(TypeBuilder<T>& b) {
@@ -25,6 +31,7 @@ class Widget : public Component {
 
  private:
   friend class UiSystem;
+  void settleLayout() const;  // makes this frame's layout if it is still owed (see UiSystem)
   ScreenRect rect_;
   float scale_ = 1;
   uint64_t layoutStamp_ = 0;

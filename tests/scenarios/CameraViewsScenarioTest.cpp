@@ -14,6 +14,7 @@
 #include "engine/math/Rotation.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/ui/UiRect.hpp"
+#include "engine/ui/Widget.hpp"
 #include "input/InputManager.hpp"
 #include "tests/scenarios/SunValleyHarness.hpp"
 
@@ -175,13 +176,17 @@ TEST(CameraViewsScenario, OnAPhoneTheGyroscopeTurnsTheFirstPersonCamera) {
 namespace {
 
 // Where a widget of the flight scene is on the default 1280x720 screen (its rectangle's centre), laid out
-// in a run of its own: the layout does not depend on the flight.
+// in a run of its own once all of them show: the layout does not depend on the flight.
 std::vector<Vec2> widgetCentres(const std::vector<std::string>& paths, bool paused) {
   SunValleyFlight f;
   f.hub->inputManagerScript->platform_IsMobile = true;
   f.hub->isPaused = paused;
-  f.frame();
-  f.frame();
+  auto shown = [&] {
+    for (const auto& p : paths)
+      if (!f.world.find(p)->getComponent<Widget>()->laidOut()) return false;
+    return true;
+  };
+  for (int i = 0; i < 2 || (!shown() && i < 600); ++i) f.frame();
   std::vector<Vec2> out;
   for (const auto& p : paths) out.push_back(f.world.find(p)->getComponent<UiRect>()->rect().center());
   return out;

@@ -131,4 +131,9 @@ TEST_F(Rig, AHeldPoseComesBackAfterOthersMoveTheBoneAndFollowsEditedOffsets) {
   pose->positionOffsets.clear();
   world.frame(0.02);
   EXPECT_EQ(hand.localPosition(), Vec3(-0.3f, 1.2f, 0)) << "no offsets: the rest position";
+
+  hand.setLocalPosition(Vec3(1, 2, 3));
+  pose->captureRestPose();
+  world.frame(0.02);
+  EXPECT_EQ(hand.localPosition(), Vec3(1, 2, 3)) << "a rest pose taken mid-flight is the base from then on";
 }

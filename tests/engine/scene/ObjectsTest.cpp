@@ -63,7 +63,10 @@ TEST(Objects, WorldValuesFollowEveryChangeUpTheChain) {
   const uint64_t stamp = c->transform().stamp();
   c->transform().setEulerAngles({0, 30, 0});
   EXPECT_EQ(c->transform().localRotation(), once);
-  EXPECT_EQ(c->transform().stamp(), stamp);  // nothing changed, so no new stamp
+  EXPECT_EQ(c->transform().stamp(), stamp);       // nothing changed, so no new stamp
+  c->transform().setLocalEulerAngles({0, 5, 0});  // turned by something else: the same angles turn it back
+  c->transform().setEulerAngles({0, 30, 0});
+  EXPECT_EQ(c->transform().localRotation(), once);
   g->transform().setEulerAngles({0, 0, 0});
   c->transform().setEulerAngles({0, 30, 0});
   EXPECT_NEAR(c->transform().eulerAngles().y, 30, 1e-3);

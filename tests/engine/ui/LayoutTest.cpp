@@ -110,6 +110,39 @@ TEST(UiLayout, DrawListHoldsActiveCanvasesBySortOrderAndTreeOrder) {
   EXPECT_EQ(w.ui->drawList().back()->object().path(), "Hidden/D");
 }
 
+// A frame whose pointer can reach no widget owes its layout: the first read makes it, once, and the
+// draw list read then holds no widget destroyed since the last layout made. A seen pointer lays out
+// every frame, before its hit test.
+TEST(UiLayout, FramesTheNoPointerReachesLayOutOnlyWhenARectIsRead) {
+  UiWorld w;
+  w.build(canvasScene(json::array(
+      {json{{"name", "Box"}, {"components", json::array({rectAt(10, 20, 100, 50), json{{"type", "Panel"}}})}},
+       json{{"name", "Keep"}, {"components", json::array({json{{"type", "Image"}}})}}})));
+  w.frame({0, 0});  // no pointer yet
+  w.frame({0, 0});
+  EXPECT_EQ(w.ui->layoutStamp(), 0u) << "nobody read a rect";
+  Panel* box = w.get<Panel>("Canvas/Box");
+  UiRect* place = w.get<UiRect>("Canvas/Box");
+  EXPECT_EQ(place->rect(), (ScreenRect{10, 20, 100, 50}));
+  EXPECT_EQ(w.ui->layoutStamp(), 1u);
+  place->position = {30, 40};
+  EXPECT_EQ(box->rect(), (ScreenRect{10, 20, 100, 50})) << "one layout a frame";
+  w.frame({0, 0});
+  EXPECT_EQ(box->rect(), (ScreenRect{30, 40, 100, 50}));
+  EXPECT_TRUE(box->laidOut());
+
+  w.world.destroy(w.world.find("Canvas/Box"));
+  w.frame({0, 0});
+  w.frame({0, 0});
+  ASSERT_EQ(w.ui->drawList().size(), 1u);
+  EXPECT_EQ(w.ui->drawList()[0]->object().path(), "Canvas/Keep");
+
+  const uint64_t before = w.ui->layoutStamp();
+  w.frame({5, 5});
+  w.frame({5, 5});
+  EXPECT_EQ(w.ui->layoutStamp(), before + 2);
+}
+
 TEST(UiLayout, CanvasesLoadedBeforeTheSystemIsInstalledAreFound) {
   registerTestTypes();
   World world;
