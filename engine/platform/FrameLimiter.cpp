@@ -16,7 +16,7 @@ FrameLimiter::Clock::time_point FrameLimiter::plan(Clock::time_point now, Clock:
   return wake;
 }
 
-FrameLimiter::Clock::duration FrameLimiter::wait(int targetFps) {
+FrameLimiter::Clock::duration FrameLimiter::wait(int targetFps, const std::function<void(Clock::time_point)>& spare) {
   auto now = Clock::now();
   if (targetFps <= 0) {
     next_ = Clock::time_point{};
@@ -25,6 +25,7 @@ FrameLimiter::Clock::duration FrameLimiter::wait(int targetFps) {
   auto slot = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / targetFps));
   auto wake = plan(now, next_, slot);
   if (wake <= now) return Clock::duration::zero();
+  if (spare) spare(wake);
   std::this_thread::sleep_until(wake);
   return Clock::now() - now;
 }

@@ -141,9 +141,28 @@ bool Window::pumpEvents() {
   return !closeRequested_;
 }
 
-void Window::swap() { SDL_GL_SwapWindow(window_); }
+void Window::swap() {
+  SDL_GL_SwapWindow(window_);
+  if (drawn_) glDeleteSync(static_cast<GLsync>(drawn_));  // the swap waited for it
+  drawn_ = nullptr;
+}
 
-void Window::flush() { glFlush(); }
+void Window::flush() {
+  if (drawn_) glDeleteSync(static_cast<GLsync>(drawn_));
+  drawn_ = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+  glFlush();
+}
+
+bool Window::waitDrawn(std::chrono::steady_clock::time_point until) {
+  if (!drawn_) return true;
+  auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(until - std::chrono::steady_clock::now());
+  GLenum r =
+      glClientWaitSync(static_cast<GLsync>(drawn_), 0, static_cast<GLuint64>(std::max<int64_t>(0, left.count())));
+  if (r != GL_ALREADY_SIGNALED && r != GL_CONDITION_SATISFIED) return false;
+  glDeleteSync(static_cast<GLsync>(drawn_));
+  drawn_ = nullptr;
+  return true;
+}
 
 void Window::setFullscreen(bool on) {
   if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;

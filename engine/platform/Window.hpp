@@ -2,6 +2,7 @@
 // The desktop window: SDL2 with an OpenGL 3.3 core context (libepoxy), resizable, high-DPI aware,
 // F11 toggles full screen. Vsync is off; the runner paces frames. Throws PlatformError when no
 // display or no suitable OpenGL can be had.
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,7 +40,11 @@ class Window {
   // once the window was asked to close.
   bool pumpEvents();
   void swap();
-  void flush();  // hands what is drawn so far to the rasteriser without waiting for it
+  // Hands the frame drawn so far to the rasteriser without waiting for it; waitDrawn then waits, at most
+  // until `until`, for that work to be done (true when it is, or when nothing was flushed since the
+  // last swap).
+  void flush();
+  bool waitDrawn(std::chrono::steady_clock::time_point until);
 
   // Calls init at once, shutdown when replaced or when the window closes; the overlay must outlive
   // the window or be taken off first with setOverlay(nullptr).
@@ -73,6 +78,7 @@ class Window {
   bool closeRequested_ = false;
   bool fullscreen_ = false;
   bool screenshot_ = false;
+  void* drawn_ = nullptr;  // the GL fence after the last flush
 };
 
 }  // namespace zl

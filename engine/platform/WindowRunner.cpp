@@ -176,7 +176,11 @@ int WindowRunner::run(World& world) {
       bool done = (opt_.maxFrames > 0 && frames >= opt_.maxFrames) || (opt_.quitAfterScreenshot && present.shotTaken);
       if (!done) {
         auto* q = world.service<QualitySettings>();
-        t.sleepMs = ms(limiter.wait(q ? q->targetFrameRate : opt_.targetFrameRate));
+        // With time to spare, the frame goes to the screen as soon as it is filled rather than at the next
+        // frame's gather, so it is shown no later than before. That present counts as sleep.
+        t.sleepMs = ms(limiter.wait(q ? q->targetFrameRate : opt_.targetFrameRate, [&](clock::time_point wake) {
+          if (renderStart.pending && window_->waitDrawn(wake)) renderStart.presentPending();
+        }));
       }
       t.totalMs = ms(clock::now() - start);
       stats_.add(t);

@@ -370,6 +370,41 @@ TEST_F(RenderWindow, RunnerWritesTheScreenshotOfTheGivenFrame) {
   EXPECT_EQ(runner.framesPresented(), 3);
 }
 
+// A frame goes to the screen once the next one is gathered, or sooner, as soon as it is filled, when the
+// frame limiter has time to spare: the screen then shows each frame before the next one starts. (The
+// first frame starts the limiter's schedule and does not sleep.)
+TEST_F(RenderWindow, RunnerPresentsAFrameWhileItSleepsElseAtTheNextGather) {
+  TearDown();  // the runner opens its own window
+  buildScene(50, 129);
+  struct Seen : WorldSystem {
+    const WindowRunner* runner = nullptr;
+    std::vector<int> presented;  // when each frame begins
+    void beginFrame(World&) override { presented.push_back(runner->framesPresented()); }
+  };
+  struct Case {
+    int fps;
+    std::vector<int> presented;
+  };
+  for (const Case& c : {Case{0, {0, 0, 1, 2}}, Case{10, {0, 0, 2, 3}}}) {
+    SCOPED_TRACE("target " + std::to_string(c.fps) + " FPS");
+    RunOptions opt;
+    opt.window.width = kW;
+    opt.window.height = kH;
+    opt.window.hidden = true;
+    opt.fixedFrameTime = 1.0 / 30;
+    opt.maxFrames = 4;
+    quality.targetFrameRate = c.fps;  // the quality service's rate paces the runner
+    WindowRunner runner(opt);
+    Seen seen;
+    seen.runner = &runner;
+    world.addSystem(&seen);
+    EXPECT_EQ(runner.run(world), 4);
+    world.removeSystem(&seen);
+    EXPECT_EQ(seen.presented, c.presented);
+    EXPECT_EQ(runner.framesPresented(), 4);
+  }
+}
+
 // The overlay sees every event first; what it takes does not reach the listeners, except releases,
 // so no key or button stays held underneath a widget.
 class TakingOverlay : public Overlay {
