@@ -11,6 +11,7 @@
 #include "scenery/TerrainSettings.hpp"
 #include "scenery/ThermalSitePlacer.hpp"
 #include "scenery/TreeGrower.hpp"
+#include "scenery/TreeGrowerGroup.hpp"
 #include "scenery/WorldGenerator.hpp"
 
 namespace zephlan {
@@ -22,6 +23,7 @@ void registerSceneryTypes() {
   r.add<TerrainSettings>("TerrainSettings");
   r.add<TerrainActivate>("TerrainActivate");
   r.add<TreeGrower>("TreeGrower");
+  r.add<TreeGrowerGroup>("TreeGrowerGroup");
   r.add<POI>("POI");
   r.add<LODReader>("LODReader");
   r.add<Cloud>("Cloud");

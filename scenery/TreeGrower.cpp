@@ -4,6 +4,7 @@
 
 #include "core/Zephlan.hpp"
 #include "engine/scene/World.hpp"
+#include "scenery/TreeGrowerGroup.hpp"
 
 namespace zephlan {
 
@@ -15,35 +16,53 @@ struct PlayerCache {
   const World* world = nullptr;
   uint64_t frame = ~0ull;
   const Object* player = nullptr;
-  Vec3 position{0, 0, 0};
-  double odometer = 0;  // metres the glider has moved since this record began
-  uint64_t epoch = 0;   // a new record for another world or glider
+  TreeGrower::Glider at;
 };
 PlayerCache playerCache;
-
-const PlayerCache& playerAt(const World& w, Object& player) {
-  PlayerCache& c = playerCache;
-  if (c.world != &w || c.player != &player) {
-    c = {&w, w.time.frameCount, &player, player.transform().position(), 0, c.epoch + 1};
-  } else if (c.frame != w.time.frameCount) {
-    Vec3 p = player.transform().position();
-    c.odometer += glm::length(p - c.position);
-    c.position = p;
-    c.frame = w.time.frameCount;
-  }
-  return c;
-}
 }  // namespace
 
-void TreeGrower::onStart() { treeSize = 1; }
+const TreeGrower::Glider& TreeGrower::gliderAt(const World& w, Object& player) {
+  PlayerCache& c = playerCache;
+  if (c.world != &w || c.player != &player) {
+    c = {&w, w.time.frameCount, &player, {player.transform().position(), 0, c.at.epoch + 1}};
+  } else if (c.frame != w.time.frameCount) {
+    Vec3 p = player.transform().position();
+    c.at.odometer += glm::length(p - c.at.position);
+    c.at.position = p;
+    c.frame = w.time.frameCount;
+  }
+  return c.at;
+}
 
-void TreeGrower::onUpdate() {
-  Object* player = mainPlayer.get();
-  if (!player) {
-    if (Object* g = world().findWithTag("mainPlayer")) mainPlayer = g->ref();
+void TreeGrower::onStart() {
+  treeSize = 1;
+  started_ = true;
+  join();
+}
+
+void TreeGrower::onEnable() {
+  if (started_) join();
+}
+
+void TreeGrower::onDisable() {
+  if (group_) group_->remove(*this);
+}
+
+// The group on the object above (its trees' forest), else one on the own object.
+void TreeGrower::join() {
+  if (group_) return;
+  TreeGrowerGroup* g = nullptr;
+  if (Object* above = object().parent()) g = TreeGrowerGroup::on(*above);
+  if (!g) g = TreeGrowerGroup::on(object());
+  if (!g) g = object().addComponent<TreeGrowerGroup>();
+  g->add(*this);
+}
+
+void TreeGrower::look(Object& player, const Glider& at) {
+  if (!mainPlayer) {
+    mainPlayer = player.ref();
     return;
   }
-  const PlayerCache& at = playerAt(world(), *player);
   // Trees stand still: the own world position is worked out again only when the own transform chain
   // changes, and nothing is looked at again while the glider cannot have come near a change.
   const uint64_t stamp = transform().chainStamp();

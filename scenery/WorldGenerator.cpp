@@ -20,6 +20,7 @@
 #include "scenery/Landmarks.hpp"
 #include "scenery/TerrainActivate.hpp"
 #include "scenery/TreeGrower.hpp"
+#include "scenery/TreeGrowerGroup.hpp"
 #include "scenery/WorldGen.hpp"
 
 namespace zephlan {
@@ -234,18 +235,28 @@ void WorldGenerator::build() {
         for (const TreeInstance* t : mine) r->addInstance(t->position - origin, t->yaw, t->height / 10);
         if (treeGrowers) {
           // One grower per tree, on an object of its own at the tree's foot; the visual below it is what
-          // the grower switches, and the forest's instance follows it, so the forest stays one draw.
+          // the grower switches, and the forest's instance follows it, so the forest stays one draw. The
+          // forest's group, made first, calls the growers in their place in the frame.
+          forest->addComponent<TreeGrowerGroup>();
+          // The trees, then their visuals, then the growers, each made in a row: the frame's reads of
+          // the visuals (a change to their chain, what the forest draws) then go along packed memory.
+          std::vector<Object*> made(mine.size());
           for (size_t i = 0; i < mine.size(); ++i) {
-            Object* tree = world().createObject("Tree");
-            tree->setParent(forest, false);
-            tree->transform().setLocalPosition(mine[i]->position - origin);
-            Object* visual = world().createObject("Visual");
-            visual->setParent(tree, false);
-            auto* g = tree->addComponent<TreeGrower>();
+            made[i] = world().createObject("Tree");
+            made[i]->setParent(forest, false);
+            made[i]->transform().setLocalPosition(mine[i]->position - origin);
+          }
+          std::vector<Object*> visuals(mine.size());
+          for (size_t i = 0; i < mine.size(); ++i) {
+            visuals[i] = world().createObject("Visual");
+            visuals[i]->setParent(made[i], false);
+          }
+          for (size_t i = 0; i < mine.size(); ++i) {
+            auto* g = made[i]->addComponent<TreeGrower>();
             g->distanceToRenderTree = treeDistanceToRender;
             g->distanceToStopGrowing = treeDistanceToStopGrowing;
-            g->tree = visual->ref();
-            r->links.link(i, visual);
+            g->tree = visuals[i]->ref();
+            r->links.link(i, visuals[i]);
           }
         }
       }

@@ -150,7 +150,7 @@ void PhysicsWorld::Impl::syncAll() {
 
 void PhysicsWorld::Impl::step(float dt) {
   syncAll();
-  triggers.collectLoose(dyn, bodies.looseTriggers(), bodies.bodies());
+  triggers.collectLoose(dyn, bodies.looseTriggers(), bodies.looseChanges(), bodies.bodies());
   dyn.stepSimulation(dt, 0, dt);
   bodies.applyDrag(dt);
   bodies.writeBack();

@@ -39,6 +39,7 @@ void Bodies::clear() {
   for (auto& v : rayIndex_) v.clear();
   for (auto& view : rayViews_) view = LayerView{};
   loose_.clear();
+  ++looseChanges_;
   for (auto& r : colliders_) {
     if (r->own && !r->loose) dyn_.removeCollisionObject(r->own.get());
     r->c->proxy_ = nullptr;
@@ -359,6 +360,7 @@ void Bodies::rayIndexAdd(btCollisionObject& co, Proxy& p) {
   // A body's objects move in Bullet's step; a static collider's bounds change only where it is placed or moved here.
   e.live = p.isBody || static_cast<ColliderRec&>(p).body != nullptr;
   e.moving = e.live || static_cast<ColliderRec&>(p).loose;
+  if (!p.isBody && static_cast<ColliderRec&>(p).loose) e.own = static_cast<ColliderRec&>(p).bounds;
   v.push_back(e);
   rayViews_[p.rayLayer].dirty = true;
   rayIndexBounds(p);
@@ -502,6 +504,7 @@ void Bodies::place(ColliderRec& r) {
     r.loose = true;
     r.looseSlot = int(loose_.size());
     loose_.push_back(&r);
+    ++looseChanges_;
     looseBounds(r);
     rayIndexAdd(co, r);
     return;
@@ -523,6 +526,7 @@ void Bodies::unplace(ColliderRec& r, bool bodyGoing) {
     loose_[size_t(r.looseSlot)] = loose_.back();
     loose_[size_t(r.looseSlot)]->looseSlot = r.looseSlot;
     loose_.pop_back();
+    ++looseChanges_;
     r.loose = false;
     r.looseSlot = -1;
     rayIndexRemove(r);
@@ -736,9 +740,8 @@ void Bodies::syncColliders() {
             const btTransform pose = toBt(p, q);
             r.own->setWorldTransform(r.offsetIdentity ? pose : pose * r.offset);
           }
-          if (r.loose) {  // out of Bullet's world: only the pose counts
+          if (r.loose) {  // out of Bullet's world: only the pose counts (its ray entry reads the bounds in place)
             looseBounds(r);
-            rayIndexBounds(r);
           } else {
             r.own->setInterpolationWorldTransform(r.own->getWorldTransform());
             if (!r.body) {

@@ -81,6 +81,7 @@ class Bodies {
 
   // Loose triggers (see ColliderRec), in no particular order, and the bodies, for the trigger part's own pairs.
   const std::vector<ColliderRec*>& looseTriggers() const { return loose_; }
+  uint64_t looseChanges() const { return looseChanges_; }  // counts loose triggers coming and going
   const std::vector<std::unique_ptr<BodyRec>>& bodies() const { return bodies_; }
 
   void clear();  // the world going away: every object out of Bullet, the components unlinked
@@ -118,8 +119,9 @@ class Bodies {
     btVector3 bounds[2];  // the broadphase's bounds as last seen (static colliders), read at once when live
     btCollisionObject* co = nullptr;
     Proxy* p = nullptr;
-    bool live = false;    // moved in Bullet's step (bodies and their triggers): bounds read from the proxy
-    bool moving = false;  // live, or a loose trigger: bounds that change every step
+    const btVector3* own = nullptr;  // a loose trigger's own bounds, read in place: they move every step
+    bool live = false;               // moved in Bullet's step (bodies and their triggers): bounds read from the proxy
+    bool moving = false;             // live, or a loose trigger: bounds that change every step
   };
   // Per layer, what a ray reads to find the few entries whose bounds may meet it: the still entries by the
   // low x of their bounds (made anew when one is added, removed or moved), and the moving ones. A ray
@@ -157,7 +159,8 @@ class Bodies {
   size_t unbuilt_ = 0;            // colliders waiting for shape data
   std::vector<Collider*> fresh_;  // registered since the last step: their fields may still be set
   std::vector<BodyRec*> order_;
-  std::vector<ColliderRec*> loose_;     // loose triggers: collision objects kept out of Bullet's world
+  std::vector<ColliderRec*> loose_;  // loose triggers: collision objects kept out of Bullet's world
+  uint64_t looseChanges_ = 0;
   std::vector<PreparedMesh> prepared_;  // built ahead by prepareMeshes, waiting for their colliders
   // Triangle shapes of mesh colliders that were switched off, kept for when they come back (a terrain
   // tile's forest switched off and on again as the glider passes), so that costs no new triangle tree.
@@ -190,7 +193,7 @@ bool Bodies::forFewInLayers(LayerMask mask, size_t limit, const btVector3& from,
       const btVector3 b[2] = {bp->m_aabbMin, bp->m_aabbMax};
       return ray.meets(b);
     }
-    const btVector3* b = e.bounds;
+    const btVector3* b = e.own ? e.own : e.bounds;
     if (b[0].x() > hi.x() || b[1].x() < lo.x() || b[0].z() > hi.z() || b[1].z() < lo.z() || b[0].y() > hi.y() ||
         b[1].y() < lo.y())
       return false;

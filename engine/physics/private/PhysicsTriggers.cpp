@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -29,7 +30,7 @@ Object* Triggers::bodyObjectOf(const Collider& c) {
   return r && r->body ? &r->body->rb->object() : nullptr;
 }
 
-void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderRec*>& loose,
+void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderRec*>& loose, uint64_t looseChanges,
                             const std::vector<std::unique_ptr<BodyRec>>& bodies) {
   loosePairs_.clear();
   if (loose.empty()) return;
@@ -52,39 +53,60 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
       if (r->own) target(r, r->own->getWorldTransform());
   }
   if (targets_.empty()) return;
+  // The targets' ranks in registration order (they are found in the same order every step: a look at each).
+  order_.resize(targets_.size());
+  for (size_t i = 0; i < order_.size(); ++i) {
+    size_t k = i;
+    for (; k > 0 && targets_[size_t(order_[k - 1])].r->seq > targets_[i].r->seq; --k) order_[k] = order_[k - 1];
+    order_[k] = int(i);
+  }
+  rank_.resize(targets_.size());
+  for (size_t i = 0; i < order_.size(); ++i) rank_[size_t(order_[i])] = uint32_t(i);
+  if (looseChanges != looseOrderAt_) {
+    looseOrderAt_ = looseChanges;
+    looseBySeq_ = loose;
+    std::sort(looseBySeq_.begin(), looseBySeq_.end(), [](ColliderRec* a, ColliderRec* b) { return a->seq < b->seq; });
+  }
+  found_.clear();
+  others_.clear();
   // Most wind parcels are far from any body: the slab sets leave out the targets a loose trigger's bounds
-  // cannot meet, and those left get the bounds test and the shapes' own. (The order of the finds does not
-  // matter: the pairs are sorted before they are used.)
-  buildSlabs();
-  const size_t words = words_;
+  // cannot meet, and those left get the bounds test and the shapes' own. With few of either, making the sets
+  // costs more than it saves: each trigger tests every target of a layer it meets.
+  const size_t words = (targets_.size() + 63) / 64;
+  words_ = words;
+  if (layerSets_.size() < 33 * words) layerSets_.resize(33 * words);
+  const bool sliced = loose.size() * targets_.size() > 1024;
+  if (sliced) buildSlabs();
   auto apart = [](const btVector3& alo, const btVector3& ahi, const btVector3& blo, const btVector3& bhi) {
     return alo.x() > bhi.x() || ahi.x() < blo.x() || alo.z() > bhi.z() || ahi.z() < blo.z() || alo.y() > bhi.y() ||
            ahi.y() < blo.y();
   };
   uint64_t made = 0;  // the layers whose sets this step has made
-  int setLayer = 0;
-  const uint64_t* near = nullptr;  // the set of setLayer (the loose triggers are mostly of one layer)
-  for (size_t i = 0; i < loose.size(); ++i) {
-    if (i + 4 < loose.size()) __builtin_prefetch(loose[i + 4]->bounds);  // the records lie all over the heap
-    ColliderRec* l = loose[i];
+  const std::vector<ColliderRec*>& inOrder = looseBySeq_;
+  for (size_t i = 0; i < inOrder.size(); ++i) {
+    if (i + 4 < inOrder.size()) __builtin_prefetch(inOrder[i + 4]->bounds);  // the records lie all over the heap
+    ColliderRec* l = inOrder[i];
     if (!l->shape) continue;
     const btVector3& lo = l->bounds[0];
     const btVector3& hi = l->bounds[1];
-    if (!near || l->layer != setLayer) {
-      setLayer = l->layer;
-      near = layerSet(setLayer, made);
+    const int bucket = l->layer >= 0 && l->layer < 32 ? l->layer : 32;  // any layer outside 0-31 meets every layer
+    const uint64_t* near = (made >> bucket) & 1 ? &layerSets_[size_t(bucket) * words] : layerSet(l->layer, made);
+    const uint64_t *from0 = nullptr, *from1 = nullptr, *from2 = nullptr;
+    const uint64_t *past0 = nullptr, *past1 = nullptr, *past2 = nullptr;
+    if (sliced) {
+      alignas(16) int low[4], high[4];
+      slabs_.of(lo, hi, low, high);
+      from0 = &started_[size_t(high[0]) * words];
+      from1 = &started_[size_t(kSlabs + high[1]) * words];
+      from2 = &started_[size_t(2 * kSlabs + high[2]) * words];
+      past0 = &endedBefore_[size_t(low[0]) * words];
+      past1 = &endedBefore_[size_t(kSlabs + low[1]) * words];
+      past2 = &endedBefore_[size_t(2 * kSlabs + low[2]) * words];
     }
-    alignas(16) int low[4], high[4];
-    slabs_.of(lo, hi, low, high);
-    const uint64_t* from0 = &started_[size_t(high[0]) * words];
-    const uint64_t* from1 = &started_[size_t(kSlabs + high[1]) * words];
-    const uint64_t* from2 = &started_[size_t(2 * kSlabs + high[2]) * words];
-    const uint64_t* past0 = &endedBefore_[size_t(low[0]) * words];
-    const uint64_t* past1 = &endedBefore_[size_t(kSlabs + low[1]) * words];
-    const uint64_t* past2 = &endedBefore_[size_t(2 * kSlabs + low[2]) * words];
     int alive = -1;  // looked at once a pair is found: most loose triggers meet nothing
     for (size_t w = 0; w < words && alive != 0; ++w) {
-      uint64_t set = near[w] & from0[w] & from1[w] & from2[w] & ~(past0[w] | past1[w] | past2[w]);
+      uint64_t set = near[w];
+      if (sliced) set &= from0[w] & from1[w] & from2[w] & ~(past0[w] | past1[w] | past2[w]);
       for (; set; set &= set - 1) {
         const size_t k = w * 64 + size_t(__builtin_ctzll(set));
         const TargetBox& t = targetBoxes_[k];
@@ -94,12 +116,26 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
         if (alive < 0) alive = live(*l->c);
         if (!alive) break;
         if (l->seq < body.r->seq)
-          loosePairs_.push_back({l->seq, body.r->seq, l->c, body.r->c});
+          others_.push_back({l->seq, body.r->seq, l->c, body.r->c});
         else
-          loosePairs_.push_back({body.r->seq, l->seq, body.r->c, l->c});
+          found_.push_back({rank_[k], uint32_t(k), l});
       }
     }
   }
+  // found_ by target, keeping the order within each (a count of each target's, then each in its place).
+  counts_.assign(targets_.size() + 1, 0);
+  for (const Found& f : found_) ++counts_[f.rank + 1];
+  for (size_t t = 1; t < counts_.size(); ++t) counts_[t] += counts_[t - 1];
+  loosePairs_.resize(found_.size());
+  for (const Found& f : found_) {
+    const ColliderRec& t = *targets_[f.target].r;
+    loosePairs_[counts_[f.rank]++] = {t.seq, f.loose->seq, t.c, f.loose->c};
+  }
+  if (others_.empty()) return;
+  std::sort(others_.begin(), others_.end());  // in order for each loose trigger unless the targets are not
+  merged_.resize(loosePairs_.size() + others_.size());
+  std::merge(loosePairs_.begin(), loosePairs_.end(), others_.begin(), others_.end(), merged_.begin());
+  loosePairs_.swap(merged_);
 }
 
 void Triggers::Slabs::of(const btVector3& lo, const btVector3& hi, int low[4], int high[4]) const {
@@ -121,8 +157,7 @@ void Triggers::Slabs::of(const btVector3& lo, const btVector3& hi, int low[4], i
 }
 
 void Triggers::buildSlabs() {
-  const size_t n = targetBoxes_.size(), words = (n + 63) / 64;
-  words_ = words;
+  const size_t n = targetBoxes_.size(), words = words_;
   // Over the finite bounds; anything beyond falls in the first or last slab.
   btScalar lo[3], hi[3];
   for (int a = 0; a < 3; ++a) {
@@ -142,7 +177,6 @@ void Triggers::buildSlabs() {
   if (started_.size() != size) {
     started_.resize(size);
     endedBefore_.resize(size);
-    layerSets_.resize(33 * words);
   }
   std::fill(started_.begin(), started_.end(), 0);
   std::fill(endedBefore_.begin(), endedBefore_.end(), 0);
@@ -179,9 +213,8 @@ const uint64_t* Triggers::layerSet(int layer, uint64_t& made) {
 }
 
 void Triggers::collectPairs() {
-  // The loose triggers' pairs, then those Bullet's contacts show.
-  scratch_.swap(loosePairs_);
-  loosePairs_.clear();
+  // The loose triggers' pairs (sorted), merged with those Bullet's contacts show.
+  manifoldPairs_.clear();
   int n = dispatcher_.getNumManifolds();
   for (int i = 0; i < n; ++i) {
     btPersistentManifold* m = dispatcher_.getManifoldByIndexInternal(i);
@@ -204,26 +237,38 @@ void Triggers::collectPairs() {
         pr = {a->seq, b->seq, a->c, b->c};
       else
         pr = {b->seq, a->seq, b->c, a->c};
-      scratch_.push_back(pr);
+      manifoldPairs_.push_back(pr);
       if (!p0->isBody && !p1->isBody) break;  // one pair per manifold unless a compound is involved
     }
   }
-  std::sort(scratch_.begin(), scratch_.end());
+  if (manifoldPairs_.empty()) {
+    scratch_.swap(loosePairs_);
+  } else {
+    std::sort(manifoldPairs_.begin(), manifoldPairs_.end());
+    scratch_.resize(loosePairs_.size() + manifoldPairs_.size());
+    std::merge(loosePairs_.begin(), loosePairs_.end(), manifoldPairs_.begin(), manifoldPairs_.end(), scratch_.begin());
+  }
+  loosePairs_.clear();
   scratch_.erase(std::unique(scratch_.begin(), scratch_.end()), scratch_.end());
 }
 
 void Triggers::update() {
   collectPairs();
-  // The last step's buffer, taken (not shared): a call made from here may end pairs and come back in.
-  std::vector<Event> events;
-  events.swap(eventsSpare_);
-  events.clear();
+  // The last step's buffers, taken (not shared): a call made from here may end pairs and come back in.
+  std::vector<Call> calls;
+  calls.swap(callsSpare_);
+  calls.clear();
+  std::vector<ExitSides> exits;
+  exits.swap(exitsSpare_);
+  exits.clear();
   size_t i = 0, k = 0;
   auto make = [&](TriggerCall call, const Pair& p) {
-    if (call == TriggerCall::Exit)
-      events.push_back({call, p, p.a->ref<Collider>(), p.b->ref<Collider>(), bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
-    else
-      events.push_back({call, p, {}, {}, bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
+    uint32_t exit = 0;
+    if (call == TriggerCall::Exit) {
+      exit = uint32_t(exits.size());
+      exits.push_back({p.a->ref<Collider>(), p.b->ref<Collider>()});
+    }
+    calls.push_back({call, exit, p, bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
   };
   while (i < pairs_.size() || k < scratch_.size()) {
     if (k == scratch_.size() || (i < pairs_.size() && pairs_[i] < scratch_[k]))
@@ -240,14 +285,18 @@ void Triggers::update() {
   ++pairChanges_;
   // An entry or while-in is told only while its pair is inside: all are, until a call ends a pair.
   const uint64_t made = pairChanges_;
-  for (Event& e : events) {
-    if (e.call != TriggerCall::Exit && pairChanges_ != made &&
-        !std::binary_search(pairs_.begin(), pairs_.end(), e.pair))
+  for (const Call& c : calls) {
+    if (c.call == TriggerCall::Exit) {
+      dispatch(c.call, c.pair, &exits[c.exit].a, &exits[c.exit].b, c.bodyObjA, c.bodyObjB);
       continue;
-    dispatch(e);
+    }
+    if (pairChanges_ != made && !std::binary_search(pairs_.begin(), pairs_.end(), c.pair)) continue;
+    dispatch(c.call, c.pair, nullptr, nullptr, c.bodyObjA, c.bodyObjB);
   }
-  events.clear();
-  if (events.capacity() > eventsSpare_.capacity()) events.swap(eventsSpare_);
+  calls.clear();
+  exits.clear();
+  if (calls.capacity() > callsSpare_.capacity()) calls.swap(callsSpare_);
+  if (exits.capacity() > exitsSpare_.capacity()) exits.swap(exitsSpare_);
 }
 
 std::vector<Triggers::Event> Triggers::endPairsOf(const Collider& c, Object* bodyObj) {
@@ -270,7 +319,7 @@ std::vector<Triggers::Event> Triggers::endPairsOf(const Collider& c, Object* bod
 }
 
 void Triggers::tell(std::vector<Event>& events) {
-  for (Event& e : events) dispatch(e);
+  for (Event& e : events) dispatch(e.call, e.pair, &e.a, &e.b, e.bodyObjA, e.bodyObjB);
 }
 
 void Triggers::dropUnregistered() {
@@ -329,39 +378,41 @@ Triggers::Pair* Triggers::livePair(const Pair& p) {
   return it != pairs_.end() && *it == p ? &*it : nullptr;
 }
 
-bool Triggers::sides(const Event& e, Collider*& a, Collider*& b) {
-  if (e.call == TriggerCall::Exit) {
-    a = e.a.get();
-    b = e.b.get();
+bool Triggers::sides(const Pair& pair, const Ref<Collider>* exitA, const Ref<Collider>* exitB, Collider*& a,
+                     Collider*& b) {
+  if (exitA) {
+    a = exitA->get();
+    b = exitB->get();
   } else {
-    a = e.pair.a;
-    b = e.pair.b;
+    a = pair.a;
+    b = pair.b;
   }
   return a && b;
 }
 
-void Triggers::dispatch(Event& e) {
+void Triggers::dispatch(TriggerCall call, const Pair& pair, const Ref<Collider>* exitA, const Ref<Collider>* exitB,
+                        Object* bodyObjA, Object* bodyObjB) {
   Collider* a = nullptr;
   Collider* b = nullptr;
   // Entries and while-ins come here only while their pair is inside (checked by the caller).
-  if (!sides(e, a, b)) return;
-  bool enter = e.call == TriggerCall::Enter;
+  if (!sides(pair, exitA, exitB, a, b)) return;
+  bool enter = call == TriggerCall::Enter;
   const uint64_t before = pairChanges_;
-  if (enter || (e.pair.told & 1)) {
+  if (enter || (pair.told & 1)) {
     if (enter)
-      if (Pair* p = livePair(e.pair)) p->told |= 1;
-    callObject(&a->object(), e.call, *b);
-    if (e.bodyObjA && e.bodyObjA != &a->object()) callObject(e.bodyObjA, e.call, *b);
+      if (Pair* p = livePair(pair)) p->told |= 1;
+    callObject(&a->object(), call, *b);
+    if (bodyObjA && bodyObjA != &a->object()) callObject(bodyObjA, call, *b);
   }
   // A call may have ended the pair (the other collider was switched off); then its side, never told
   // of the entry, hears nothing.
-  if (e.call != TriggerCall::Exit && pairChanges_ != before && !livePair(e.pair)) return;
-  if (!sides(e, a, b)) return;
-  if (enter || (e.pair.told & 2)) {
+  if (call != TriggerCall::Exit && pairChanges_ != before && !livePair(pair)) return;
+  if (!sides(pair, exitA, exitB, a, b)) return;
+  if (enter || (pair.told & 2)) {
     if (enter)
-      if (Pair* p = livePair(e.pair)) p->told |= 2;
-    callObject(&b->object(), e.call, *a);
-    if (e.bodyObjB && e.bodyObjB != &b->object()) callObject(e.bodyObjB, e.call, *a);
+      if (Pair* p = livePair(pair)) p->told |= 2;
+    callObject(&b->object(), call, *a);
+    if (bodyObjB && bodyObjB != &b->object()) callObject(bodyObjB, call, *a);
   }
 }
 

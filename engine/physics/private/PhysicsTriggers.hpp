@@ -42,7 +42,9 @@ class Triggers {
 
   // Before a step, on the poses Bullet's narrow phase is about to see: the pairs of the loose triggers
   // (which only ever pair with colliders on a body) with every collider on a body, for the next update.
-  void collectLoose(btCollisionWorld& world, const std::vector<ColliderRec*>& loose,
+  // `looseChanges` counts changes to the list of loose triggers (so their order by registration is kept
+  // until it moves). The pairs come out sorted.
+  void collectLoose(btCollisionWorld& world, const std::vector<ColliderRec*>& loose, uint64_t looseChanges,
                     const std::vector<std::unique_ptr<BodyRec>>& bodies);
   // After a step: compares the pairs inside each other now with the last step's and makes the calls.
   void update();
@@ -56,9 +58,13 @@ class Triggers {
 
  private:
   void collectPairs();
-  void dispatch(Event& e);
-  // The sides of an event still there to be called, or false.
-  static bool sides(const Event& e, Collider*& a, Collider*& b);
+  // Tells one entry, while-in or exit; an exit's sides are read through their refs (exitA, exitB), as a call
+  // may have taken one away since it was made.
+  void dispatch(TriggerCall call, const Pair& pair, const Ref<Collider>* exitA, const Ref<Collider>* exitB,
+                Object* bodyObjA, Object* bodyObjB);
+  // The sides still there to be called, or false.
+  static bool sides(const Pair& pair, const Ref<Collider>* exitA, const Ref<Collider>* exitB, Collider*& a,
+                    Collider*& b);
   Pair* livePair(const Pair& p);
   static void callObject(Object* o, TriggerCall call, Collider& other);
   [[gnu::noinline]] static void callComponents(Object& o, size_t first, TriggerCall call, Collider& other);
@@ -70,8 +76,25 @@ class Triggers {
   std::vector<Pair> pairs_;   // inside each other after the last step, sorted
   uint64_t pairChanges_ = 0;  // counts changes to pairs_ other than a side's `told` (a pair ended, a step)
   std::vector<Pair> scratch_;
-  std::vector<Pair> loosePairs_;  // found by collectLoose for the coming update
-  struct Target {                 // a collider on a body, where the step's narrow phase sees it
+  std::vector<Pair> loosePairs_;  // found by collectLoose for the coming update, sorted
+  std::vector<Pair> manifoldPairs_;
+  // The sorted pairs are made without a sort of them all. The loose triggers are taken in registration order,
+  // so the pairs whose first side is the target come out in order for each target (found_), and are put in
+  // order by a count of each target's; those whose first side is the loose trigger (others_, few) are sorted
+  // and merged with them.
+  std::vector<ColliderRec*> looseBySeq_;
+  uint64_t looseOrderAt_ = ~uint64_t(0);  // looseChanges when looseBySeq_ was made
+  struct Found {
+    uint32_t rank;    // the target's place in registration order
+    uint32_t target;  // in targets_
+    const ColliderRec* loose;
+  };
+  std::vector<Found> found_;
+  std::vector<Pair> others_, merged_;
+  std::vector<int> order_;      // targets by registration order
+  std::vector<uint32_t> rank_;  // per target: its place in order_
+  std::vector<uint32_t> counts_;
+  struct Target {  // a collider on a body, where the step's narrow phase sees it
     ColliderRec* r;
     btTransform pose;
   };
@@ -94,14 +117,26 @@ class Triggers {
     // the first as a low slab and the last as a high one, so a set never leaves out what the bounds test keeps.
     void of(const btVector3& lo, const btVector3& hi, int low[4], int high[4]) const;
   };
-  void buildSlabs();
+  void buildSlabs();                                    // for targets_, in words_ words a set
   const uint64_t* layerSet(int layer, uint64_t& made);  // the targets on layers `layer` meets
   Slabs slabs_;
   size_t words_ = 0;                   // per set
   std::vector<uint64_t> started_;      // [axis][slab][word]
   std::vector<uint64_t> endedBefore_;  // [axis][slab][word]
   std::vector<uint64_t> layerSets_;    // [layer 0-31, or 32 for any other][word]
-  std::vector<Event> eventsSpare_;     // update()'s event list, kept for the next step
+  // update()'s list of calls, copied as plain values; the exits' sides apart, kept for the next step.
+  struct Call {
+    TriggerCall call;
+    uint32_t exit;  // an exit's sides in the step's exits
+    Pair pair;
+    Object* bodyObjA;
+    Object* bodyObjB;
+  };
+  struct ExitSides {
+    Ref<Collider> a, b;
+  };
+  std::vector<Call> callsSpare_;
+  std::vector<ExitSides> exitsSpare_;
 };
 
 }  // namespace phys

@@ -1,6 +1,8 @@
 // Trigger volumes: entry, while-in and exit counts, layers, switching off and destroying inside.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "PhysicsTestUtil.hpp"
 #include "engine/loop/Paths.hpp"
@@ -22,6 +24,23 @@ class Triggers : public PhysicsScene {
     return o;
   }
 };
+
+TEST_F(Triggers, PairsEndingInOneStepEachTellTheirOwnSides) {
+  // Two static trigger boxes at one place, and a body passing both: both pairs begin in one step and end in
+  // one step, and each gate hears its own entry and exit, naming the mover, as the mover hears each gate's.
+  Object* gateA = make("GateA");
+  box(gateA, {2, 2, 2}, true);
+  auto* logA = gateA->addComponent<TriggerLog>();
+  Object* gateB = make("GateB");
+  box(gateB, {2, 2, 2}, true);
+  auto* logB = gateB->addComponent<TriggerLog>();
+  Object* m = mover("Mover", -3.05f, 0.1f, false);
+  auto* moverLog = m->addComponent<TriggerLog>();
+  frames(70);
+  EXPECT_EQ(logA->calls, (std::vector<std::string>{"enter Mover", "exit Mover"}));
+  EXPECT_EQ(logB->calls, (std::vector<std::string>{"enter Mover", "exit Mover"}));
+  EXPECT_EQ(moverLog->calls, (std::vector<std::string>{"enter GateA", "enter GateB", "exit GateA", "exit GateB"}));
+}
 
 TEST_F(Triggers, KinematicBodyPassingThroughAStaticTrigger) {
   // Static trigger box 2 m wide at the origin; the sphere (r 0.5) overlaps it while |x| < 1.5:
@@ -627,7 +646,8 @@ TEST_F(Triggers, BodilessTriggersFindEveryBodyColliderOfEveryLayerTheyMeet) {
 TEST_F(Triggers, BodilessTriggersFindTheirPartsHoweverThePartsLie) {
   // Bodiless trigger spheres (r 1) must hear exactly the parts of a kinematic body they meet, whatever the
   // parts' spread: more parts than one word of the sets holds, all at one point, one far away, a wide box.
-  // The probes lie around and beyond the parts on every axis, and the body moves between rounds.
+  // The probes lie around and beyond the parts on every axis, and the body moves between rounds. There are
+  // enough of them for the slab sets to be made.
   struct Layout {
     const char* name;
     int spheres;    // trigger spheres (r 1.5-3) in a 40 m cube about the body
@@ -649,6 +669,24 @@ TEST_F(Triggers, BodilessTriggersFindTheirPartsHoweverThePartsLie) {
       seed = seed * 1664525u + 1013904223u;
       return (seed >> 8) / float(1 << 24);
     };
+    // Half the probes are registered before the parts, half after: pairs are named either way round.
+    struct Probe {
+      Object* o;
+      TriggerLog* log;
+      std::vector<std::string> inside;  // as worked out at the last round
+    };
+    std::vector<Probe> probes;
+    auto addProbes = [&](int n) {
+      for (int i = 0; i < n; ++i) {
+        Object* o = w.createObject("Probe" + std::to_string(probes.size()));
+        o->layer = 1 + int(probes.size() % 5);
+        auto* c = o->addComponent<SphereCollider>();
+        c->setRadius(1);
+        c->setTrigger(true);
+        probes.push_back({o, o->addComponent<TriggerLog>(), {}});
+      }
+    };
+    addProbes(125);
     Object* carrier = w.createObject("Carrier");
     carrier->addComponent<Rigidbody>()->setKinematic(true);
     struct Part {
@@ -698,27 +736,34 @@ TEST_F(Triggers, BodilessTriggersFindTheirPartsHoweverThePartsLie) {
         return;
       }
     };
-    struct Probe {
-      Object* o;
-      TriggerLog* log;
-    };
-    std::vector<Probe> probes;
-    for (int i = 0; i < 150; ++i) {
-      Object* o = w.createObject("Probe" + std::to_string(i));
-      o->layer = 1 + i % 5;
-      auto* c = o->addComponent<SphereCollider>();
-      c->setRadius(1);
-      c->setTrigger(true);
-      place(o);
-      probes.push_back({o, o->addComponent<TriggerLog>()});
-    }
+    addProbes(125);
+    for (const Probe& pr : probes) place(pr.o);
     int met = 0;
     for (int round = 0; round < 4; ++round) {
-      w.frame(kDt);
+      std::vector<int> enters, exits, stays;
       for (const Probe& pr : probes) {
+        enters.push_back(pr.log->enters);
+        exits.push_back(pr.log->exits);
+        stays.push_back(pr.log->stays);
+      }
+      // From the second round the first part is grown over many others: its shape is built anew, so the body
+      // holds it after the others though it was registered before them.
+      if (round == 1) {
+        parts[0].radius = 12;
+        parts[0].o->getComponent<SphereCollider>()->setRadius(parts[0].radius);
+      }
+      // One probe switched off and the last one switched on again: as many loose triggers, not the same.
+      if (round > 0) {
+        probes[size_t(round) * 7].o->getComponent<SphereCollider>()->setEnabled(false);
+        if (round > 1) probes[size_t(round - 1) * 7].o->getComponent<SphereCollider>()->setEnabled(true);
+      }
+      w.frame(kDt);
+      for (size_t i = 0; i < probes.size(); ++i) {
+        Probe& pr = probes[i];
         std::vector<std::string> expected, in;
+        const bool on = pr.o->getComponent<SphereCollider>()->enabled();
         for (const Part& part : parts)
-          if (gap(part, pr.o->transform().position()) < 0 && pw.layersCollide(pr.o->layer, part.o->layer))
+          if (on && gap(part, pr.o->transform().position()) < 0 && pw.layersCollide(pr.o->layer, part.o->layer))
             expected.push_back(part.o->name);
         for (const std::string& call : pr.log->calls) {
           if (call.rfind("enter ", 0) == 0) in.push_back(call.substr(6));
@@ -727,6 +772,14 @@ TEST_F(Triggers, BodilessTriggersFindTheirPartsHoweverThePartsLie) {
         std::sort(expected.begin(), expected.end());
         std::sort(in.begin(), in.end());
         EXPECT_EQ(in, expected) << pr.o->name << " in round " << round;
+        // One call for each pair that began, went on or ended: a pair that goes on is not ended and begun.
+        std::vector<std::string> kept;
+        std::set_intersection(expected.begin(), expected.end(), pr.inside.begin(), pr.inside.end(),
+                              std::back_inserter(kept));
+        EXPECT_EQ(pr.log->enters - enters[i], int(expected.size() - kept.size())) << pr.o->name;
+        EXPECT_EQ(pr.log->exits - exits[i], int(pr.inside.size() - kept.size())) << pr.o->name;
+        EXPECT_EQ(pr.log->stays - stays[i], int(kept.size())) << pr.o->name;
+        pr.inside = expected;
         met += !expected.empty();
       }
       carrier->transform().setPosition({3.7f * float(round + 1), -1.3f * float(round + 1), 2.1f * float(round + 1)});
