@@ -20,7 +20,7 @@ namespace zl {
 // frame before, drawn and flushed at the end of its own step (see run), once this frame is gathered.
 class WindowRunner::RenderStart : public WorldSystem {
  public:
-  explicit RenderStart(Window& w) : window_(w) {}
+  RenderStart(Window& w, int& presented) : window_(w), presented_(presented) {}
   std::chrono::steady_clock::time_point at;
   bool pending = false;  // a frame drawn and flushed, not yet presented
   double swapMs = 0;     // this frame's wait for the one before and its present
@@ -31,11 +31,13 @@ class WindowRunner::RenderStart : public WorldSystem {
     auto from = std::chrono::steady_clock::now();
     pending = false;
     window_.swap();
+    ++presented_;
     swapMs += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
   }
 
  private:
   Window& window_;
+  int& presented_;
 };
 
 // Runs in the render step after the renderer: the overlay over the scene, then the screenshots,
@@ -118,7 +120,7 @@ int WindowRunner::run(World& world) {
   // updated and gathered: its fill runs alongside the frame limiter's sleep, the next frame's update
   // and its gather, as on a GPU. Pictures and screenshots are the same; a frame reaches the screen
   // that much later.
-  RenderStart renderStart(*window_);
+  RenderStart renderStart(*window_, presented_);
   present.before = &renderStart;
   world.addSystem(&renderStart);
   world.addSystem(renderer_.get());

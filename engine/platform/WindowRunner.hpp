@@ -56,6 +56,7 @@ class WindowRunner {
   bool isOpen() const { return window_ != nullptr; }
   const std::string& lastScreenshot() const { return lastScreenshot_; }
   const FrameStats& frameStats() const { return stats_; }  // the frames run so far
+  int framesPresented() const { return presented_; }       // swapped to the screen, over every run
 
  private:
   class Present;
@@ -66,6 +67,7 @@ class WindowRunner {
   std::unique_ptr<Renderer> renderer_;
   std::string lastScreenshot_;
   FrameStats stats_;
+  int presented_ = 0;
 };
 
 }  // namespace zl

@@ -361,10 +361,13 @@ TEST_F(RenderWindow, RunnerWritesTheScreenshotOfTheGivenFrame) {
   int frames = runner.run(world);
   EXPECT_EQ(frames, 3);
   EXPECT_EQ(world.time.frameCount, 3u);
+  // Each frame is presented once the next is gathered; the last when the run ends.
+  EXPECT_EQ(runner.framesPresented(), 3);
   ASSERT_TRUE(std::filesystem::exists(opt.screenshotPath));
   EXPECT_EQ(runner.lastScreenshot(), opt.screenshotPath);
   world.quit();  // a quit request ends the run before the next frame
   EXPECT_EQ(runner.run(world), 0);
+  EXPECT_EQ(runner.framesPresented(), 3);
 }
 
 // The overlay sees every event first; what it takes does not reach the listeners, except releases,
