@@ -62,15 +62,10 @@ void thermalBubble::onUpdate() {
     }
     // A thermal without a positive climb speed has no size (see ThermalHolder's warning).
     scaleOfBubble = verticalVelocityToReach > 0 ? verticalVeloctiy / verticalVelocityToReach * scaleOfBubbleMax : 0.0f;
-    // The climb in its own space, the drift along its heading in the world's, and the new size: what
-    // setLocalPosition, setPosition and setLocalScale one after the other give, in one change.
-    Transform& tr = transform();
-    const Vec3 here = tr.localPosition();
-    Vec3 risen = here + tr.up() * verticalVeloctiy * dt;
-    if (risen == here) risen = here;  // as setLocalPosition keeps what is there when equal
-    const Vec3 risenWorld = tr.parent() ? tr.parent()->transformPoint(risen) : risen;  // position() there
-    tr.setLocalScaleAndPosition(Vec3(scaleOfBubble), risenWorld + tr.forward() * thermalWindSpeed * dt);
-    currentHeight = tr.localPosition().y;
+    transform().setLocalPosition(transform().localPosition() + transform().up() * verticalVeloctiy * dt);
+    transform().setPosition(transform().position() + transform().forward() * thermalWindSpeed * dt);
+    transform().setLocalScale(Vec3(scaleOfBubble));
+    currentHeight = transform().localPosition().y;
   }
 
   stepVelocityWindow(framesAtLeastOne(framesToCount, "thermalBubble"), framesToCount_Current, framesToCount_TimeBetween,

@@ -146,7 +146,6 @@ void Transform::setRotationUnder(Quat q, Quat parentRotation) {
 }
 
 Vec3 Transform::eulerAngles() const {
-  if (!parent_) return localEulerAngles();  // the same rotation: one reading serves both
   const uint64_t key = rotationStamp();
   if (eulerKey_ != key) {
     eulerCache_ = eulerFromQuat(rotation());

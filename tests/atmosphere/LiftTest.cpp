@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "atmosphere/AtmosphereTypes.hpp"
 #include "atmosphere/InteractionManager.hpp"
@@ -275,41 +274,6 @@ TEST(ThermalBubble, FirstVelocityIsItsRealVelocityNotTheJumpOntoTheTerrain) {
   // The drift is half the wind times the ratio, along the holder's forward axis (+z here).
   EXPECT_NEAR(c.bubbles[0]->windVector.z, 9 / 2.23694f * 0.5f * window, 0.05f);
   EXPECT_NEAR(c.bubbles[0]->windVector.x, 0, 1e-3f);
-}
-
-// A rising bubble climbs in its own space, drifts along its heading in the world's and grows, in one
-// change: bit for bit what the three calls give, here on a twin under the same turned, scaled chain.
-TEST(ThermalBubble, ClimbDriftAndGrowthAreTheThreeCallsBitForBit) {
-  Column c;
-  c.groundHeight = 450;
-  Object* base = c.world.createObject("Base");
-  base->transform().setPosition({-30.3f, 12.7f, 7.1f});
-  base->transform().setEulerAngles({4, 37, -3});
-  base->transform().setLocalScale({1.5f, 0.75f, 2});
-  c.holder->object().setParent(base, false);
-  c.weather->windDirection = 63;
-  thermalBubble* b = c.bubbles[0];
-  Object* twin = c.world.createObject("Twin", &c.holder->object());
-  auto same = [](Vec3 a, Vec3 v) { return std::memcmp(&a, &v, sizeof a) == 0; };
-  int compared = 0;
-  for (int i = 0; i < 120; ++i) {
-    const bool before = b->active && b->terrainHeight != 0;
-    twin->transform().setLocalPosition(b->transform().localPosition());
-    twin->transform().setLocalScale(b->transform().localScale());
-    c.frame();
-    if (!before || !b->active) continue;
-    Transform& t = twin->transform();
-    const float dt = static_cast<float>(kDt);
-    t.setLocalPosition(t.localPosition() + t.up() * b->verticalVeloctiy * dt);
-    t.setPosition(t.position() + t.forward() * b->thermalWindSpeed * dt);
-    t.setLocalScale(Vec3(b->scaleOfBubble));
-    ASSERT_TRUE(same(t.localPosition(), b->transform().localPosition())) << "frame " << i;
-    ASSERT_TRUE(same(t.position(), b->transform().position())) << "frame " << i;
-    ASSERT_TRUE(same(t.localScale(), b->transform().localScale())) << "frame " << i;
-    EXPECT_EQ(b->currentHeight, t.localPosition().y);
-    ++compared;
-  }
-  EXPECT_GT(compared, 100);
 }
 
 TEST(ThermalBubble, BadClimbSpeedsOrFramesGiveNoNaNAndNoLift) {

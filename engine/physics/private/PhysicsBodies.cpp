@@ -49,6 +49,7 @@ void Bodies::clear() {
     b->rb->proxy_ = nullptr;
   }
   colliders_.clear();
+  objects_.clear();
   bodies_.clear();
 }
 
@@ -588,6 +589,7 @@ void Bodies::addCollider(Collider& c) {
   r.body = bodyFor(c);
   c.proxy_ = &r;
   colliders_.push_back(std::move(owned));
+  objects_.push_back(&c.object());
   fresh_.push_back(&c);
   ++unbuilt_;  // build() counts it down once it has a shape
   build(r);
@@ -606,6 +608,7 @@ void Bodies::removeCollider(Collider& c) {
   c.proxy_ = nullptr;
   fresh_.erase(std::remove(fresh_.begin(), fresh_.end(), &c), fresh_.end());
   auto it = std::find_if(colliders_.begin(), colliders_.end(), [r](auto& p) { return p.get() == r; });
+  objects_.erase(objects_.begin() + (it - colliders_.begin()));
   colliders_.erase(it);
   triggers_.tell(exits);
 }
@@ -650,34 +653,30 @@ void Bodies::syncColliders() {
   // Rebuilding a collider keeps its record, so the index walk stays valid. What a collider is checked
   // for depends on what changed: its body only when the bodies or its transform chain changed, its pose
   // and scale only when its chain did, its shape only when its fields were set or its scale changed.
-  for (size_t i = 0; i < colliders_.size(); ++i) {
-    // The records, their components and their objects lie all over the heap, and most colliders need no
-    // more than a look: ask for the ones a few places ahead early, each as its pointer has arrived.
-    if (i + 6 < colliders_.size()) {
-      // The record's first three lines: its stamps, then its shape's signature.
-      const char* ahead = reinterpret_cast<const char*>(colliders_[i + 6].get());
+  const size_t n = colliders_.size();
+  for (size_t i = 0; i < n; ++i) {
+    // The records and their objects lie all over the heap, and most colliders need no more than a look: ask
+    // for those a few places ahead early (the record's first two lines, the transform's first).
+    if (i + 3 < n) {
+      const char* ahead = reinterpret_cast<const char*>(colliders_[i + 3].get());
       __builtin_prefetch(ahead);
       __builtin_prefetch(ahead + 64);
-      __builtin_prefetch(ahead + 128);
+      __builtin_prefetch(&objects_[i + 3]->transform());
     }
-    if (i + 4 < colliders_.size()) __builtin_prefetch(colliders_[i + 4]->c);
-    if (i + 2 < colliders_.size()) {
-      const ColliderRec& ahead = *colliders_[i + 2];
-      // The transform's stamps lie beyond its first line.
-      const char* t = reinterpret_cast<const char*>(&ahead.c->transform());
-      __builtin_prefetch(t);
-      __builtin_prefetch(t + 64);
-      __builtin_prefetch(t + 128);
-      if (ahead.field) {  // a terrain's check reads its TerrainData and height field
-        __builtin_prefetch(ahead.terrainData.rawUnchecked());
-        __builtin_prefetch(ahead.field);
-      }
+    if (i + 1 < n && colliders_[i + 1]->field) {  // a terrain's check reads its TerrainData and height field
+      __builtin_prefetch(colliders_[i + 1]->terrainData.rawUnchecked());
+      __builtin_prefetch(colliders_[i + 1]->field);
     }
     ColliderRec& r = *colliders_[i];
-    Collider& c = *r.c;
-    Object& o = c.object();
+    Object& o = *objects_[i];
     const uint64_t stamp = o.transform().chainStamp();
     const bool moved = stamp != r.chainStamp;
+    // Unmoved, its fields not set, its shape there and its body's kind as it was, on the layer placed (and a
+    // terrain's TerrainData with the same heights): nothing to do.
+    if (!moved && !r.fieldsChanged && r.shape && r.bodyEpoch == bodyEpoch_ && (!r.own || o.layer == r.layer) &&
+        (r.kind != ShapeKind::Terrain || terrainDataHolds(r)))
+      continue;
+    Collider& c = *r.c;
     // Its body changes with its chain of parents or a body's kind; bodies coming and going move their
     // colliders themselves.
     const uint64_t hierarchy = moved ? o.transform().hierarchyStamp() : r.hierarchyStamp;

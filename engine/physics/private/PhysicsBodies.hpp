@@ -150,6 +150,7 @@ class Bodies {
   Triggers& triggers_;
   Vec3 gravity_{0, -9.81f, 0};
   std::vector<std::unique_ptr<ColliderRec>> colliders_;  // registration order
+  std::vector<Object*> objects_;  // each collider's object, at the same place: read for every collider each step
   std::vector<std::unique_ptr<BodyRec>> bodies_;
   uint64_t nextSeq_ = 1;
   // Counts changes to the bodies' kind: a collider's body is looked up again only when this or its

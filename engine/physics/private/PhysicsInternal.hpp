@@ -67,9 +67,9 @@ struct Proxy {
 struct ColliderRec : Proxy {
   Collider* c = nullptr;
   // What a step reads of every collider first, kept together so an unchanged one costs a few compares on
-  // one or two cache lines: its class (never changes), its transform chain's stamp (pose and scale as
-  // placed), and its chain's hierarchy stamp and the bodies' epoch (which body it belongs to) when it was
-  // last checked.
+  // two cache lines: its class (never changes), its transform chain's stamp (pose and scale as placed), its
+  // chain's hierarchy stamp and the bodies' epoch (which body it belongs to) when it was last checked, its
+  // shape and collision object, a terrain's heights, and whether its fields were set since.
   ShapeKind kind = ShapeKind::None;
   bool placedTrigger = false;  // isTrigger as placed
   bool concave = false;
@@ -78,12 +78,14 @@ struct ColliderRec : Proxy {
   uint64_t chainStamp = 0;
   uint64_t hierarchyStamp = 0;  // its transform's hierarchy stamp when its body was last looked up
   uint64_t bodyEpoch = 0;
-  bool fieldsChanged = true;                // set since the shape was last checked against the fields
-  Vec3 lastScale{1, 1, 1};                  // the collider object's world scale when chainStamp was taken
-  Vec3 checkedScale{1, 1, 1};               // the scale the shape was last built or checked at
-  uint64_t builtStamp = 0;                  // its transform chain's stamp when the shape was last built
   std::unique_ptr<btCollisionShape> shape;  // null: nothing to collide with yet (terrain without data)
   std::unique_ptr<btCollisionObject> own;   // static or trigger
+  const HeightField* field = nullptr;       // terrain: the heights behind the shape
+  Ref<TerrainData> terrainData;  // terrain: its object's TerrainData as last looked up (not looked up each step)
+  bool fieldsChanged = true;     // set since the shape was last checked against the fields
+  Vec3 lastScale{1, 1, 1};       // the collider object's world scale when chainStamp was taken
+  Vec3 checkedScale{1, 1, 1};    // the scale the shape was last built or checked at
+  uint64_t builtStamp = 0;       // its transform chain's stamp when the shape was last built
   ShapeSig sig;
   uint64_t seq = 0;                                      // registration order: the stable order of trigger calls
   std::vector<std::unique_ptr<btCollisionShape>> parts;  // shapes the main one refers to
@@ -94,8 +96,6 @@ struct ColliderRec : Proxy {
   bool offsetIdentity = true;                       // `offset` is the identity (no centre, not a terrain)
   int looseSlot = -1;                               // its place in the bodies' list of loose triggers
   btVector3 bounds[2] = {btVector3(0, 0, 0), btVector3(0, 0, 0)};  // loose: its shape's bounds where placed
-  const HeightField* field = nullptr;                              // terrain: the heights behind the shape
-  Ref<TerrainData> terrainData;  // terrain: its object's TerrainData as last looked up (not looked up each step)
   Vec3 lastPos{0, 0, 0};
   Quat lastRot{1, 0, 0, 0};
 };

@@ -204,3 +204,24 @@ TEST_F(ColliderFields, SetJustAfterAddCountsForRaysAtOnce) {
     EXPECT_NEAR(hit.point.y, y, 2e-3f);
   }
 }
+
+TEST_F(ColliderFields, AMeshTriggerWithoutTrianglesTakesThemUpAtTheNextStep) {
+  // A mesh trigger whose mesh has no triangles yet has no shape; the triangles written into the mesh later
+  // (no field set, no refresh) give it one at the next step, and a body crossing it is heard.
+  Object* gate = make("Gate");
+  auto* mesh = gate->addComponent<MeshCollider>();
+  auto data = std::make_shared<MeshData>();
+  mesh->setMesh(data);
+  mesh->setTrigger(true);
+  auto* log = gate->addComponent<TriggerLog>();
+  Object* ball = make("Ball", {0, 0.5f, 0});
+  sphere(ball, 1);
+  body(ball, true);
+  frames(3);
+  EXPECT_EQ(log->enters, 0);
+  const auto quad = quadAt(0);
+  data->positions = quad->positions;
+  data->indices = quad->indices;
+  frames(1);
+  EXPECT_EQ(log->enters, 1);
+}
