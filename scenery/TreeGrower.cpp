@@ -51,10 +51,17 @@ void TreeGrower::onDisable() {
 // The group on the object above (its trees' forest), else one on the own object.
 void TreeGrower::join() {
   if (group_) return;
-  TreeGrowerGroup* g = nullptr;
-  if (Object* above = object().parent()) g = TreeGrowerGroup::on(*above);
-  if (!g) g = TreeGrowerGroup::on(object());
-  if (!g) g = object().addComponent<TreeGrowerGroup>();
+  // A forest's trees start one after another: the group the last one joined is mostly the one, found
+  // without a look through the forest's components.
+  thread_local Ref<TreeGrowerGroup> last;
+  Object* above = object().parent();
+  TreeGrowerGroup* g = last.get();
+  if (!g || !above || &g->object() != above || !g->onEnableRan() || g->isDestroyed()) {
+    g = above ? TreeGrowerGroup::on(*above) : nullptr;
+    if (!g) g = TreeGrowerGroup::on(object());
+    if (!g) g = object().addComponent<TreeGrowerGroup>();
+  }
+  last = g->ref<TreeGrowerGroup>();
   g->add(*this);
 }
 

@@ -213,7 +213,12 @@ TEST_F(TreeGroups, EveryTreeLooksAsItsOwnCallWouldLeaveIt) {
          other.frame(1.0 / 60);
          other.frame(1.0 / 60);
        }},
-      {"the group destroyed", [&] { world.destroy(a.trees->getComponent<TreeGrowerGroup>()); }},
+      {"the group destroyed (just after a tree joined it again)",
+       [&] {
+         a.tree[12]->getComponent<TreeGrower>()->setEnabled(false);
+         a.tree[12]->getComponent<TreeGrower>()->setEnabled(true);
+         world.destroy(a.trees->getComponent<TreeGrowerGroup>());
+       }},
       {"a new glider",
        [&] {
          world.destroy(glider);
