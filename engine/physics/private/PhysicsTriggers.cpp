@@ -339,6 +339,10 @@ void Triggers::callObject(Object* o, TriggerCall call, Collider& other) {
     const auto& list = o->components();
     while (first < list.size() && (list[first]->isDestroyed() || list[first]->skipsTriggerStay())) ++first;
     if (first == list.size()) return;
+    if (first + 1 == list.size()) {  // the last component alone: nothing after it for a call to move
+      list[first]->onTriggerStay(other);
+      return;
+    }
   }
   callComponents(*o, first, call, other);
 }
