@@ -143,6 +143,7 @@ void TreeGrowerGroup::onUpdate() {
     stamps_.clear();
     gen_.clear();
     seen_.clear();
+    key_.clear();
     queue_.clear();
     Object* found = world().findWithTag("mainPlayer");
     if (!found) return;
@@ -212,6 +213,7 @@ void TreeGrowerGroup::onDisable() {
   stamps_.clear();
   gen_.clear();
   seen_.clear();
+  key_.clear();
   queue_.clear();
   for (TreeGrower* g : all) g->group_ = nullptr;
   // Switched off or destroyed with its object: the members below go with it, and join again when they

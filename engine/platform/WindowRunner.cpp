@@ -118,8 +118,9 @@ int WindowRunner::run(World& world) {
   // The software rasteriser fills a frame on its own threads once the frame is flushed, and a swap
   // waits for that fill. So a frame is flushed when drawn and swapped only once the next one is
   // updated and gathered: its fill runs alongside the frame limiter's sleep, the next frame's update
-  // and its gather, as on a GPU. Pictures and screenshots are the same; a frame reaches the screen
-  // that much later.
+  // and its gather, as on a GPU. Pictures and screenshots are the same. A frame filled within its slot
+  // is presented during the limiter's sleep (below), so only a frame that fills late reaches the screen
+  // at the next frame's gather.
   RenderStart renderStart(*window_, presented_);
   present.before = &renderStart;
   world.addSystem(&renderStart);
