@@ -130,6 +130,18 @@ void TreeGrowerGroup::look(uint32_t slot, Object& player, const TreeGrower::Glid
   push(slot, queued(slot));
 }
 
+// Forgets the members held with the glider (own and below), with their slots and queue.
+void TreeGrowerGroup::dropMembers() {
+  own_.clear();
+  below_.clear();
+  watched_.clear();
+  stamps_.clear();
+  gen_.clear();
+  seen_.clear();
+  key_.clear();
+  queue_.clear();
+}
+
 void TreeGrowerGroup::onUpdate() {
   if (members() == 0) return;
   Object* player = player_.get();
@@ -137,14 +149,7 @@ void TreeGrowerGroup::onUpdate() {
     // The glider went (or was never there): every member looks it up again, as its own call would.
     for (TreeGrower* g : own_) fresh_.push_back(g);
     for (TreeGrower* g : below_) fresh_.push_back(g);
-    own_.clear();
-    below_.clear();
-    watched_.clear();
-    stamps_.clear();
-    gen_.clear();
-    seen_.clear();
-    key_.clear();
-    queue_.clear();
+    dropMembers();
     Object* found = world().findWithTag("mainPlayer");
     if (!found) return;
     player_ = found->ref();
@@ -207,14 +212,7 @@ void TreeGrowerGroup::onDisable() {
   all.insert(all.end(), own_.begin(), own_.end());
   all.insert(all.end(), below_.begin(), below_.end());
   fresh_.clear();
-  own_.clear();
-  below_.clear();
-  watched_.clear();
-  stamps_.clear();
-  gen_.clear();
-  seen_.clear();
-  key_.clear();
-  queue_.clear();
+  dropMembers();
   for (TreeGrower* g : all) g->group_ = nullptr;
   // Switched off or destroyed with its object: the members below go with it, and join again when they
   // come back. Only this group going, the members find another.

@@ -41,6 +41,7 @@ class TreeGrowerGroup : public Component {
   void push(uint32_t slot, double at);
   double queued(uint32_t slot) const;
   void rebuildQueue();
+  void dropMembers();
   void watch(uint32_t slot);
 
   ObjectRef player_;
