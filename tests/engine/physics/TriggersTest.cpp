@@ -11,6 +11,17 @@
 using namespace zl;
 using namespace zltest;
 
+namespace {
+// A small fixed random stream in [0, 1): the same points on every machine.
+struct Lcg {
+  uint32_t seed;
+  float operator()() {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) / float(1 << 24);
+  }
+};
+}  // namespace
+
 class Triggers : public PhysicsScene {
  protected:
   // A kinematic body moved by code along x in each physics step: x = x0 + dx * step.
@@ -572,11 +583,7 @@ TEST_F(Triggers, BodilessTriggersFindEveryBodyColliderOfEveryLayerTheyMeet) {
     sphere(o, 2, parts[i].trigger);
     partObjects.push_back(o);
   }
-  uint32_t seed = 99;
-  auto rnd = [&seed] {
-    seed = seed * 1664525u + 1013904223u;
-    return (seed >> 8) / float(1 << 24);
-  };
+  Lcg rnd{99};
   struct Probe {
     Object* o;
     TriggerLog* log;
@@ -664,11 +671,7 @@ TEST_F(Triggers, BodilessTriggersFindTheirPartsHoweverThePartsLie) {
     World w;
     auto& pw = PhysicsWorld::install(w);
     pw.setLayerCollision(5, 1, false);
-    uint32_t seed = 7;
-    auto rnd = [&seed] {
-      seed = seed * 1664525u + 1013904223u;
-      return (seed >> 8) / float(1 << 24);
-    };
+    Lcg rnd{7};
     // Half the probes are registered before the parts, half after: pairs are named either way round.
     struct Probe {
       Object* o;
