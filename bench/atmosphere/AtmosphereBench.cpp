@@ -3,7 +3,9 @@
 // the real-time factor beside the live counts of wind holders, wind bubbles, thermal bubbles and
 // clouds, and the frame cost per live bubble.
 //
-//   atmosphere_bench [WARMUP SECONDS] default weather, then thermal activity 6 with the strongest wind
+//   atmosphere_bench [WARMUP SECONDS [NAME]] default weather, then thermal activity 6 with the strongest
+//                                    wind; with NAME only the weathers whose name starts with it
+//                                    (e.g. "default", for a profile of that one alone)
 //   atmosphere_bench --sweep         still air with 0 to 256 thermal columns made at once around the
 //                                    glider: frame cost against the live bubble count, a straight line
 //                                    fitted through it, and each point's cost per bubble
@@ -285,6 +287,7 @@ int main(int argc, char** argv) {
   if (argc >= 2 && std::strcmp(argv[1], "--sweep") == 0) return sweep();
   // Optional: warm-up and measured seconds (shorter runs for a quick look).
   const double warmup = argc >= 3 ? std::atof(argv[1]) : 240, seconds = argc >= 3 ? std::atof(argv[2]) : 300;
+  const std::string only = argc >= 4 ? argv[3] : "";
   std::printf("headless flight with the atmosphere: %.0f s warm-up, then %.0f s measured at 60 frames/s\n", warmup,
               seconds);
   // us/bubble: the frame cost above the baseline per live bubble; cost: against the baseline, same run.
@@ -302,6 +305,7 @@ int main(int argc, char** argv) {
                {"still air, columns by hand: 96", 0, 3, 96, false}};
   double baseline = 0;
   for (const Case& c : cases) {
+    if (std::string(c.name).rfind(only, 0) != 0) continue;
     Figures r = measure(c.mph, c.activity, warmup, seconds, c.columns, c.stillAir);
     if (c.stillAir) baseline = r.microsPerFrame;
     size_t bubbles = r.mean.windBubbles + r.mean.thermalBubbles;
