@@ -16,16 +16,17 @@ void TerrainActivate::onStart() {
 void TerrainActivate::onFixedUpdate() { step(); }
 
 void TerrainActivate::step() {
-  if (!mainPlayer) {
+  // Each reference is read once: 64 switches run every physics step.
+  Object* player = mainPlayer.get();
+  if (!player) {
     if (Object* g = world().findWithTag("mainPlayer")) mainPlayer = g->ref();
     return;
   }
   if (TerrainSettings* s = terrainSettingsScript.get()) terrainDistanceToRender = s->terrainDistanceToRender;
   Object* tile = terrain.get();
   if (!tile) return;
-  currentDistance = glm::length(mainPlayer->transform().position() - tile->transform().position());
-  const bool on = currentDistance <= terrainDistanceToRender;
-  if (tile->activeSelf() != on) tile->setActive(on);
+  currentDistance = glm::length(player->transform().position() - tile->transform().position());
+  tile->setActive(currentDistance <= terrainDistanceToRender);  // inline: a switch only when it differs
 }
 
 void TerrainActivate::reflect(TypeBuilder<TerrainActivate>& t) {

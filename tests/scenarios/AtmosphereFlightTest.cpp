@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "atmosphere/InteractionManager.hpp"
+#include "atmosphere/WindBubbleSpawner.hpp"
 #include "atmosphere/WindController.hpp"
 #include "atmosphere/WindHolder.hpp"
 #include "atmosphere/WindHolder2.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/scene/Transform.hpp"
 #include "tests/scenarios/SunValleyHarness.hpp"
 
 using namespace zephlan;
@@ -72,6 +75,55 @@ TEST(AtmosphereFlight, TheWindReachesTheGliderHighAndLowWhicheverWayItFlies) {
       const Vec3 wind = f.gliderObject->getComponent<InteractionManager>()->windVelocity;
       EXPECT_GT(wind.z, 0.9f * glm::length(wind)) << "a southerly blows toward +z";
     }
+}
+
+// The wind area's volumes meet only what they act on, each physics step: the killers the holders and the
+// spawners the bubbles, never a bubble in a killer or a holder in a spawner. And they still act: a
+// holder taken into a killer goes, and its bubbles hold up the spawner it is put on.
+TEST(AtmosphereFlight, TheWindVolumesMeetOnlyWhatTheyActOn) {
+  SunValleyFlight f;
+  f.hub->isPaused = true;
+  f.run(20);
+  const PhysicsWorld* physics = PhysicsWorld::of(f.world);
+  Transform& area = f.world.find("WindArea")->transform();
+  std::vector<Object*> killers, spawners;
+  for (const char* k : {"KillerDownwind", "KillerUpwind", "KillerLeft", "KillerRight"})
+    killers.push_back(&area.find(k)->object());
+  for (int i = 0; i < 6; ++i) spawners.push_back(&area.find("Ground/Lane" + std::to_string(i) + "/Spawner")->object());
+  for (int r = 0; r < 2; ++r)
+    for (int i = 0; i < 3; ++i)
+      spawners.push_back(&area.find("Aloft/Lanes/Spawner" + std::to_string(r) + "_" + std::to_string(i))->object());
+  const auto holders = f.world.findAllWithTag("windHolder");
+  const auto bubbles = f.world.findAllWithTag("windBubble");
+  ASSERT_GT(holders.size(), 4u);
+  ASSERT_GE(bubbles.size(), 2 * holders.size());
+  // Pairs of kinds whose layers meet, counted over every holder, bubble and volume.
+  auto meeting = [&](const std::vector<Object*>& parcels, const std::vector<Object*>& volumes) {
+    size_t n = 0;
+    for (const Object* p : parcels)
+      for (const Object* v : volumes) n += physics->layersCollide(p->layer, v->layer);
+    return n;
+  };
+  EXPECT_EQ(meeting(holders, killers), holders.size() * killers.size());
+  EXPECT_EQ(meeting(bubbles, spawners), bubbles.size() * spawners.size());
+  EXPECT_EQ(meeting(bubbles, killers), 0u);
+  EXPECT_EQ(meeting(holders, spawners), 0u);
+
+  // A holder put on a ground spawner: its bubbles, 45 m to each side, reach into the volume.
+  Object* onSpawner = holders[0];
+  auto* spawner = spawners[0]->getComponent<WindBubbleSpawner>();
+  bool held = false;
+  for (int i = 0; i < 12; ++i) {
+    onSpawner->transform().setPosition(spawners[0]->transform().position());
+    f.frame();
+    held = held || spawner->isColliding;
+  }
+  EXPECT_TRUE(held) << "the bubbles hold up the spawner";
+  // Another one put in the downwind killer goes at the end of a frame with a physics step.
+  ObjectRef killed = holders[1]->ref();
+  holders[1]->transform().setPosition(killers[0]->transform().position());
+  for (int i = 0; i < 3 && killed; ++i) f.frame();
+  EXPECT_FALSE(killed) << "a holder in a killer is removed";
 }
 
 }  // namespace

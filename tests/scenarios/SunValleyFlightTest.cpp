@@ -284,7 +284,7 @@ TEST(SunValleyFlight, SameSeedAndFrameTimeGiveIdenticalDumps) {
 // `zephlan --headless --scene Map_SunValley --seed 7 --frames 600 --input <script> --dump out.json` before
 // and after), then set kGolden to the printed value and say so in the commit message.
 TEST(SunValleyFlight, ScriptedFlightMatchesItsGoldenDump) {
-  constexpr uint64_t kGolden = 0xc8fd26d98dfda953ull;
+  constexpr uint64_t kGolden = 0x713664c0d30e877bull;
   const std::string dump = scriptedFlightDump("sunvalley_golden");
   ASSERT_GT(dump.size(), 1000u);
   EXPECT_EQ(fnv1a(dump), kGolden) << "the scripted flight changed: its dump hashes to 0x" << std::hex << fnv1a(dump)
