@@ -154,15 +154,19 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 direction, float maxDistance, Rayca
   });
   if (!direct) {
     impl_->dyn.rayTest(from, to, cb);
-    // Loose triggers are not in Bullet's world: their bounds one by one, as the direct path does.
+    // Loose triggers are not in Bullet's world, and bodies' triggers kept out of its broadphase are not in
+    // its tree: their bounds one by one, as the direct path does.
     if (hitTriggers) {
       const RayBounds ray(from, to);
-      for (ColliderRec* r : impl_->bodies.looseTriggers()) {
-        if (cb.m_closestHitFraction == btScalar(0)) break;
-        if (!cb.needs(r) || !ray.meets(r->bounds)) continue;
+      auto test = [&](ColliderRec* r) {
+        if (cb.m_closestHitFraction == btScalar(0) || !cb.needs(r) || !ray.meets(r->bounds)) return;
         btCollisionObject& co = *r->own;
         btCollisionWorld::rayTestSingle(fromT, toT, &co, co.getCollisionShape(), co.getWorldTransform(), cb);
-      }
+      };
+      for (ColliderRec* r : impl_->bodies.looseTriggers()) test(r);
+      for (const auto& b : impl_->bodies.bodies())
+        for (ColliderRec* r : b->triggers)
+          if (!r->own->getBroadphaseHandle()) test(r);
     }
   }
   if (!cb.hasHit() || !cb.hitRec) return false;

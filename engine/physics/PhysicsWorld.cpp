@@ -104,6 +104,13 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
   return true;
 }
 
+void StepWorld::updateAabbs() {
+  for (int i = 0; i < m_collisionObjects.size(); ++i) {
+    btCollisionObject* o = m_collisionObjects[i];
+    if (o->getBroadphaseHandle() && (m_forceUpdateAllAabbs || o->isActive())) updateSingleAabb(o);
+  }
+}
+
 void DebugAdapter::drawLine(const btVector3& from, const btVector3& to, const btVector3& c) {
   if (target) target->drawLine(toGl(from), toGl(to), Color{c.x(), c.y(), c.z(), 1});
 }
@@ -145,7 +152,9 @@ void PhysicsWorld::Impl::syncAll() {
     btCollisionObjectArray& objs = dyn.getCollisionObjectArray();
     for (int i = 0; i < objs.size(); ++i) dyn.refreshBroadphaseProxy(objs[i]);
     bodies.rayIndexAllBounds();
+    bodies.layersChanged();
   }
+  bodies.settleBroadphase(layers);
 }
 
 void PhysicsWorld::Impl::step(float dt) {
@@ -224,6 +233,7 @@ void PhysicsWorld::sceneUnloaded(World&) {
 }
 
 size_t PhysicsWorld::bodyCount() const { return impl_->bodies.bodyCount(); }
+size_t PhysicsWorld::broadphaseCount() const { return impl_->bodies.broadphaseCount(); }
 size_t PhysicsWorld::colliderCount() const { return impl_->bodies.colliderCount(); }
 size_t PhysicsWorld::jointCount() const { return impl_->joints.builtCount(); }
 size_t PhysicsWorld::triggerPairCount() const { return impl_->triggers.pairCount(); }

@@ -94,6 +94,7 @@ class PhysicsWorld : public WorldSystem {
   size_t colliderCount() const;
   size_t jointCount() const;        // joints built in the physics world
   size_t triggerPairCount() const;  // pairs inside each other after the last step
+  size_t broadphaseCount() const;   // collision objects in the broadphase (some that can never pair are not)
 
   // Used by the components' on-enable and on-disable.
   void add(Collider& c);

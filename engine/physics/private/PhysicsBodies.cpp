@@ -131,6 +131,10 @@ void Bodies::addBodyToWorld(BodyRec& b) {
   dyn_.addRigidBody(b.rigid.get());
   b.rigid->forceActivationState(DISABLE_DEACTIVATION);
   applyGravity(b);
+  // A body without solids never pairs (the pair filter refuses it, and rays pass it by): its bounds
+  // would be made anew and its tree node moved every step for nothing. Its solids come and go inside
+  // withBodyOut, which brings it back here.
+  if (b.solids.empty()) dropProxy(*b.rigid);
 }
 
 // Remove, change, re-add: Bullet wants a body out of the world while its kind or shape changes.
@@ -361,7 +365,8 @@ void Bodies::rayIndexAdd(btCollisionObject& co, Proxy& p) {
   // A body's objects move in Bullet's step; a static collider's bounds change only where it is placed or moved here.
   e.live = p.isBody || static_cast<ColliderRec&>(p).body != nullptr;
   e.moving = e.live || static_cast<ColliderRec&>(p).loose;
-  if (!p.isBody && static_cast<ColliderRec&>(p).loose) e.own = static_cast<ColliderRec&>(p).bounds;
+  if (!p.isBody && (static_cast<ColliderRec&>(p).loose || static_cast<ColliderRec&>(p).body))
+    e.own = static_cast<ColliderRec&>(p).bounds;
   v.push_back(e);
   rayViews_[p.rayLayer].dirty = true;
   rayIndexBounds(p);
@@ -453,6 +458,68 @@ void Bodies::rayIndexRelayer() {
   }
 }
 
+// ---------------------------------------------------------------------- objects kept out of the broadphase
+
+// As btCollisionWorld::removeCollisionObject takes the proxy away, leaving the object in the world.
+void Bodies::dropProxy(btCollisionObject& co) {
+  btBroadphaseProxy* bp = co.getBroadphaseHandle();
+  if (!bp) return;
+  dyn_.getBroadphase()->getOverlappingPairCache()->cleanProxyFromPairs(bp, dyn_.getDispatcher());
+  dyn_.getBroadphase()->destroyProxy(bp, dyn_.getDispatcher());
+  co.setBroadphaseHandle(nullptr);
+}
+
+// As btCollisionWorld::addCollisionObject makes it, for a body's trigger (its filter as place() gives it);
+// Bullet's step gives it its contact-widened bounds before it looks for pairs.
+void Bodies::makeProxy(btCollisionObject& co) {
+  if (co.getBroadphaseHandle()) return;
+  btVector3 lo, hi;
+  co.getCollisionShape()->getAabb(co.getWorldTransform(), lo, hi);
+  co.setBroadphaseHandle(dyn_.getBroadphase()->createProxy(lo, hi, co.getCollisionShape()->getShapeType(), &co,
+                                                           btBroadphaseProxy::DefaultFilter,
+                                                           btBroadphaseProxy::AllFilter, dyn_.getDispatcher()));
+}
+
+// A trigger on a body pairs in Bullet's world (past the pair filter) only with an object of another body
+// or with a static collider, on a layer that collides with its own: a static collider, a body with
+// solids, or another body's trigger (counted with or without its proxy, so two triggers that could
+// meet both keep theirs). One that has none of these keeps no proxy: it moves with its body every step
+// (a wind area's volumes, which only loose triggers meet, and those the trigger part pairs itself).
+void Bodies::settleBroadphase(const LayerMatrix& layers) {
+  if (meetEpoch_ == settledEpoch_) return;
+  settledEpoch_ = meetEpoch_;
+  int present[33] = {};  // by layer: objects a body's trigger may pair with, its own body's included
+  for (const auto& rp : colliders_)
+    if (rp->own && !rp->loose) ++present[bucketOf(rp->layer)];  // static colliders and bodies' triggers
+  for (const auto& bp : bodies_)
+    if (!bp->solids.empty()) ++present[bucketOf(bp->layer)];
+  for (const auto& bp : bodies_) {
+    const BodyRec& b = *bp;
+    if (b.triggers.empty()) continue;
+    int others[33];
+    std::copy(std::begin(present), std::end(present), std::begin(others));
+    if (!b.solids.empty()) --others[bucketOf(b.layer)];
+    for (const ColliderRec* t : b.triggers) --others[bucketOf(t->layer)];
+    for (ColliderRec* r : b.triggers) {
+      bool meets = false;
+      for (int l = 0; l < 33 && !meets; ++l) meets = others[l] > 0 && layers.collide(r->layer, l);
+      if (meets) {
+        makeProxy(*r->own);
+      } else if (r->own->getBroadphaseHandle()) {
+        dropProxy(*r->own);
+        looseBounds(*r);
+      }
+    }
+  }
+}
+
+size_t Bodies::broadphaseCount() const {
+  size_t n = 0;
+  const btCollisionObjectArray& objs = dyn_.getCollisionObjectArray();
+  for (int i = 0; i < objs.size(); ++i) n += objs[i]->getBroadphaseHandle() != nullptr;
+  return n;
+}
+
 // ---------------------------------------------------------------------- colliders
 
 void Bodies::build(ColliderRec& r) {
@@ -476,6 +543,7 @@ void Bodies::place(ColliderRec& r) {
   if (!r.shape) return;
   Object& o = r.c->object();
   if (r.body && !r.placedTrigger) {
+    ++meetEpoch_;
     BodyRec& b = *r.body;
     r.layer = b.layer;
     btTransform local = childLocalPose(r);
@@ -512,6 +580,7 @@ void Bodies::place(ColliderRec& r) {
   }
   dyn_.addCollisionObject(&co, btBroadphaseProxy::DefaultFilter | (r.body ? 0 : kBodylessGroup),
                           btBroadphaseProxy::AllFilter);
+  ++meetEpoch_;
   if (r.body) {
     co.forceActivationState(DISABLE_DEACTIVATION);
     r.body->triggers.push_back(&r);
@@ -533,6 +602,7 @@ void Bodies::unplace(ColliderRec& r, bool bodyGoing) {
     rayIndexRemove(r);
     r.own.reset();
   } else if (r.own) {
+    ++meetEpoch_;
     dyn_.removeCollisionObject(r.own.get());
     rayIndexRemove(r);
     r.own.reset();
@@ -541,6 +611,7 @@ void Bodies::unplace(ColliderRec& r, bool bodyGoing) {
       v.erase(std::remove(v.begin(), v.end(), &r), v.end());
     }
   } else if (r.childIndex >= 0 && r.body) {
+    ++meetEpoch_;
     BodyRec& b = *r.body;
     auto drop = [&] {
       int i = r.childIndex;
@@ -625,6 +696,7 @@ void Bodies::syncBodies() {
       b.layer = o.layer;
       for (ColliderRec* r : b.solids) r->layer = b.layer;
       dyn_.refreshBroadphaseProxy(b.rigid.get());
+      ++meetEpoch_;
     }
     if (!(rb.mass >= kMinMass) && !b.warnedMass) {
       // A mass at or below zero would turn Bullet's inverse mass over and throw the body away.
@@ -719,7 +791,10 @@ void Bodies::syncColliders() {
     if (r.own) {
       if (o.layer != r.layer) {
         r.layer = o.layer;
-        if (!r.loose) dyn_.refreshBroadphaseProxy(r.own.get());
+        if (!r.loose) {
+          dyn_.refreshBroadphaseProxy(r.own.get());
+          ++meetEpoch_;
+        }
         rayIndexBounds(r);
       }
       if (moved) {
@@ -746,6 +821,8 @@ void Bodies::syncColliders() {
             if (!r.body) {
               dyn_.updateSingleAabb(r.own.get());
               rayIndexBounds(r);
+            } else if (!r.own->getBroadphaseHandle()) {
+              looseBounds(r);  // kept out of the broadphase: rays read these
             }
           }
         }

@@ -68,6 +68,12 @@ class Bodies {
   // After a step: drag, then simulated poses back to the objects (parents before children).
   void applyDrag(float dt);
   void writeBack();
+  // Last before a step, once the layers are settled: a collision object that can make no pair in Bullet's
+  // world is kept out of its broadphase, so Bullet neither updates its bounds nor walks its tree node each
+  // step (see keepsProxy). It stays in the world's list of objects, in its place, for the islands and the
+  // debug lines; the pairs the broadphase finds are the same.
+  void settleBroadphase(const LayerMatrix& layers);
+  void layersChanged() { ++meetEpoch_; }  // the layer matrix changed: which triggers may meet what
   // Before a ray cast: colliders registered since the last step, with fields set since.
   void refreshFresh();
 
@@ -86,6 +92,7 @@ class Bodies {
 
   void clear();  // the world going away: every object out of Bullet, the components unlinked
   size_t bodyCount() const { return bodies_.size(); }
+  size_t broadphaseCount() const;  // collision objects with a broadphase proxy
   size_t colliderCount() const { return colliders_.size(); }
 
  private:
@@ -113,15 +120,19 @@ class Bodies {
   btTransform childLocalPose(const ColliderRec& r) const;
   bool stale(ColliderRec& r, Vec3 scale) const;
   static void looseBounds(ColliderRec& r);
+  void dropProxy(btCollisionObject& co);
+  void makeProxy(btCollisionObject& co);
 
   // The ray index: collision objects in Bullet's world by their object's layer.
   struct RayEntry {
     btVector3 bounds[2];  // the broadphase's bounds as last seen (static colliders), read at once when live
     btCollisionObject* co = nullptr;
     Proxy* p = nullptr;
-    const btVector3* own = nullptr;  // a loose trigger's own bounds, read in place: they move every step
-    bool live = false;               // moved in Bullet's step (bodies and their triggers): bounds read from the proxy
-    bool moving = false;             // live, or a loose trigger: bounds that change every step
+    // A loose trigger's own bounds, read in place: they move every step. A body's trigger has them too,
+    // read while it is kept out of the broadphase.
+    const btVector3* own = nullptr;
+    bool live = false;    // moved in Bullet's step (bodies and their triggers): bounds read from the proxy
+    bool moving = false;  // live, or a loose trigger: bounds that change every step
   };
   // Per layer, what a ray reads to find the few entries whose bounds may meet it: the still entries by the
   // low x of their bounds (made anew when one is added, removed or moved), and the moving ones. A ray
@@ -162,6 +173,10 @@ class Bodies {
   std::vector<BodyRec*> order_;
   std::vector<ColliderRec*> loose_;  // loose triggers: collision objects kept out of Bullet's world
   uint64_t looseChanges_ = 0;
+  // Counts changes to what a trigger on a body may meet in Bullet's world (objects with proxies placed or
+  // taken away, a layer, the layer matrix); settleBroadphase looks again only when it moved.
+  uint64_t meetEpoch_ = 1;
+  uint64_t settledEpoch_ = 0;
   std::vector<PreparedMesh> prepared_;  // built ahead by prepareMeshes, waiting for their colliders
   // Triangle shapes of mesh colliders that were switched off, kept for when they come back (a terrain
   // tile's forest switched off and on again as the glider passes), so that costs no new triangle tree.
@@ -188,13 +203,16 @@ bool Bodies::forFewInLayers(LayerMask mask, size_t limit, const btVector3& from,
   lo.setMin(to);
   hi.setMax(to);
   auto meets = [&](const RayEntry& e) {
-    if (e.live) {
-      const btBroadphaseProxy* bp = e.co->getBroadphaseHandle();
-      if (!bp) return false;
-      const btVector3 b[2] = {bp->m_aabbMin, bp->m_aabbMax};
-      return ray.meets(b);
-    }
     const btVector3* b = e.own ? e.own : e.bounds;
+    if (e.live) {
+      // A body's object in the broadphase reads the bounds of Bullet's last step there; a trigger kept out
+      // of it reads its own (a body kept out has no solids, which no ray sees).
+      if (const btBroadphaseProxy* bp = e.co->getBroadphaseHandle()) {
+        const btVector3 live[2] = {bp->m_aabbMin, bp->m_aabbMax};
+        return ray.meets(live);
+      }
+      if (!e.own) return false;
+    }
     if (b[0].x() > hi.x() || b[1].x() < lo.x() || b[0].z() > hi.z() || b[1].z() < lo.z() || b[0].y() > hi.y() ||
         b[1].y() < lo.y())
       return false;

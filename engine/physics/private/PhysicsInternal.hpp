@@ -95,7 +95,8 @@ struct ColliderRec : Proxy {
   btTransform offset = btTransform::getIdentity();  // shape frame in the collider object's frame (unscaled)
   bool offsetIdentity = true;                       // `offset` is the identity (no centre, not a terrain)
   int looseSlot = -1;                               // its place in the bodies' list of loose triggers
-  btVector3 bounds[2] = {btVector3(0, 0, 0), btVector3(0, 0, 0)};  // loose: its shape's bounds where placed
+  // Loose, or a body's trigger kept out of the broadphase: its shape's bounds where placed.
+  btVector3 bounds[2] = {btVector3(0, 0, 0), btVector3(0, 0, 0)};
   Vec3 lastPos{0, 0, 0};
   Quat lastRot{1, 0, 0, 0};
 };

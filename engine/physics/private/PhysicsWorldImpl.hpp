@@ -21,6 +21,14 @@ struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
+// Bullet's world whose step makes new bounds only for the objects in its broadphase: the ones kept out
+// of it (Bodies::settleBroadphase) have no proxy to give them to. Otherwise btCollisionWorld's loop.
+class StepWorld : public RigWorld {
+ public:
+  using RigWorld::RigWorld;
+  void updateAabbs() override;
+};
+
 // Bullet's debug lines to the renderer's PhysicsDebugDraw.
 class DebugAdapter : public btIDebugDraw {
  public:
@@ -41,7 +49,7 @@ struct PhysicsWorld::Impl {
   btCollisionDispatcher dispatcher{&config};
   btDbvtBroadphase broadphase;
   phys::RigSolver solver;
-  phys::RigWorld dyn{&dispatcher, &broadphase, &solver, &config};
+  phys::StepWorld dyn{&dispatcher, &broadphase, &solver, &config};
   phys::LayerMatrix layers;
   phys::PairFilter filter;
   phys::DebugAdapter debug;
