@@ -11,6 +11,7 @@
 
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
+#include "engine/physics/private/PhysicsOverlap.hpp"
 
 namespace zl::phys {
 
@@ -41,7 +42,7 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
     TargetBox box;
     r->shape->getAabb(pose, box.lo, box.hi);
     box.layer = r->layer;
-    targets_.push_back({r, pose});
+    targets_.push_back({r, pose, sphereRadius(*r->shape)});
     targetBoxes_.push_back(box);
   };
   for (const auto& bp : bodies) {
@@ -77,6 +78,9 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
   if (layerSets_.size() < 33 * words) layerSets_.resize(33 * words);
   const bool sliced = loose.size() * targets_.size() > 1024;
   if (sliced) buildSlabs();
+#if defined(__SSE2__)
+  if (!sliced) return collectNear(world, words);
+#endif
   auto apart = [](const btVector3& alo, const btVector3& ahi, const btVector3& blo, const btVector3& bhi) {
     return alo.x() > bhi.x() || ahi.x() < blo.x() || alo.z() > bhi.z() || ahi.z() < blo.z() || alo.y() > bhi.y() ||
            ahi.y() < blo.y();
@@ -122,6 +126,10 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
       }
     }
   }
+  sortFound();
+}
+
+void Triggers::sortFound() {
   // found_ by target, keeping the order within each (a count of each target's, then each in its place).
   counts_.assign(targets_.size() + 1, 0);
   for (const Found& f : found_) ++counts_[f.rank + 1];
@@ -137,6 +145,77 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
   std::merge(loosePairs_.begin(), loosePairs_.end(), others_.begin(), others_.end(), merged_.begin());
   loosePairs_.swap(merged_);
 }
+
+btScalar Triggers::sphereRadius(const btCollisionShape& shape) {
+  return shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE ? static_cast<const btSphereShape&>(shape).getRadius()
+                                                        : btScalar(-1);
+}
+
+#if defined(__SSE2__)
+void Triggers::collectNear(btCollisionWorld& world, size_t words) {
+  // Few loose triggers or few targets: each loose trigger tests the bounds of four targets at a time, and
+  // those of a layer it meets whose bounds it touches get the shapes' own test (two spheres here, as
+  // shapesOverlap sums them; anything else there).
+  const size_t n = targetBoxes_.size(), groups = (n + 3) / 4;
+  quads_.resize(groups);
+  for (size_t k = 0; k < n; ++k) {
+    Quad& q = quads_[k / 4];
+    const TargetBox& t = targetBoxes_[k];
+    for (int a = 0; a < 3; ++a) {
+      q.lo[a][k % 4] = t.lo[a];
+      q.hi[a][k % 4] = t.hi[a];
+    }
+  }
+  uint64_t made = 0;  // the layers whose sets this step has made
+  const std::vector<ColliderRec*>& inOrder = looseBySeq_;
+  for (size_t i = 0; i < inOrder.size(); ++i) {
+    if (i + 4 < inOrder.size()) __builtin_prefetch(inOrder[i + 4]->bounds);  // the records lie all over the heap
+    ColliderRec* l = inOrder[i];
+    if (!l->shape) continue;
+    const btVector3& lo = l->bounds[0];
+    const btVector3& hi = l->bounds[1];
+    const int bucket = l->layer >= 0 && l->layer < 32 ? l->layer : 32;  // any layer outside 0-31 meets every layer
+    const uint64_t* near = (made >> bucket) & 1 ? &layerSets_[size_t(bucket) * words] : layerSet(l->layer, made);
+    // Apart on an axis: the target's low bound above the trigger's high one, or its high below the low one.
+    // A NaN compares false, so it never keeps a pair apart, as in the bounds test of the sliced way.
+    const __m128 lox = _mm_set1_ps(lo.x()), loy = _mm_set1_ps(lo.y()), loz = _mm_set1_ps(lo.z());
+    const __m128 hix = _mm_set1_ps(hi.x()), hiy = _mm_set1_ps(hi.y()), hiz = _mm_set1_ps(hi.z());
+    const btTransform& pose = l->own->getWorldTransform();
+    const btScalar radius = sphereRadius(*l->shape);
+    int alive = -1;  // looked at once a pair is found: most loose triggers meet nothing
+    for (size_t w = 0; w < words && alive != 0; ++w) {
+      uint64_t set = near[w];
+      if (!set) continue;
+      uint64_t touching = 0;
+      const size_t end = std::min(groups, (w + 1) * 16);
+      for (size_t g = w * 16; g < end; ++g) {
+        const Quad& q = quads_[g];
+        __m128 out = _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(q.lo[0]), hix), _mm_cmplt_ps(_mm_load_ps(q.hi[0]), lox));
+        out =
+            _mm_or_ps(out, _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(q.lo[2]), hiz), _mm_cmplt_ps(_mm_load_ps(q.hi[2]), loz)));
+        out =
+            _mm_or_ps(out, _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(q.lo[1]), hiy), _mm_cmplt_ps(_mm_load_ps(q.hi[1]), loy)));
+        touching |= uint64_t(~_mm_movemask_ps(out) & 0xF) << ((g % 16) * 4);
+      }
+      for (set &= touching; set; set &= set - 1) {
+        const size_t k = w * 64 + size_t(__builtin_ctzll(set));
+        const Target& body = targets_[k];
+        const bool meets = radius >= 0 && body.radius >= 0
+                               ? spheresOverlap(pose.getOrigin(), radius, body.pose.getOrigin(), body.radius)
+                               : shapesOverlap(*l->shape, pose, *body.r->shape, body.pose, world);
+        if (!meets) continue;
+        if (alive < 0) alive = live(*l->c);
+        if (!alive) break;
+        if (l->seq < body.r->seq)
+          others_.push_back({l->seq, body.r->seq, l->c, body.r->c});
+        else
+          found_.push_back({rank_[k], uint32_t(k), l});
+      }
+    }
+  }
+  sortFound();
+}
+#endif
 
 void Triggers::Slabs::of(const btVector3& lo, const btVector3& hi, int low[4], int high[4]) const {
 #if defined(__SSE2__)
@@ -291,7 +370,10 @@ void Triggers::update() {
       continue;
     }
     if (pairChanges_ != made && !std::binary_search(pairs_.begin(), pairs_.end(), c.pair)) continue;
-    dispatch(c.call, c.pair, nullptr, nullptr, c.bodyObjA, c.bodyObjB);
+    if (c.call == TriggerCall::Stay)
+      stay(c.pair, c.bodyObjA, c.bodyObjB);
+    else
+      dispatch(c.call, c.pair, nullptr, nullptr, c.bodyObjA, c.bodyObjB);
   }
   calls.clear();
   exits.clear();
@@ -332,19 +414,40 @@ void Triggers::dropUnregistered() {
 // objects are left out.
 void Triggers::callObject(Object* o, TriggerCall call, Collider& other) {
   if (!o || o->isDestroyed()) return;
-  size_t first = 0;
-  if (call == TriggerCall::Stay) {
-    // Most objects of a pair have no while-in handler: the components before the first that has one would
-    // not be called (and a component that skips it, or is destroyed, stays so), so the calls start there.
-    const auto& list = o->components();
-    while (first < list.size() && (list[first]->isDestroyed() || list[first]->skipsTriggerStay())) ++first;
-    if (first == list.size()) return;
-    if (first + 1 == list.size()) {  // the last component alone: nothing after it for a call to move
-      list[first]->onTriggerStay(other);
-      return;
-    }
+  if (call == TriggerCall::Stay) return callStay(*o, other);
+  callComponents(*o, 0, call, other);
+}
+
+inline void Triggers::callStay(Object& o, Collider& other) {
+  // Most objects of a pair have no while-in handler: the object keeps where its first one may be (the
+  // components before it would not be called), so the calls start there.
+  const size_t first = o.firstTriggerStay();
+  const auto& list = o.components();
+  if (first == list.size()) return;
+  if (first + 1 == list.size()) {  // the last component alone: nothing after it for a call to move
+    list[first]->onTriggerStay(other);
+    return;
   }
-  callComponents(*o, first, call, other);
+  callComponents(o, first, TriggerCall::Stay, other);
+}
+
+void Triggers::stay(const Pair& pair, Object* bodyObjA, Object* bodyObjB) {
+  // The pair is inside (checked by the caller), so both sides are registered and `pair` holds them.
+  Collider& a = *pair.a;
+  Collider& b = *pair.b;
+  const uint64_t before = pairChanges_;
+  if (pair.told & 1) {
+    Object& o = a.object();
+    if (!o.isDestroyed()) callStay(o, b);
+    if (bodyObjA && bodyObjA != &o && !bodyObjA->isDestroyed()) callStay(*bodyObjA, b);
+  }
+  // A call may have ended the pair; then the other side hears nothing.
+  if (pairChanges_ != before && !livePair(pair)) return;
+  if (pair.told & 2) {
+    Object& o = b.object();
+    if (!o.isDestroyed()) callStay(o, a);
+    if (bodyObjB && bodyObjB != &o && !bodyObjB->isDestroyed()) callStay(*bodyObjB, a);
+  }
 }
 
 void Triggers::callComponents(Object& o, size_t first, TriggerCall call, Collider& other) {

@@ -66,7 +66,10 @@ class Triggers {
   static bool sides(const Pair& pair, const Ref<Collider>* exitA, const Ref<Collider>* exitB, Collider*& a,
                     Collider*& b);
   Pair* livePair(const Pair& p);
+  // A while-in call of a pair inside, to the sides that heard its entry.
+  void stay(const Pair& pair, Object* bodyObjA, Object* bodyObjB);
   static void callObject(Object* o, TriggerCall call, Collider& other);
+  static void callStay(Object& o, Collider& other);
   [[gnu::noinline]] static void callComponents(Object& o, size_t first, TriggerCall call, Collider& other);
   static ColliderRec* rec(const Collider& c);
   static Object* bodyObjectOf(const Collider& c);
@@ -97,7 +100,20 @@ class Triggers {
   struct Target {  // a collider on a body, where the step's narrow phase sees it
     ColliderRec* r;
     btTransform pose;
+    btScalar radius;  // a sphere's, or -1
   };
+  static btScalar sphereRadius(const btCollisionShape& shape);  // a sphere's radius, or -1
+  // The found pairs (found_ and others_) into loosePairs_, in order.
+  void sortFound();
+#if defined(__SSE2__)
+  // The pairs of the loose triggers without the slab sets, four targets' bounds at a time.
+  void collectNear(btCollisionWorld& world, size_t words);
+  struct Quad {  // four targets' bounds, by axis
+    alignas(16) float lo[3][4];
+    alignas(16) float hi[3][4];
+  };
+  std::vector<Quad> quads_;
+#endif
   struct TargetBox {  // its bounds and layer, apart: what the test of every loose trigger reads
     btVector3 lo, hi;
     int layer = 0;
