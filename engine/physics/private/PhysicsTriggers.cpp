@@ -79,7 +79,7 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
   const bool sliced = loose.size() * targets_.size() > 1024;
   if (sliced) buildSlabs();
 #if defined(__SSE2__)
-  if (!sliced) return collectNear(world, words);
+  if (!sliced) return collectNear(world);
 #endif
   auto apart = [](const btVector3& alo, const btVector3& ahi, const btVector3& blo, const btVector3& bhi) {
     return alo.x() > bhi.x() || ahi.x() < blo.x() || alo.z() > bhi.z() || ahi.z() < blo.z() || alo.y() > bhi.y() ||
@@ -139,6 +139,10 @@ void Triggers::sortFound() {
     const ColliderRec& t = *targets_[f.target].r;
     loosePairs_[counts_[f.rank]++] = {t.seq, f.loose->seq, t.c, f.loose->c};
   }
+  mergeOthers();
+}
+
+void Triggers::mergeOthers() {
   if (others_.empty()) return;
   std::sort(others_.begin(), others_.end());  // in order for each loose trigger unless the targets are not
   merged_.resize(loosePairs_.size() + others_.size());
@@ -152,68 +156,92 @@ btScalar Triggers::sphereRadius(const btCollisionShape& shape) {
 }
 
 #if defined(__SSE2__)
-void Triggers::collectNear(btCollisionWorld& world, size_t words) {
-  // Few loose triggers or few targets: each loose trigger tests the bounds of four targets at a time, and
-  // those of a layer it meets whose bounds it touches get the shapes' own test (two spheres here, as
-  // shapesOverlap sums them; anything else there).
-  const size_t n = targetBoxes_.size(), groups = (n + 3) / 4;
-  quads_.resize(groups);
-  for (size_t k = 0; k < n; ++k) {
-    Quad& q = quads_[k / 4];
-    const TargetBox& t = targetBoxes_[k];
+void Triggers::collectNear(btCollisionWorld& world) {
+  // Few loose triggers or few targets: each target, in registration order, tests the bounds of four loose
+  // triggers at a time, and those of a layer it meets whose bounds it touches get the shapes' own test (two
+  // spheres here, as shapesOverlap sums them; anything else there). The loose triggers are taken in
+  // registration order, so the pairs come out in order without a sort.
+  const std::vector<ColliderRec*>& loose = looseBySeq_;
+  const size_t m = loose.size(), words = (m + 63) / 64;
+  looseQuads_.resize((m + 3) / 4);
+  looseRadius_.resize(m);
+  looseAlive_.assign(m, -1);
+  if (looseSets_.size() < 33 * words) looseSets_.resize(33 * words);
+  // The sets of loose triggers each target layer meets are kept while the loose triggers' layers (by place)
+  // and the layer matrix are as they were.
+  bool layersSame = looseLayer_.size() == m && std::equal(std::begin(layers_.rows), std::end(layers_.rows), setRows_);
+  looseLayer_.resize(m);
+  for (size_t i = 0; i < m; ++i) {
+    if (i + 4 < m) __builtin_prefetch(loose[i + 4]->bounds);  // the records lie all over the heap
+    const ColliderRec* l = loose[i];
+    Quad& q = looseQuads_[i / 4];
     for (int a = 0; a < 3; ++a) {
-      q.lo[a][k % 4] = t.lo[a];
-      q.hi[a][k % 4] = t.hi[a];
+      q.lo[a][i % 4] = l->bounds[0][a];
+      q.hi[a][i % 4] = l->bounds[1][a];
     }
+    const int layer = l->shape ? l->layer : kNoShape;
+    layersSame &= looseLayer_[i] == layer;
+    looseLayer_[i] = layer;
+    looseRadius_[i] = l->shape ? sphereRadius(*l->shape) : btScalar(-1);
   }
-  uint64_t made = 0;  // the layers whose sets this step has made
-  const std::vector<ColliderRec*>& inOrder = looseBySeq_;
-  for (size_t i = 0; i < inOrder.size(); ++i) {
-    if (i + 4 < inOrder.size()) __builtin_prefetch(inOrder[i + 4]->bounds);  // the records lie all over the heap
-    ColliderRec* l = inOrder[i];
-    if (!l->shape) continue;
-    const btVector3& lo = l->bounds[0];
-    const btVector3& hi = l->bounds[1];
-    const int bucket = l->layer >= 0 && l->layer < 32 ? l->layer : 32;  // any layer outside 0-31 meets every layer
-    const uint64_t* near = (made >> bucket) & 1 ? &layerSets_[size_t(bucket) * words] : layerSet(l->layer, made);
+  if (!layersSame) {
+    looseSetsMade_ = 0;
+    std::copy(std::begin(layers_.rows), std::end(layers_.rows), setRows_);
+  }
+  uint64_t& made = looseSetsMade_;  // the target layers whose sets of loose triggers are made
+  const size_t n = targets_.size();
+  for (size_t r = 0; r < n; ++r) {
+    const size_t k = size_t(order_[r]);
+    const Target& body = targets_[k];
+    const TargetBox& box = targetBoxes_[k];
+    const int bucket = box.layer >= 0 && box.layer < 32 ? box.layer : 32;  // outside 0-31 meets every layer
+    uint64_t* near = &looseSets_[size_t(bucket) * words];
+    if (!((made >> bucket) & 1)) {
+      made |= uint64_t(1) << bucket;
+      std::fill(near, near + words, 0);
+      for (size_t i = 0; i < m; ++i)
+        if (looseLayer_[i] != kNoShape && layers_.collide(looseLayer_[i], box.layer))
+          near[i / 64] |= uint64_t(1) << (i % 64);
+    }
     // Apart on an axis: the target's low bound above the trigger's high one, or its high below the low one.
     // A NaN compares false, so it never keeps a pair apart, as in the bounds test of the sliced way.
-    const __m128 lox = _mm_set1_ps(lo.x()), loy = _mm_set1_ps(lo.y()), loz = _mm_set1_ps(lo.z());
-    const __m128 hix = _mm_set1_ps(hi.x()), hiy = _mm_set1_ps(hi.y()), hiz = _mm_set1_ps(hi.z());
-    const btTransform& pose = l->own->getWorldTransform();
-    const btScalar radius = sphereRadius(*l->shape);
-    int alive = -1;  // looked at once a pair is found: most loose triggers meet nothing
-    for (size_t w = 0; w < words && alive != 0; ++w) {
+    const __m128 lox = _mm_set1_ps(box.lo.x()), loy = _mm_set1_ps(box.lo.y()), loz = _mm_set1_ps(box.lo.z());
+    const __m128 hix = _mm_set1_ps(box.hi.x()), hiy = _mm_set1_ps(box.hi.y()), hiz = _mm_set1_ps(box.hi.z());
+    const size_t groups = looseQuads_.size();
+    for (size_t w = 0; w < words; ++w) {
       uint64_t set = near[w];
       if (!set) continue;
       uint64_t touching = 0;
       const size_t end = std::min(groups, (w + 1) * 16);
       for (size_t g = w * 16; g < end; ++g) {
-        const Quad& q = quads_[g];
-        __m128 out = _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(q.lo[0]), hix), _mm_cmplt_ps(_mm_load_ps(q.hi[0]), lox));
+        if (!((set >> ((g % 16) * 4)) & 0xF)) continue;  // none of the four on a layer it meets
+        const Quad& q = looseQuads_[g];
+        __m128 out = _mm_or_ps(_mm_cmplt_ps(_mm_load_ps(q.hi[0]), lox), _mm_cmpgt_ps(_mm_load_ps(q.lo[0]), hix));
         out =
-            _mm_or_ps(out, _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(q.lo[2]), hiz), _mm_cmplt_ps(_mm_load_ps(q.hi[2]), loz)));
+            _mm_or_ps(out, _mm_or_ps(_mm_cmplt_ps(_mm_load_ps(q.hi[2]), loz), _mm_cmpgt_ps(_mm_load_ps(q.lo[2]), hiz)));
         out =
-            _mm_or_ps(out, _mm_or_ps(_mm_cmpgt_ps(_mm_load_ps(q.lo[1]), hiy), _mm_cmplt_ps(_mm_load_ps(q.hi[1]), loy)));
+            _mm_or_ps(out, _mm_or_ps(_mm_cmplt_ps(_mm_load_ps(q.hi[1]), loy), _mm_cmpgt_ps(_mm_load_ps(q.lo[1]), hiy)));
         touching |= uint64_t(~_mm_movemask_ps(out) & 0xF) << ((g % 16) * 4);
       }
       for (set &= touching; set; set &= set - 1) {
-        const size_t k = w * 64 + size_t(__builtin_ctzll(set));
-        const Target& body = targets_[k];
+        const size_t i = w * 64 + size_t(__builtin_ctzll(set));
+        ColliderRec* l = loose[i];
+        const btTransform& pose = l->own->getWorldTransform();
+        const btScalar radius = looseRadius_[i];
         const bool meets = radius >= 0 && body.radius >= 0
                                ? spheresOverlap(pose.getOrigin(), radius, body.pose.getOrigin(), body.radius)
                                : shapesOverlap(*l->shape, pose, *body.r->shape, body.pose, world);
         if (!meets) continue;
-        if (alive < 0) alive = live(*l->c);
-        if (!alive) break;
+        if (looseAlive_[i] < 0) looseAlive_[i] = live(*l->c);
+        if (!looseAlive_[i]) continue;
         if (l->seq < body.r->seq)
           others_.push_back({l->seq, body.r->seq, l->c, body.r->c});
         else
-          found_.push_back({rank_[k], uint32_t(k), l});
+          loosePairs_.push_back({body.r->seq, l->seq, body.r->c, l->c});
       }
     }
   }
-  sortFound();
+  mergeOthers();
 }
 #endif
 

@@ -3,6 +3,7 @@
 // the entry, while-in and exit calls that follow from the change (see PhysicsWorld.hpp for the rules).
 // It reads the collider records and the layer matrix; nothing here changes a body or a collider.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -105,14 +106,23 @@ class Triggers {
   static btScalar sphereRadius(const btCollisionShape& shape);  // a sphere's radius, or -1
   // The found pairs (found_ and others_) into loosePairs_, in order.
   void sortFound();
+  void mergeOthers();  // others_ (sorted here) merged into loosePairs_
 #if defined(__SSE2__)
-  // The pairs of the loose triggers without the slab sets, four targets' bounds at a time.
-  void collectNear(btCollisionWorld& world, size_t words);
-  struct Quad {  // four targets' bounds, by axis
+  // The pairs of the loose triggers without the slab sets: the targets in turn, each against four loose
+  // triggers' bounds at a time.
+  void collectNear(btCollisionWorld& world);
+  struct Quad {  // four loose triggers' bounds, by axis
     alignas(16) float lo[3][4];
     alignas(16) float hi[3][4];
   };
-  std::vector<Quad> quads_;
+  static constexpr int kNoShape = std::numeric_limits<int>::min();  // a loose trigger's layer: it meets nothing
+  std::vector<Quad> looseQuads_;                                    // by looseBySeq_
+  std::vector<btScalar> looseRadius_;                               // a sphere's radius, or -1
+  std::vector<int> looseLayer_;                                     // or kNoShape
+  std::vector<signed char> looseAlive_;                             // -1 until looked at
+  std::vector<uint64_t> looseSets_;  // [target layer 0-31, or 32 for any other][word]: loose triggers it meets
+  uint64_t looseSetsMade_ = 0;       // the target layers whose sets are made
+  uint32_t setRows_[32] = {};        // the layer matrix they were made with
 #endif
   struct TargetBox {  // its bounds and layer, apart: what the test of every loose trigger reads
     btVector3 lo, hi;

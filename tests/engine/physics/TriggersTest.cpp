@@ -684,7 +684,8 @@ TEST_F(Triggers, BodilessTriggersFindTheirPartsHoweverThePartsLie) {
   // Bodiless trigger spheres (r 1) must hear exactly the parts of a kinematic body they meet, whatever the
   // parts' spread: more parts than one word of the sets holds, all at one point, one far away, a wide box.
   // The probes lie around and beyond the parts on every axis, and the body moves between rounds. With 250
-  // of them the slab sets are made; with ten, each probe tests the bounds of the parts four at a time.
+  // of them the slab sets are made; with fewer, each part tests the bounds of the probes four at a time
+  // (with seventy, in more than one word of probes).
   struct Layout {
     const char* name;
     int spheres;    // trigger spheres (r 1.5-3) in a 40 m cube about the body
@@ -692,18 +693,22 @@ TEST_F(Triggers, BodilessTriggersFindTheirPartsHoweverThePartsLie) {
     bool farPart;   // one more sphere 1,000 km away
     bool wideBox;   // a 200 x 0.5 x 200 m trigger box through the middle
     int probes = 250;
+    bool quietLayers = false;  // probes on layers 3-5 meet no part: some fours hold one that can
   };
   const Layout layouts[] = {{"seventy parts", 70, false, false, false},
                             {"five parts at one point", 5, true, false, false},
                             {"a part far away", 12, false, true, false},
                             {"a wide box", 12, false, false, true},
                             {"seventy parts, few probes", 70, false, false, false, 10},
-                            {"a wide box, few probes", 12, false, true, true, 10}};
+                            {"a wide box, seventy probes", 12, false, true, true, 70, true}};
   for (const Layout& layout : layouts) {
     SCOPED_TRACE(layout.name);
     World w;
     auto& pw = PhysicsWorld::install(w);
     pw.setLayerCollision(5, 1, false);
+    if (layout.quietLayers)
+      for (int probe = 3; probe <= 5; ++probe)
+        for (int part = 1; part <= 2; ++part) pw.setLayerCollision(probe, part, false);
     Lcg rnd{7};
     // Half the probes are registered before the parts, half after: pairs are named either way round.
     struct Probe {
