@@ -423,10 +423,13 @@ void RigSolver::scatter() {
 // world's, the one slot without an original body) is only read and ties nothing; every run has a moving
 // body, so a run's passes follow one another. A wave's passes are solved three at a time.
 void RigSolver::schedule(int iterations) {
-  bodies_.clear();
-  for (const Run& run : runs_) bodies_.insert(bodies_.end(), {run.a, run.b, run.moveA, run.moveB});
-  if (iterations == scheduledIterations_ && bodies_ == scheduledBodies_) return;
-  scheduledBodies_ = bodies_;
+  bool same = iterations == scheduledIterations_ && runs_.size() == scheduledRuns_.size();
+  for (size_t i = 0; same && i < runs_.size(); ++i) {
+    const Run &x = runs_[i], &y = scheduledRuns_[i];
+    same = x.a == y.a && x.b == y.b && x.moveA == y.moveA && x.moveB == y.moveB;
+  }
+  if (same) return;
+  scheduledRuns_ = runs_;
   scheduledIterations_ = iterations;
   const int numRuns = int(runs_.size());
   std::vector<int> bodyWave(slots_.size(), -1);

@@ -92,7 +92,7 @@ class RigSolver : public btSequentialImpulseConstraintSolver {
   // The overlapped order: passes of runs grouped in waves; the passes of a wave share no moving body, and
   // each pass comes after every earlier pass (in Bullet's order) that shares a moving body with it, so each
   // row sees exactly the velocities it sees in Bullet's order.
-  std::vector<int> bodies_, scheduledBodies_;  // the runs' bodies (a, b, moveA, moveB) the groups were made for
+  std::vector<Run> scheduledRuns_;  // the runs whose bodies the groups were made for
   int scheduledIterations_ = -1;
   std::vector<Group> groups_;
   std::vector<std::pair<int, int>> checks_;  // (group, iteration): the iteration is complete after the group
