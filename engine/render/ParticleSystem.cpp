@@ -21,7 +21,7 @@ void ParticleSystem::emit(int count) {
   int room = effectiveMaxParticles() - particleCount();
   count = std::min(count, room);
   if (count <= 0) return;
-  Random& rng = world().random;
+  Random& rng = random_;
   Quat rot = simulationSpaceWorld ? transform().rotation() : identityQuat();
   Vec3 origin = simulationSpaceWorld ? transform().position() : Vec3(0);
   float tanAngle = std::tan(std::clamp(shapeAngle, 0.0f, 89.0f) * kDeg2Rad);
@@ -106,7 +106,14 @@ void ParticleSystem::simulate(float dt) {
   if (n > 0) emit(n);  // none owed draws nothing
 }
 
-void ParticleSystem::onUpdate() { simulate(world().time.dt()); }
+void ParticleSystem::onStart() { random_.reseed(world().random.next()); }
+
+void ParticleSystem::onUpdate() {
+  // Nobody sees them, and nothing else depends on them: a run that draws no frame never will, so the
+  // system leaves the frame calls for good.
+  if (const QualitySettings* q = world().service<QualitySettings>(); q && !q->framesDrawn) return Component::onUpdate();
+  simulate(world().time.dt());
+}
 
 void ParticleSystem::onDisable() {
   RenderListed::onDisable();

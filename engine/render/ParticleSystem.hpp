@@ -1,7 +1,9 @@
 #pragma once
 // Emits particles from its object in a cone around the forward axis and moves them each frame (in
-// onUpdate, with the world's random numbers, so headless runs simulate them the same way). The
-// renderer only draws them, as soft camera-facing quads that fade over their life.
+// onUpdate). The renderer only draws them, as soft camera-facing quads that fade over their life.
+// Their random numbers are a stream of their own, seeded by one draw from the world's when the system
+// starts: what is only seen never moves the numbers the rest of the world draws. So a run that draws no
+// frame (the quality settings say so) makes no particles at all, and flies exactly as a drawn run does.
 // Changing the start values affects particles emitted afterwards.
 // Ages, lives and emission are kept every frame (they decide how many particles live, and so the
 // random numbers drawn), but positions and velocities only when particles() is read: each frame's time
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "engine/math/MathTypes.hpp"
+#include "engine/math/Random.hpp"
 #include "engine/render/RenderList.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
@@ -51,6 +54,7 @@ class ParticleSystem : public RenderListed<ParticleSystem> {
   void clear();
   void simulate(float dt);  // one step: age, move, emit by rate
 
+  void onStart() override;  // seeds its own stream from the world's
   void onUpdate() override;
   void onDisable() override;  // also drops the live particles
   static void reflect(TypeBuilder<ParticleSystem>& t);
@@ -67,6 +71,7 @@ class ParticleSystem : public RenderListed<ParticleSystem> {
   mutable std::vector<uint32_t> movesFrom_;  // per particle: the first logged step it moves in
   mutable std::vector<Step> steps_;          // not yet applied to positions and velocities
   float emitCarry_ = 0;                      // fractional particles owed by the rate
+  Random random_;                            // its own numbers (see the top)
 };
 
 }  // namespace zl

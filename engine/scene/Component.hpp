@@ -12,7 +12,9 @@ class World;
 
 class Component {
  public:
-  virtual ~Component() = default;
+  virtual ~Component() {
+    if (object_) object_->componentLeaving();
+  }
 
   Object& object() const { return *object_; }
   Transform& transform() const { return object_->transform(); }
@@ -69,6 +71,18 @@ class Component {
 };
 
 // Object's component templates need the complete Component type.
+inline size_t Object::firstTriggerStay() const {
+  size_t i = triggerStayFrom_;
+  const size_t n = components_.size();
+  auto skips = [&](size_t k) { return components_[k]->destroyed_ || components_[k]->skipsTriggerStay(); };
+  if (i < n && skips(i)) {
+    do ++i;
+    while (i < n && skips(i));
+    triggerStayFrom_ = uint32_t(i);
+  }
+  return i;
+}
+
 template <class T, class... Args>
 T* Object::addComponent(Args&&... args) {
   auto c = std::make_unique<T>(std::forward<Args>(args)...);

@@ -61,6 +61,10 @@ class Object {
   bool keptAcrossLoads_ = false;
   std::string tag_ = "Untagged";
   Transform transform_;
+  // The first component that may take a while-in trigger call: those before it are destroyed or have
+  // none, and stay so (both marks are for good). Appending keeps it; a component leaving puts it back to 0.
+  // Before the list, which a component leaving as the object goes still finds here.
+  mutable uint32_t triggerStayFrom_ = 0;
   std::vector<std::unique_ptr<Component>> components_;
   AliveToken alive_ = makeAliveToken();
 
@@ -101,6 +105,9 @@ class Object {
   std::vector<T*> getComponents() const;
   const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
   bool keptAcrossLoads() const { return keptAcrossLoads_; }  // this object's root survives scene loads
+  // The index of the first component that may take a while-in trigger call (components().size() if none
+  // does): the physics world's while-in calls start there, as every one before it would skip the call.
+  size_t firstTriggerStay() const;
 
  private:
   friend class World;
@@ -109,6 +116,7 @@ class Object {
   Component* attach(std::unique_ptr<Component> c);
   void switchActive(bool active);
   static bool componentDestroyed(const Component* c);
+  void componentLeaving() { triggerStayFrom_ = 0; }  // from ~Component: the list closes up behind it
   void hierarchyChanged();
   void refreshActive(bool parentActive);
 };

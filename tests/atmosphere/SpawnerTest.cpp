@@ -86,6 +86,26 @@ TEST(ThermalSpawner, CreatesAHolderOnTheGroundBelowItTurnedToTheWind) {
   EXPECT_NEAR(h.transform().eulerAngles().y, 90, 1e-3f);
 }
 
+// The spawner faces the wind every frame: a new heading turns it, and so does the same heading after
+// something else turned it (or its parent) away.
+TEST(ThermalSpawner, FacesTheWindWhateverTurnedItSince) {
+  SpawnerScene s;
+  Object* parent = s.world.createObject("Spawners");
+  s.spawner->object().setParent(parent, true);
+  s.frame();
+  Transform& t = s.spawner->transform();
+  EXPECT_NEAR(t.eulerAngles().y, 90, 1e-3f);
+  s.weather->windDirection = 200;
+  s.frame();
+  EXPECT_NEAR(t.eulerAngles().y, 200, 1e-3f);
+  t.setEulerAngles(Vec3(0, 10, 0));
+  s.frame();
+  EXPECT_NEAR(t.eulerAngles().y, 200, 1e-3f) << "turned back after a turn of its own";
+  parent->transform().setEulerAngles(Vec3(0, 30, 0));
+  s.frame();
+  EXPECT_NEAR(t.eulerAngles().y, 200, 1e-3f) << "turned back after its parent turned";
+}
+
 TEST(ThermalSpawner, TheWaitIsFrozenWhileOffTooFarOrReleasing) {
   struct Case {
     const char* name;

@@ -2,6 +2,8 @@
 // come up in practice (trigger spheres against spheres, boxes and capsules) are summed here as Bullet's
 // narrow phase sums them, so a loose trigger enters and leaves on the same step it did inside Bullet's
 // world; anything else goes to Bullet's closest-points test.
+#include "engine/physics/private/PhysicsOverlap.hpp"
+
 #include <algorithm>
 
 #include "engine/physics/private/PhysicsInternal.hpp"
@@ -10,10 +12,8 @@ namespace zl::phys {
 
 namespace {
 
-// Bullet's sphere-sphere contact: the centres' distance less both radii.
 bool sphereSphere(const btSphereShape& a, const btTransform& ta, const btSphereShape& b, const btTransform& tb) {
-  const btScalar len = (ta.getOrigin() - tb.getOrigin()).length();
-  return len - (a.getRadius() + b.getRadius()) <= btScalar(0);
+  return spheresOverlap(ta.getOrigin(), a.getRadius(), tb.getOrigin(), b.getRadius());
 }
 
 // Bullet's sphere-box contact (btSphereBoxCollisionAlgorithm): the box is its core rounded by its margin.

@@ -1,7 +1,9 @@
 #include "engine/physics/private/PhysicsSolver.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <typeinfo>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -111,6 +113,7 @@ void RigSolver::convertJoints(btTypedConstraint** constraints, int numConstraint
 #if defined(__SSE2__)
   bool own = ownIterations;
   for (int j = 0; own && j < numConstraints; ++j) own = typeid(*constraints[j]) == typeid(btHingeConstraint);
+  ownRows_ = false;
   if (!own) return btSequentialImpulseConstraintSolver::convertJoints(constraints, numConstraints, info);
   ++ownSetups;
   for (int j = 0; j < numConstraints; j++) {
@@ -136,6 +139,10 @@ void RigSolver::convertJoints(btTypedConstraint** constraints, int numConstraint
     totalNumRows += info1.m_numConstraintRows;
   }
   m_tmpSolverNonContactConstraintPool.resizeNoInitialize(totalNumRows);
+  // The compact rows and their runs are made alongside Bullet's, for the iterations (see gather).
+  rows_.resize(size_t(totalNumRows));
+  runs_.clear();
+  ownRows_ = true;
   int currentRow = 0;
   for (int i = 0; i < numConstraints; i++) {
     const btTypedConstraint::btConstraintInfo1& info1 = m_tmpConstraintSizesPool[i];
@@ -144,7 +151,12 @@ void RigSolver::convertJoints(btTypedConstraint** constraints, int numConstraint
       const int bodyA = getOrInitSolverBody(constraint.getRigidBodyA(), info.m_timeStep);
       const int bodyB = getOrInitSolverBody(constraint.getRigidBodyB(), info.m_timeStep);
       convertJoint(&m_tmpSolverNonContactConstraintPool[currentRow], info1.m_numConstraintRows, constraint, bodyA,
-                   bodyB, info);
+                   bodyB, info, &rows_[size_t(currentRow)], currentRow);
+      ownRows_ &= bodyA != bodyB;
+      if (runs_.empty() || runs_.back().a != bodyA || runs_.back().b != bodyB)
+        runs_.push_back({currentRow, currentRow, bodyA, bodyB, m_tmpSolverBodyPool[bodyA].m_originalBody ? 1 : 0,
+                         m_tmpSolverBodyPool[bodyB].m_originalBody ? 1 : 0});
+      runs_.back().end = currentRow + info1.m_numConstraintRows;
     }
     currentRow += info1.m_numConstraintRows;
   }
@@ -193,9 +205,22 @@ inline float lane(__m128 v, int i) {
   return f[i];
 }
 
-inline void storeXyz(btVector3& out, __m128 v) {
+// Bullet's memset of a row to zero bytes, as plain stores written out: the library call (a string store,
+// which the compiler also makes of a loop of stores) takes longer to start than the row takes to clear.
+template <size_t... I>
+inline void clearBlocks(__m128i* p, std::index_sequence<I...>) {
+  ((_mm_storeu_si128(p + I, _mm_setzero_si128())), ...);
+}
+inline void clear(btSolverConstraint& row) {
+  static_assert(sizeof(btSolverConstraint) % 16 == 0, "a row is whole 16-byte blocks");
+  clearBlocks(reinterpret_cast<__m128i*>(&row), std::make_index_sequence<sizeof(btSolverConstraint) / 16>());
+}
+
+inline __m128 storeXyz(btVector3& out, __m128 v) {
   // Bullet's products of vectors leave the fourth lane 0.
-  _mm_storeu_ps(out.m_floats, _mm_and_ps(v, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0))));
+  const __m128 xyz = _mm_and_ps(v, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+  _mm_storeu_ps(out.m_floats, xyz);
+  return xyz;
 }
 
 }  // namespace
@@ -203,7 +228,7 @@ inline void storeXyz(btVector3& out, __m128 v) {
 // Bullet's convertJoint: the rows cleared, the constraint's getInfo2, then each row's breaking limits,
 // angular components, inverse diagonal and right-hand side, the same operands in the same order.
 void RigSolver::convertJoint(btSolverConstraint* rows, int numRows, btTypedConstraint& constraint, int bodyA, int bodyB,
-                             const btContactSolverInfo& info) {
+                             const btContactSolverInfo& info, Row* compact, int source) {
   const btRigidBody& rbA = constraint.getRigidBodyA();
   const btRigidBody& rbB = constraint.getRigidBodyB();
   const btSolverBody& solverA = m_tmpSolverBodyPool[bodyA];
@@ -212,7 +237,7 @@ void RigSolver::convertJoint(btSolverConstraint* rows, int numRows, btTypedConst
                                                                          : info.m_numIterations;
   if (iterations > m_maxOverrideNumSolverIterations) m_maxOverrideNumSolverIterations = iterations;
   for (int j = 0; j < numRows; j++) {
-    std::memset(static_cast<void*>(&rows[j]), 0, sizeof(btSolverConstraint));
+    clear(rows[j]);
     rows[j].m_lowerLimit = -SIMD_INFINITY;
     rows[j].m_upperLimit = SIMD_INFINITY;
     rows[j].m_appliedImpulse = 0.f;
@@ -262,8 +287,8 @@ void RigSolver::convertJoint(btSolverConstraint* rows, int numRows, btTypedConst
     const __m128 n2 = lanes(row.m_contactNormal2), r2 = lanes(row.m_relpos2CrossNormal);
     // Angular components: (inverse inertia * torque axis) * angular factor.
     const __m128 turnA = inertiaA.times(r1), turnB = inertiaB.times(r2);
-    storeXyz(row.m_angularComponentA, _mm_mul_ps(turnA, factorA));
-    storeXyz(row.m_angularComponentB, _mm_mul_ps(turnB, factorB));
+    const __m128 angularA = storeXyz(row.m_angularComponentA, _mm_mul_ps(turnA, factorA));
+    const __m128 angularB = storeXyz(row.m_angularComponentB, _mm_mul_ps(turnB, factorB));
     // The inverse diagonal: 1 / (n1 m n1 + r1 I r1 + n2 m n2 + r2 I r2), summed in that order.
     const __m128 diag = sums(_mm_mul_ps(_mm_mul_ps(n1, invMassA), n1), _mm_mul_ps(turnA, r1),
                              _mm_mul_ps(_mm_mul_ps(n2, invMassB), n2), _mm_mul_ps(turnB, r2));
@@ -285,6 +310,20 @@ void RigSolver::convertJoint(btSolverConstraint* rows, int numRows, btTypedConst
     const btScalar velocityImpulse = velocityError * row.m_jacDiagABInv;
     row.m_rhs = penetrationImpulse + velocityImpulse;
     row.m_appliedImpulse = 0.f;
+    // The compact row, as gather would copy it: the same lanes and values.
+    Row& r = compact[j];
+    byComponent(r.jac, n1, r1, n2, r2);
+    byComponent(r.update, _mm_mul_ps(n1, lanes(solverA.m_invMass)), angularA, _mm_mul_ps(n2, lanes(solverB.m_invMass)),
+                angularB);
+    r.rhs = row.m_rhs;
+    r.cfm = row.m_cfm;
+    r.jacDiagABInv = row.m_jacDiagABInv;
+    r.lowerLimit = row.m_lowerLimit;
+    r.upperLimit = row.m_upperLimit;
+    r.appliedImpulse = 0.f;
+    r.invJacDiag = 1. / row.m_jacDiagABInv;
+    r.iterations = row.m_overrideNumSolverIterations;
+    r.source = source + j;
   }
 }
 #endif
@@ -301,16 +340,19 @@ bool RigSolver::gather(btTypedConstraint** constraints, int numConstraints, cons
   for (int j = 0; j < numConstraints; ++j)
     if (constraints[j]->isEnabled() && typeid(*constraints[j]) != typeid(btHingeConstraint)) return false;
   const int numBodies = m_tmpSolverBodyPool.size();
-  slots_.resize(size_t(numBodies));
   for (int i = 0; i < numBodies; ++i) {
     const btSolverBody& body = m_tmpSolverBodyPool[i];
     if (body.m_originalBody && !(allOnes(body.m_linearFactor) && allOnes(body.m_angularFactor))) return false;
-    for (int c = 0; c < 3; ++c) {
-      slots_[i].v[c][0] = body.m_deltaLinearVelocity[c];
-      slots_[i].v[c][1] = body.m_deltaAngularVelocity[c];
-    }
   }
+  gatherVelocities();
   const int numRows = m_tmpSolverNonContactConstraintPool.size();
+  impulses_.assign(size_t(numRows), 0.f);
+  // Rows made here this step are in the compact layout already, in Bullet's order when it is the rows'.
+  if (ownRows_ && int(rows_.size()) == numRows) {
+    bool inOrder = true;
+    for (int j = 0; j < numRows; ++j) inOrder &= m_orderNonContactConstraintPool[j] == j;
+    if (inOrder) return true;
+  }
   rows_.resize(size_t(numRows));
   runs_.clear();
   for (int j = 0; j < numRows; ++j) {
@@ -331,13 +373,13 @@ bool RigSolver::gather(btTypedConstraint** constraints, int numConstraints, cons
     r.jacDiagABInv = c.m_jacDiagABInv;
     r.lowerLimit = c.m_lowerLimit;
     r.upperLimit = c.m_upperLimit;
-    r.appliedImpulse = c.m_appliedImpulse;
+    r.appliedImpulse = impulses_[size_t(j)] = c.m_appliedImpulse;
     r.invJacDiag = 1. / c.m_jacDiagABInv;
     r.iterations = c.m_overrideNumSolverIterations;
     r.source = source;
     if (runs_.empty() || runs_.back().a != c.m_solverBodyIdA || runs_.back().b != c.m_solverBodyIdB)
-      runs_.push_back({j, j, c.m_solverBodyIdA, c.m_solverBodyIdB, bodyA.m_originalBody != nullptr,
-                       bodyB.m_originalBody != nullptr});
+      runs_.push_back({j, j, c.m_solverBodyIdA, c.m_solverBodyIdB, bodyA.m_originalBody != nullptr ? 1 : 0,
+                       bodyB.m_originalBody != nullptr ? 1 : 0});
     runs_.back().end = j + 1;
   }
   return true;
@@ -347,6 +389,18 @@ bool RigSolver::gather(btTypedConstraint** constraints, int numConstraints, cons
   (void)info;
   return false;
 #endif
+}
+
+void RigSolver::gatherVelocities() {
+  const int numBodies = m_tmpSolverBodyPool.size();
+  slots_.resize(size_t(numBodies));
+  for (int i = 0; i < numBodies; ++i) {
+    const btSolverBody& body = m_tmpSolverBodyPool[i];
+    for (int c = 0; c < 3; ++c) {
+      slots_[size_t(i)].v[c][0] = body.m_deltaLinearVelocity[c];
+      slots_[size_t(i)].v[c][1] = body.m_deltaAngularVelocity[c];
+    }
+  }
 }
 
 // The impulses and delta velocities back into Bullet's rows and bodies, for its finish.
@@ -362,37 +416,245 @@ void RigSolver::scatter() {
   }
 }
 
+// The passes of the overlapped order, made again only when the runs' bodies or the iterations change.
+// Passes go in Bullet's order (iteration by iteration, run by run); each goes into the first wave after
+// every earlier pass that shares a moving body with it, so no two passes of a wave touch the same moving
+// body, and each row reads the velocities it reads in Bullet's order. A body Bullet never moves (the
+// world's, the one slot without an original body) is only read and ties nothing; every run has a moving
+// body, so a run's passes follow one another. A wave's passes are solved three at a time.
+void RigSolver::schedule(int iterations) {
+  bool same = iterations == scheduledIterations_ && runs_.size() == scheduledRuns_.size();
+  for (size_t i = 0; same && i < runs_.size(); ++i) {
+    const Run &x = runs_[i], &y = scheduledRuns_[i];
+    same = x.a == y.a && x.b == y.b && x.moveA == y.moveA && x.moveB == y.moveB;
+  }
+  if (same) return;
+  scheduledRuns_ = runs_;
+  scheduledIterations_ = iterations;
+  const int numRuns = int(runs_.size());
+  std::vector<int> bodyWave(slots_.size(), -1);
+  std::vector<int> waveOf(size_t(numRuns) * size_t(iterations));
+  int numWaves = 0;
+  for (int k = 0; k < iterations; ++k)
+    for (int i = 0; i < numRuns; ++i) {
+      const Run& run = runs_[size_t(i)];
+      int after = -1;
+      if (run.moveA) after = std::max(after, bodyWave[size_t(run.a)]);
+      if (run.moveB) after = std::max(after, bodyWave[size_t(run.b)]);
+      const int wave = after + 1;
+      if (run.moveA) bodyWave[size_t(run.a)] = wave;
+      if (run.moveB) bodyWave[size_t(run.b)] = wave;
+      waveOf[size_t(k) * size_t(numRuns) + size_t(i)] = wave;
+      numWaves = std::max(numWaves, wave + 1);
+    }
+  groups_.clear();
+  checks_.clear();
+  std::vector<int> lastWave(size_t(iterations), 0);
+  for (size_t p = 0; p < waveOf.size(); ++p)
+    lastWave[p / size_t(numRuns)] = std::max(lastWave[p / size_t(numRuns)], waveOf[p]);
+  for (int w = 0; w < numWaves; ++w) {
+    int waveGroup = -1;  // this wave's last group
+    // The wave's passes in Bullet's order.
+    for (size_t p = 0; p < waveOf.size(); ++p) {
+      if (waveOf[p] != w) continue;
+      if (groups_.empty() || groups_.back().count == 3 || waveGroup != int(groups_.size()) - 1) {
+        groups_.push_back({});
+        waveGroup = int(groups_.size()) - 1;
+      }
+      Group& g = groups_.back();
+      const Run& run = runs_[p % size_t(numRuns)];
+      g.still |= !(run.moveA && run.moveB);
+      g.pass[g.count++] = {int(p % size_t(numRuns)), int(p / size_t(numRuns))};
+    }
+    for (int k = 0; k < iterations; ++k)
+      if (lastWave[size_t(k)] == w) checks_.push_back({int(groups_.size()) - 1, k});
+  }
+}
+
+#if defined(__SSE2__)
+namespace {
+
+// A group's passes side by side, their rows interleaved: the passes share no moving body, so their chains
+// of rows are independent and the processor works on them at once. Each row is solved exactly as in
+// solveRun; a pass's largest residual goes to its iteration's.
+template <int C, bool Still>
+void solvePasses(const RigSolver::Group& g, const RigSolver::Run* runs, RigSolver::Row* rows,
+                 RigSolver::BodySlot* slots, btScalar* residuals) {
+  __m128 vx[C], vy[C], vz[C], still[C], sx[C], sy[C], sz[C];
+  btScalar residual[C];
+  RigSolver::Row* row[C];
+  const RigSolver::Run* run[C];
+  int common = runs[g.pass[0].run].end - runs[g.pass[0].run].begin;
+#pragma GCC unroll 4
+  for (int u = 0; u < C; ++u) {
+    const RigSolver::Run& p = *(run[u] = runs + g.pass[u].run);
+    common = std::min(common, p.end - p.begin);
+    const RigSolver::BodySlot& a = slots[p.a];
+    const RigSolver::BodySlot& b = slots[p.b];
+    vx[u] = loadPair(a, b, 0);
+    vy[u] = loadPair(a, b, 1);
+    vz[u] = loadPair(a, b, 2);
+    if (Still) {
+      const int ma = p.moveA ? 0 : -1, mb = p.moveB ? 0 : -1;
+      still[u] = _mm_castsi128_ps(_mm_set_epi32(mb, mb, ma, ma));
+      sx[u] = _mm_and_ps(still[u], vx[u]);
+      sy[u] = _mm_and_ps(still[u], vy[u]);
+      sz[u] = _mm_and_ps(still[u], vz[u]);
+    }
+    residual[u] = 0.f;
+    row[u] = rows + p.begin;
+  }
+  auto solve = [&](int u, RigSolver::Row& r) {
+    const btScalar delta = solveRow(r, vx[u], vy[u], vz[u]);
+    residual[u] = btMax(residual[u], delta * delta);
+    if (Still) {
+      vx[u] = _mm_or_ps(_mm_andnot_ps(still[u], vx[u]), sx[u]);
+      vy[u] = _mm_or_ps(_mm_andnot_ps(still[u], vy[u]), sy[u]);
+      vz[u] = _mm_or_ps(_mm_andnot_ps(still[u], vz[u]), sz[u]);
+    }
+  };
+  for (int j = 0; j < common; ++j) {
+#pragma GCC unroll 4
+    for (int u = 0; u < C; ++u) solve(u, row[u][j]);
+  }
+#pragma GCC unroll 4
+  for (int u = 0; u < C; ++u) {
+    const RigSolver::Run& p = *run[u];
+    for (int j = common; j < p.end - p.begin; ++j) solve(u, row[u][j]);
+    RigSolver::BodySlot& a = slots[p.a];
+    RigSolver::BodySlot& b = slots[p.b];
+    if (p.moveA) {
+      _mm_storel_pi(reinterpret_cast<__m64*>(a.v[0]), vx[u]);
+      _mm_storel_pi(reinterpret_cast<__m64*>(a.v[1]), vy[u]);
+      _mm_storel_pi(reinterpret_cast<__m64*>(a.v[2]), vz[u]);
+    }
+    if (p.moveB) {
+      _mm_storeh_pi(reinterpret_cast<__m64*>(b.v[0]), vx[u]);
+      _mm_storeh_pi(reinterpret_cast<__m64*>(b.v[1]), vy[u]);
+      _mm_storeh_pi(reinterpret_cast<__m64*>(b.v[2]), vz[u]);
+    }
+    btScalar& sum = residuals[g.pass[u].iteration];
+    sum = btMax(sum, residual[u]);
+  }
+}
+
+}  // namespace
+#endif
+
+// All iterations in the overlapped order. Without NaN, each row's values are those of Bullet's order and
+// an iteration's residual (the largest of its rows') is the same whatever order its rows came in. False,
+// leaving Bullet's rows and bodies untouched, where Bullet's order could end elsewhere: an iteration
+// before the last at or under the threshold (Bullet stops there), or a NaN residual (Bullet's running
+// largest depends on the order around it; such a row's impulse is NaN from then on).
+bool RigSolver::overlapped(int iterations, btScalar threshold, btScalar& residual) {
+#if defined(__SSE2__)
+  schedule(iterations);
+  residuals_.assign(size_t(iterations), 0.f);
+  const Run* runs = runs_.data();
+  Row* rows = rows_.data();
+  BodySlot* slots = slots_.data();
+  btScalar* residuals = residuals_.data();
+  size_t check = 0;
+  for (size_t i = 0; i < groups_.size(); ++i) {
+    const Group& g = groups_[i];
+    switch (g.count * 2 + g.still) {
+      case 2:
+        solvePasses<1, false>(g, runs, rows, slots, residuals);
+        break;
+      case 3:
+        solvePasses<1, true>(g, runs, rows, slots, residuals);
+        break;
+      case 4:
+        solvePasses<2, false>(g, runs, rows, slots, residuals);
+        break;
+      case 5:
+        solvePasses<2, true>(g, runs, rows, slots, residuals);
+        break;
+      case 6:
+        solvePasses<3, false>(g, runs, rows, slots, residuals);
+        break;
+      default:
+        solvePasses<3, true>(g, runs, rows, slots, residuals);
+        break;
+    }
+    for (; check < checks_.size() && checks_[check].first == int(i); ++check) {
+      const int k = checks_[check].second;
+      if (k < iterations - 1 && residuals[k] <= threshold) return false;
+    }
+  }
+  for (const Row& r : rows_)
+    if (r.appliedImpulse != r.appliedImpulse) return false;
+  residual = residuals[iterations - 1];
+  return true;
+#else
+  (void)iterations;
+  (void)threshold;
+  (void)residual;
+  return false;
+#endif
+}
+
+// Bullet's loop over the compact rows, one run after another: its split-impulse pass has no contact rows to
+// move here, and it stops after the first iteration whose residual is at or under the threshold, or after
+// the last. Returns that residual; used is the number of iterations.
+btScalar RigSolver::ordered(int iterations, btScalar threshold, int& used) {
+  btScalar leastSquaresResidual = 0.f;
+  used = 0;
+#if defined(__SSE2__)
+  Row* rows = rows_.data();
+  BodySlot* slots = slots_.data();
+  for (int iteration = 0; iteration < iterations; iteration++) {
+    leastSquaresResidual = 0.f;
+    for (const Run& run : runs_) solveRun(run, rows, slots, iteration, leastSquaresResidual);
+    used = iteration + 1;
+    if (leastSquaresResidual <= threshold || iteration >= iterations - 1) break;
+  }
+#else
+  (void)iterations;
+  (void)threshold;
+#endif
+  return leastSquaresResidual;
+}
+
 btScalar RigSolver::solveGroupCacheFriendlyIterations(btCollisionObject** bodies, int numBodies,
                                                       btPersistentManifold** manifolds, int numManifolds,
                                                       btTypedConstraint** constraints, int numConstraints,
                                                       const btContactSolverInfo& info, btIDebugDraw* debug) {
-  if (!gather(constraints, numConstraints, info))
+  const bool compact = gather(constraints, numConstraints, info);
+  ownRows_ = false;  // made for this group only
+  if (!compact)
     return btSequentialImpulseConstraintSolver::solveGroupCacheFriendlyIterations(
         bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info, debug);
-#if defined(__SSE2__)
-  // Bullet's loop: its split-impulse pass has no contact rows to move here, and it stops after the
-  // first iteration whose residual is at or under the threshold, or after the last.
   const int maxIterations =
       m_maxOverrideNumSolverIterations > info.m_numIterations ? m_maxOverrideNumSolverIterations : info.m_numIterations;
-  Row* rows = rows_.data();
-  BodySlot* slots = slots_.data();
-  for (int iteration = 0; iteration < maxIterations; iteration++) {
-    btScalar leastSquaresResidual = 0.f;
-    for (const Run& run : runs_) solveRun(run, rows, slots, iteration, leastSquaresResidual);
-    ++ownPasses;
-    m_leastSquaresResidual = leastSquaresResidual;
-    if (leastSquaresResidual <= info.m_leastSquaresResidualThreshold || iteration >= maxIterations - 1) {
-      m_analyticsData.m_numSolverCalls++;
-      m_analyticsData.m_numIterationsUsed = iteration + 1;
-      m_analyticsData.m_islandId = numBodies > 0 ? bodies[0]->getCompanionId() : -2;
-      m_analyticsData.m_numBodies = numBodies;
-      m_analyticsData.m_numContactManifolds = numManifolds;
-      m_analyticsData.m_remainingLeastSquaresResidual = leastSquaresResidual;
-      break;
+  if (maxIterations <= 0) return 0.f;
+  // The overlapped order needs every row's residual to be finite where its impulse is (no zero diagonal),
+  // and every row in every iteration.
+  bool overlap = overlapIterations && !lastStoppedEarly_;
+  for (size_t j = 0; overlap && j < rows_.size(); ++j)
+    overlap = rows_[j].jacDiagABInv != 0.f && rows_[j].iterations >= maxIterations;
+  btScalar residual = 0.f;
+  int used = maxIterations;
+  if (overlap && overlapped(maxIterations, info.m_leastSquaresResidualThreshold, residual)) {
+    ++overlappedSolves;
+  } else {
+    if (overlap) {  // start again from the gathered values
+      gatherVelocities();
+      for (size_t j = 0; j < rows_.size(); ++j) rows_[j].appliedImpulse = impulses_[j];
     }
+    residual = ordered(maxIterations, info.m_leastSquaresResidualThreshold, used);
+    ++orderedSolves;
   }
+  lastStoppedEarly_ = used < maxIterations;
+  ownPasses += size_t(used);
+  m_leastSquaresResidual = residual;
+  m_analyticsData.m_numSolverCalls++;
+  m_analyticsData.m_numIterationsUsed = used;
+  m_analyticsData.m_islandId = numBodies > 0 ? bodies[0]->getCompanionId() : -2;
+  m_analyticsData.m_numBodies = numBodies;
+  m_analyticsData.m_numContactManifolds = numManifolds;
+  m_analyticsData.m_remainingLeastSquaresResidual = residual;
   scatter();
-#endif
   return 0.f;
 }
 

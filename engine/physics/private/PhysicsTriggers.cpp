@@ -11,6 +11,7 @@
 
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
+#include "engine/physics/private/PhysicsOverlap.hpp"
 
 namespace zl::phys {
 
@@ -41,7 +42,7 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
     TargetBox box;
     r->shape->getAabb(pose, box.lo, box.hi);
     box.layer = r->layer;
-    targets_.push_back({r, pose});
+    targets_.push_back({r, pose, sphereRadius(*r->shape), bodyObjectOf(*r->c)});
     targetBoxes_.push_back(box);
   };
   for (const auto& bp : bodies) {
@@ -77,6 +78,9 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
   if (layerSets_.size() < 33 * words) layerSets_.resize(33 * words);
   const bool sliced = loose.size() * targets_.size() > 1024;
   if (sliced) buildSlabs();
+#if defined(__SSE2__)
+  if (!sliced) return collectNear(world);
+#endif
   auto apart = [](const btVector3& alo, const btVector3& ahi, const btVector3& blo, const btVector3& bhi) {
     return alo.x() > bhi.x() || ahi.x() < blo.x() || alo.z() > bhi.z() || ahi.z() < blo.z() || alo.y() > bhi.y() ||
            ahi.y() < blo.y();
@@ -116,27 +120,130 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
         if (alive < 0) alive = live(*l->c);
         if (!alive) break;
         if (l->seq < body.r->seq)
-          others_.push_back({l->seq, body.r->seq, l->c, body.r->c});
+          others_.push_back({l->seq, body.r->seq, l->c, body.r->c, 0, nullptr, body.bodyObj});
         else
           found_.push_back({rank_[k], uint32_t(k), l});
       }
     }
   }
+  sortFound();
+}
+
+void Triggers::sortFound() {
   // found_ by target, keeping the order within each (a count of each target's, then each in its place).
   counts_.assign(targets_.size() + 1, 0);
   for (const Found& f : found_) ++counts_[f.rank + 1];
   for (size_t t = 1; t < counts_.size(); ++t) counts_[t] += counts_[t - 1];
   loosePairs_.resize(found_.size());
   for (const Found& f : found_) {
-    const ColliderRec& t = *targets_[f.target].r;
-    loosePairs_[counts_[f.rank]++] = {t.seq, f.loose->seq, t.c, f.loose->c};
+    const Target& t = targets_[f.target];
+    loosePairs_[counts_[f.rank]++] = {t.r->seq, f.loose->seq, t.r->c, f.loose->c, 0, t.bodyObj, nullptr};
   }
+  mergeOthers();
+}
+
+void Triggers::mergeOthers() {
   if (others_.empty()) return;
   std::sort(others_.begin(), others_.end());  // in order for each loose trigger unless the targets are not
   merged_.resize(loosePairs_.size() + others_.size());
   std::merge(loosePairs_.begin(), loosePairs_.end(), others_.begin(), others_.end(), merged_.begin());
   loosePairs_.swap(merged_);
 }
+
+btScalar Triggers::sphereRadius(const btCollisionShape& shape) {
+  return shape.getShapeType() == SPHERE_SHAPE_PROXYTYPE ? static_cast<const btSphereShape&>(shape).getRadius()
+                                                        : btScalar(-1);
+}
+
+#if defined(__SSE2__)
+void Triggers::collectNear(btCollisionWorld& world) {
+  // Few loose triggers or few targets: each target, in registration order, tests the bounds of four loose
+  // triggers at a time, and those of a layer it meets whose bounds it touches get the shapes' own test (two
+  // spheres here, as shapesOverlap sums them; anything else there). The loose triggers are taken in
+  // registration order, so the pairs come out in order without a sort.
+  const std::vector<ColliderRec*>& loose = looseBySeq_;
+  const size_t m = loose.size(), words = (m + 63) / 64;
+  looseQuads_.resize((m + 3) / 4);
+  looseRadius_.resize(m);
+  looseAlive_.assign(m, -1);
+  if (looseSets_.size() < 33 * words) looseSets_.resize(33 * words);
+  // The sets of loose triggers each target layer meets are kept while the loose triggers' layers (by place)
+  // and the layer matrix are as they were.
+  bool layersSame = looseLayer_.size() == m && std::equal(std::begin(layers_.rows), std::end(layers_.rows), setRows_);
+  looseLayer_.resize(m);
+  for (size_t i = 0; i < m; ++i) {
+    if (i + 4 < m) __builtin_prefetch(loose[i + 4]->bounds);  // the records lie all over the heap
+    const ColliderRec* l = loose[i];
+    Quad& q = looseQuads_[i / 4];
+    for (int a = 0; a < 3; ++a) {
+      q.lo[a][i % 4] = l->bounds[0][a];
+      q.hi[a][i % 4] = l->bounds[1][a];
+    }
+    const int layer = l->shape ? l->layer : kNoShape;
+    layersSame &= looseLayer_[i] == layer;
+    looseLayer_[i] = layer;
+    looseRadius_[i] = l->shape ? sphereRadius(*l->shape) : btScalar(-1);
+  }
+  if (!layersSame) {
+    looseSetsMade_ = 0;
+    std::copy(std::begin(layers_.rows), std::end(layers_.rows), setRows_);
+  }
+  uint64_t& made = looseSetsMade_;  // the target layers whose sets of loose triggers are made
+  const size_t n = targets_.size();
+  for (size_t r = 0; r < n; ++r) {
+    const size_t k = size_t(order_[r]);
+    const Target& body = targets_[k];
+    const TargetBox& box = targetBoxes_[k];
+    const int bucket = box.layer >= 0 && box.layer < 32 ? box.layer : 32;  // outside 0-31 meets every layer
+    uint64_t* near = &looseSets_[size_t(bucket) * words];
+    if (!((made >> bucket) & 1)) {
+      made |= uint64_t(1) << bucket;
+      std::fill(near, near + words, 0);
+      for (size_t i = 0; i < m; ++i)
+        if (looseLayer_[i] != kNoShape && layers_.collide(looseLayer_[i], box.layer))
+          near[i / 64] |= uint64_t(1) << (i % 64);
+    }
+    // Apart on an axis: the target's low bound above the trigger's high one, or its high below the low one.
+    // A NaN compares false, so it never keeps a pair apart, as in the bounds test of the sliced way.
+    const __m128 lox = _mm_set1_ps(box.lo.x()), loy = _mm_set1_ps(box.lo.y()), loz = _mm_set1_ps(box.lo.z());
+    const __m128 hix = _mm_set1_ps(box.hi.x()), hiy = _mm_set1_ps(box.hi.y()), hiz = _mm_set1_ps(box.hi.z());
+    const size_t groups = looseQuads_.size();
+    for (size_t w = 0; w < words; ++w) {
+      uint64_t set = near[w];
+      if (!set) continue;
+      uint64_t touching = 0;
+      const size_t end = std::min(groups, (w + 1) * 16);
+      for (size_t g = w * 16; g < end; ++g) {
+        if (!((set >> ((g % 16) * 4)) & 0xF)) continue;  // none of the four on a layer it meets
+        const Quad& q = looseQuads_[g];
+        __m128 out = _mm_or_ps(_mm_cmplt_ps(_mm_load_ps(q.hi[0]), lox), _mm_cmpgt_ps(_mm_load_ps(q.lo[0]), hix));
+        out =
+            _mm_or_ps(out, _mm_or_ps(_mm_cmplt_ps(_mm_load_ps(q.hi[2]), loz), _mm_cmpgt_ps(_mm_load_ps(q.lo[2]), hiz)));
+        out =
+            _mm_or_ps(out, _mm_or_ps(_mm_cmplt_ps(_mm_load_ps(q.hi[1]), loy), _mm_cmpgt_ps(_mm_load_ps(q.lo[1]), hiy)));
+        touching |= uint64_t(~_mm_movemask_ps(out) & 0xF) << ((g % 16) * 4);
+      }
+      for (set &= touching; set; set &= set - 1) {
+        const size_t i = w * 64 + size_t(__builtin_ctzll(set));
+        ColliderRec* l = loose[i];
+        const btTransform& pose = l->own->getWorldTransform();
+        const btScalar radius = looseRadius_[i];
+        const bool meets = radius >= 0 && body.radius >= 0
+                               ? spheresOverlap(pose.getOrigin(), radius, body.pose.getOrigin(), body.radius)
+                               : shapesOverlap(*l->shape, pose, *body.r->shape, body.pose, world);
+        if (!meets) continue;
+        if (looseAlive_[i] < 0) looseAlive_[i] = live(*l->c);
+        if (!looseAlive_[i]) continue;
+        if (l->seq < body.r->seq)
+          others_.push_back({l->seq, body.r->seq, l->c, body.r->c, 0, nullptr, body.bodyObj});
+        else
+          loosePairs_.push_back({body.r->seq, l->seq, body.r->c, l->c, 0, body.bodyObj, nullptr});
+      }
+    }
+  }
+  mergeOthers();
+}
+#endif
 
 void Triggers::Slabs::of(const btVector3& lo, const btVector3& hi, int low[4], int high[4]) const {
 #if defined(__SSE2__)
@@ -234,9 +341,9 @@ void Triggers::collectPairs() {
       if (!layers_.collide(a->layer, b->layer) || !live(*a->c) || !live(*b->c)) continue;
       Pair pr;
       if (a->seq < b->seq)
-        pr = {a->seq, b->seq, a->c, b->c};
+        pr = {a->seq, b->seq, a->c, b->c, 0, bodyObjectOf(*a->c), bodyObjectOf(*b->c)};
       else
-        pr = {b->seq, a->seq, b->c, a->c};
+        pr = {b->seq, a->seq, b->c, a->c, 0, bodyObjectOf(*b->c), bodyObjectOf(*a->c)};
       manifoldPairs_.push_back(pr);
       if (!p0->isBody && !p1->isBody) break;  // one pair per manifold unless a compound is involved
     }
@@ -254,6 +361,7 @@ void Triggers::collectPairs() {
 
 void Triggers::update() {
   collectPairs();
+  if (steadyStep()) return;
   // The last step's buffers, taken (not shared): a call made from here may end pairs and come back in.
   std::vector<Call> calls;
   calls.swap(callsSpare_);
@@ -268,7 +376,11 @@ void Triggers::update() {
       exit = uint32_t(exits.size());
       exits.push_back({p.a->ref<Collider>(), p.b->ref<Collider>()});
     }
-    calls.push_back({call, exit, p, bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
+    // An exit's pair is the last step's: its sides' bodies are read now, as for the other calls when found.
+    if (call == TriggerCall::Exit)
+      calls.push_back({call, exit, p, bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
+    else
+      calls.push_back({call, exit, p, p.bodyA, p.bodyB});
   };
   while (i < pairs_.size() || k < scratch_.size()) {
     if (k == scratch_.size() || (i < pairs_.size() && pairs_[i] < scratch_[k]))
@@ -291,12 +403,39 @@ void Triggers::update() {
       continue;
     }
     if (pairChanges_ != made && !std::binary_search(pairs_.begin(), pairs_.end(), c.pair)) continue;
-    dispatch(c.call, c.pair, nullptr, nullptr, c.bodyObjA, c.bodyObjB);
+    if (c.call == TriggerCall::Stay)
+      stay(c.pair, c.bodyObjA, c.bodyObjB);
+    else
+      dispatch(c.call, c.pair, nullptr, nullptr, c.bodyObjA, c.bodyObjB);
   }
   calls.clear();
   exits.clear();
   if (calls.capacity() > callsSpare_.capacity()) calls.swap(callsSpare_);
   if (exits.capacity() > exitsSpare_.capacity()) exits.swap(exitsSpare_);
+}
+
+bool Triggers::steadyStep() {
+  // Most steps begin and end no pair: then every call is a while-in, in the pairs' order, and they are made
+  // straight from the pairs kept. A call may end pairs (never begin one): the next pair is then looked up
+  // again, so a pair ended before its turn hears nothing, as on the general way.
+  const size_t n = pairs_.size();
+  if (scratch_.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (!(scratch_[i] == pairs_[i])) return false;
+  for (size_t i = 0; i < n; ++i) scratch_[i].told = pairs_[i].told;
+  pairs_.swap(scratch_);
+  uint64_t seen = ++pairChanges_;
+  for (size_t i = 0; i < pairs_.size();) {
+    const Pair p = pairs_[i];
+    stay(p, p.bodyA, p.bodyB);
+    if (pairChanges_ == seen) {
+      ++i;
+    } else {
+      seen = pairChanges_;
+      i = size_t(std::upper_bound(pairs_.begin(), pairs_.end(), p) - pairs_.begin());
+    }
+  }
+  return true;
 }
 
 std::vector<Triggers::Event> Triggers::endPairsOf(const Collider& c, Object* bodyObj) {
@@ -332,19 +471,40 @@ void Triggers::dropUnregistered() {
 // objects are left out.
 void Triggers::callObject(Object* o, TriggerCall call, Collider& other) {
   if (!o || o->isDestroyed()) return;
-  size_t first = 0;
-  if (call == TriggerCall::Stay) {
-    // Most objects of a pair have no while-in handler: the components before the first that has one would
-    // not be called (and a component that skips it, or is destroyed, stays so), so the calls start there.
-    const auto& list = o->components();
-    while (first < list.size() && (list[first]->isDestroyed() || list[first]->skipsTriggerStay())) ++first;
-    if (first == list.size()) return;
-    if (first + 1 == list.size()) {  // the last component alone: nothing after it for a call to move
-      list[first]->onTriggerStay(other);
-      return;
-    }
+  if (call == TriggerCall::Stay) return callStay(*o, other);
+  callComponents(*o, 0, call, other);
+}
+
+inline void Triggers::callStay(Object& o, Collider& other) {
+  // Most objects of a pair have no while-in handler: the object keeps where its first one may be (the
+  // components before it would not be called), so the calls start there.
+  const size_t first = o.firstTriggerStay();
+  const auto& list = o.components();
+  if (first == list.size()) return;
+  if (first + 1 == list.size()) {  // the last component alone: nothing after it for a call to move
+    list[first]->onTriggerStay(other);
+    return;
   }
-  callComponents(*o, first, call, other);
+  callComponents(o, first, TriggerCall::Stay, other);
+}
+
+void Triggers::stay(const Pair& pair, Object* bodyObjA, Object* bodyObjB) {
+  // The pair is inside (checked by the caller), so both sides are registered and `pair` holds them.
+  Collider& a = *pair.a;
+  Collider& b = *pair.b;
+  const uint64_t before = pairChanges_;
+  if (pair.told & 1) {
+    Object& o = a.object();
+    if (!o.isDestroyed()) callStay(o, b);
+    if (bodyObjA && bodyObjA != &o && !bodyObjA->isDestroyed()) callStay(*bodyObjA, b);
+  }
+  // A call may have ended the pair; then the other side hears nothing.
+  if (pairChanges_ != before && !livePair(pair)) return;
+  if (pair.told & 2) {
+    Object& o = b.object();
+    if (!o.isDestroyed()) callStay(o, a);
+    if (bodyObjB && bodyObjB != &o && !bodyObjB->isDestroyed()) callStay(*bodyObjB, a);
+  }
 }
 
 void Triggers::callComponents(Object& o, size_t first, TriggerCall call, Collider& other) {

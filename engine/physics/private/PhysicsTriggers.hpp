@@ -3,6 +3,7 @@
 // the entry, while-in and exit calls that follow from the change (see PhysicsWorld.hpp for the rules).
 // It reads the collider records and the layer matrix; nothing here changes a body or a collider.
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -25,6 +26,10 @@ class Triggers {
     Collider* a = nullptr;
     Collider* b = nullptr;
     uint8_t told = 0;  // sides that heard the entry (1: a's, 2: b's); only they hear while-in and exit
+    // The objects of the sides' bodies (or null) when the pair was found, before the step: the calls go to
+    // them too. Nothing between that and the calls moves a collider to another body.
+    Object* bodyA = nullptr;
+    Object* bodyB = nullptr;
     bool operator<(const Pair& o) const { return sa != o.sa ? sa < o.sa : sb < o.sb; }
     bool operator==(const Pair& o) const { return sa == o.sa && sb == o.sb; }
   };
@@ -58,6 +63,7 @@ class Triggers {
 
  private:
   void collectPairs();
+  bool steadyStep();  // a step that begins and ends no pair: its while-in calls, or false
   // Tells one entry, while-in or exit; an exit's sides are read through their refs (exitA, exitB), as a call
   // may have taken one away since it was made.
   void dispatch(TriggerCall call, const Pair& pair, const Ref<Collider>* exitA, const Ref<Collider>* exitB,
@@ -66,7 +72,10 @@ class Triggers {
   static bool sides(const Pair& pair, const Ref<Collider>* exitA, const Ref<Collider>* exitB, Collider*& a,
                     Collider*& b);
   Pair* livePair(const Pair& p);
+  // A while-in call of a pair inside, to the sides that heard its entry.
+  void stay(const Pair& pair, Object* bodyObjA, Object* bodyObjB);
   static void callObject(Object* o, TriggerCall call, Collider& other);
+  static void callStay(Object& o, Collider& other);
   [[gnu::noinline]] static void callComponents(Object& o, size_t first, TriggerCall call, Collider& other);
   static ColliderRec* rec(const Collider& c);
   static Object* bodyObjectOf(const Collider& c);
@@ -97,7 +106,30 @@ class Triggers {
   struct Target {  // a collider on a body, where the step's narrow phase sees it
     ColliderRec* r;
     btTransform pose;
+    btScalar radius;  // a sphere's, or -1
+    Object* bodyObj;  // its body's object
   };
+  static btScalar sphereRadius(const btCollisionShape& shape);  // a sphere's radius, or -1
+  // The found pairs (found_ and others_) into loosePairs_, in order.
+  void sortFound();
+  void mergeOthers();  // others_ (sorted here) merged into loosePairs_
+#if defined(__SSE2__)
+  // The pairs of the loose triggers without the slab sets: the targets in turn, each against four loose
+  // triggers' bounds at a time.
+  void collectNear(btCollisionWorld& world);
+  struct Quad {  // four loose triggers' bounds, by axis
+    alignas(16) float lo[3][4];
+    alignas(16) float hi[3][4];
+  };
+  static constexpr int kNoShape = std::numeric_limits<int>::min();  // a loose trigger's layer: it meets nothing
+  std::vector<Quad> looseQuads_;                                    // by looseBySeq_
+  std::vector<btScalar> looseRadius_;                               // a sphere's radius, or -1
+  std::vector<int> looseLayer_;                                     // or kNoShape
+  std::vector<signed char> looseAlive_;                             // -1 until looked at
+  std::vector<uint64_t> looseSets_;  // [target layer 0-31, or 32 for any other][word]: loose triggers it meets
+  uint64_t looseSetsMade_ = 0;       // the target layers whose sets are made
+  uint32_t setRows_[32] = {};        // the layer matrix they were made with
+#endif
   struct TargetBox {  // its bounds and layer, apart: what the test of every loose trigger reads
     btVector3 lo, hi;
     int layer = 0;

@@ -414,6 +414,84 @@ TEST_F(Triggers, APairEndedByAnEarlierCallOfTheStepHearsNoWhileIn) {
   EXPECT_EQ(physics.triggerPairCount(), 1u);
 }
 
+TEST_F(Triggers, AWhileInCallEndingAnEarlierPairLeavesTheLaterOnesTheirCalls) {
+  // Three movers inside one gate, in a step that begins and ends no pair: the gate's while-in call for the
+  // second switches the first's collider off, so the pairs after the second still hear theirs.
+  Object* gate = make("Gate");
+  box(gate, {4, 4, 4}, true);
+  auto* gateLog = gate->addComponent<TriggerLog>();
+  std::vector<Object*> movers;
+  std::vector<TriggerLog*> logs;
+  for (const char* name : {"First", "Second", "Third"}) {
+    Object* m = make(name, {0.5f * float(movers.size()), 0, 0});
+    sphere(m, 0.5f);
+    body(m, true);
+    movers.push_back(m);
+    logs.push_back(m->addComponent<TriggerLog>());
+  }
+  frames(2);
+  ASSERT_EQ(gateLog->enters, 3);
+  const int gateStays = gateLog->stays, thirdStays = logs[2]->stays;
+  gateLog->onStay = [&](Collider& other) {
+    if (&other.object() == movers[1]) movers[0]->getComponent<SphereCollider>()->setEnabled(false);
+  };
+  frames(1);
+  EXPECT_EQ(gateLog->stays, gateStays + 3);  // the first's came before it was switched off
+  EXPECT_EQ(logs[2]->stays, thirdStays + 1);
+  EXPECT_EQ(gateLog->calls.back(), "exit First");
+}
+
+TEST_F(Triggers, AnExitGoesToTheBodyTheColliderIsOnWhenItLeaves) {
+  // A ball on its parent's body sits in a gate; in one frame it gets a body of its own and leaves. The exit
+  // goes to the ball (now its own body), not to the parent it was on when the pair was last found.
+  Object* gate = make("Gate");
+  box(gate, {2, 2, 2}, true);
+  Object* carrier = make("Carrier", {0, 0, 0});
+  body(carrier, true);
+  auto* carrierLog = carrier->addComponent<TriggerLog>();
+  Object* ball = make("Ball", {0, 0, 0}, carrier);
+  sphere(ball, 0.5f);
+  auto* ballLog = ball->addComponent<TriggerLog>();
+  frames(2);
+  ASSERT_EQ(carrierLog->enters, 1);
+  ASSERT_EQ(ballLog->enters, 1);
+  body(ball, true);
+  ball->transform().setPosition({10, 0, 0});
+  frames(1);
+  EXPECT_EQ(ballLog->exits, 1);
+  EXPECT_EQ(carrierLog->exits, 0);
+}
+
+TEST_F(Triggers, WhileInCallsFindTheirHandlersAsComponentsComeAndGo) {
+  // An object keeps where its first while-in handler may be: components leaving before it, handlers added
+  // after it and the handler itself leaving must all still give every live handler one call a step.
+  Object* gate = make("Gate");
+  box(gate, {4, 4, 4}, true);
+  auto* quiet = gate->addComponent<StepHook>();
+  gate->addComponent<StepHook>();
+  auto* first = gate->addComponent<TriggerLog>();
+  Object* m = make("Mover");
+  sphere(m, 0.5f);
+  body(m, true);
+  auto* moverLog = m->addComponent<TriggerLog>();
+  frames(3);
+  ASSERT_EQ(first->enters, 1);
+  TriggerLog* second = nullptr;
+  for (int round = 0; round < 8; ++round) {
+    if (round == 2) world.destroy(quiet);  // the handler moves down one place at the end of this frame
+    if (round == 4) second = gate->addComponent<TriggerLog>();
+    if (round == 6) world.destroy(first);
+    std::vector<TriggerLog*> live = {moverLog};
+    if (round <= 6) live.push_back(first);  // destroyed at the end of its round's frame
+    if (second) live.push_back(second);
+    std::vector<int> before;
+    for (TriggerLog* log : live) before.push_back(log->stays);
+    frames(1);
+    for (size_t k = 0; k < live.size(); ++k)
+      EXPECT_EQ(live[k]->stays - before[k], 1) << "round " << round << " log " << k;
+  }
+}
+
 // A trigger without a body is paired by the physics world itself, outside Bullet's world: it must meet a
 // body's colliders exactly where Bullet's narrow phase would. Each case is flown twice with the same
 // geometry: the bodiless trigger moving past a part of a kinematic body, and a body's trigger of the
@@ -653,24 +731,32 @@ TEST_F(Triggers, BodilessTriggersFindEveryBodyColliderOfEveryLayerTheyMeet) {
 TEST_F(Triggers, BodilessTriggersFindTheirPartsHoweverThePartsLie) {
   // Bodiless trigger spheres (r 1) must hear exactly the parts of a kinematic body they meet, whatever the
   // parts' spread: more parts than one word of the sets holds, all at one point, one far away, a wide box.
-  // The probes lie around and beyond the parts on every axis, and the body moves between rounds. There are
-  // enough of them for the slab sets to be made.
+  // The probes lie around and beyond the parts on every axis, and the body moves between rounds. With 250
+  // of them the slab sets are made; with fewer, each part tests the bounds of the probes four at a time
+  // (with seventy, in more than one word of probes).
   struct Layout {
     const char* name;
     int spheres;    // trigger spheres (r 1.5-3) in a 40 m cube about the body
     bool onePoint;  // all of them at the body's origin
     bool farPart;   // one more sphere 1,000 km away
     bool wideBox;   // a 200 x 0.5 x 200 m trigger box through the middle
+    int probes = 250;
+    bool quietLayers = false;  // probes on layers 3-5 meet no part: some fours hold one that can
   };
   const Layout layouts[] = {{"seventy parts", 70, false, false, false},
                             {"five parts at one point", 5, true, false, false},
                             {"a part far away", 12, false, true, false},
-                            {"a wide box", 12, false, false, true}};
+                            {"a wide box", 12, false, false, true},
+                            {"seventy parts, few probes", 70, false, false, false, 10},
+                            {"a wide box, seventy probes", 12, false, true, true, 70, true}};
   for (const Layout& layout : layouts) {
     SCOPED_TRACE(layout.name);
     World w;
     auto& pw = PhysicsWorld::install(w);
     pw.setLayerCollision(5, 1, false);
+    if (layout.quietLayers)
+      for (int probe = 3; probe <= 5; ++probe)
+        for (int part = 1; part <= 2; ++part) pw.setLayerCollision(probe, part, false);
     Lcg rnd{7};
     // Half the probes are registered before the parts, half after: pairs are named either way round.
     struct Probe {
@@ -689,7 +775,7 @@ TEST_F(Triggers, BodilessTriggersFindTheirPartsHoweverThePartsLie) {
         probes.push_back({o, o->addComponent<TriggerLog>(), {}});
       }
     };
-    addProbes(125);
+    addProbes(layout.probes / 2);
     Object* carrier = w.createObject("Carrier");
     carrier->addComponent<Rigidbody>()->setKinematic(true);
     struct Part {
@@ -739,7 +825,7 @@ TEST_F(Triggers, BodilessTriggersFindTheirPartsHoweverThePartsLie) {
         return;
       }
     };
-    addProbes(125);
+    addProbes(layout.probes / 2);
     for (const Probe& pr : probes) place(pr.o);
     int met = 0;
     for (int round = 0; round < 4; ++round) {
@@ -757,8 +843,9 @@ TEST_F(Triggers, BodilessTriggersFindTheirPartsHoweverThePartsLie) {
       }
       // One probe switched off and the last one switched on again: as many loose triggers, not the same.
       if (round > 0) {
-        probes[size_t(round) * 7].o->getComponent<SphereCollider>()->setEnabled(false);
-        if (round > 1) probes[size_t(round - 1) * 7].o->getComponent<SphereCollider>()->setEnabled(true);
+        probes[size_t(round) * 7 % probes.size()].o->getComponent<SphereCollider>()->setEnabled(false);
+        if (round > 1)
+          probes[size_t(round - 1) * 7 % probes.size()].o->getComponent<SphereCollider>()->setEnabled(true);
       }
       w.frame(kDt);
       for (size_t i = 0; i < probes.size(); ++i) {
@@ -789,6 +876,6 @@ TEST_F(Triggers, BodilessTriggersFindTheirPartsHoweverThePartsLie) {
       for (size_t i = 0; i < probes.size(); ++i)
         if ((i + size_t(round)) % 3 == 0) place(probes[i].o);
     }
-    EXPECT_GT(met, 50);  // the layout means something: many probes meet a part
+    EXPECT_GT(met, layout.probes / 5);  // the layout means something: many probes meet a part
   }
 }

@@ -189,5 +189,25 @@ TEST(ParticleSystem, SwitchedOffObjectDropsItsParticles) {
   EXPECT_EQ(f.ps->particleCount(), 0);  // no calls while off
 }
 
+// Particles draw from a stream of their own: a drawn run and one that draws nothing leave the world's
+// numbers exactly alike, though only the drawn one makes particles.
+TEST(ParticleSystem, WhatIsOnlySeenNeverMovesTheWorldsNumbers) {
+  Fixture drawn(7), unseen(7);
+  QualitySettings shown, hidden;
+  hidden.framesDrawn = false;
+  drawn.world.setService(&shown);
+  unseen.world.setService(&hidden);
+  for (Fixture* f : {&drawn, &unseen}) {
+    f->ps->emissionRate = 40;
+    for (int i = 0; i < 30; ++i) {
+      f->run(1);
+      f->world.random.next();  // the rest of the world draws too
+    }
+  }
+  EXPECT_GT(drawn.ps->particleCount(), 20);
+  EXPECT_EQ(unseen.ps->particleCount(), 0);
+  EXPECT_EQ(drawn.world.random.state(), unseen.world.random.state());
+}
+
 }  // namespace
 }  // namespace zl
