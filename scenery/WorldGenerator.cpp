@@ -179,6 +179,7 @@ void WorldGenerator::build() {
       forestMeshes[static_cast<size_t>(tz * p.tilesPerSide + tx)] = proxies;
     }
   if (auto* physics = PhysicsWorld::of(world())) physics->prepareMeshes(forestMeshes, transform().lossyScale());
+  std::vector<TerrainActivate*> tileSwitchesMade;
   for (int tz = 0; tz < p.tilesPerSide; ++tz)
     for (int tx = 0; tx < p.tilesPerSide; ++tx) {
       // The tile object stands at the tile's centre, so a distance switch measures to the middle of
@@ -191,7 +192,9 @@ void WorldGenerator::build() {
         Object* sw = world().createObject("Switch_" + std::to_string(tx) + "_" + std::to_string(tz));
         sw->setParent(switches, false);
         sw->transform().setLocalPosition(tileCenter(p, tx, tz));
-        sw->addComponent<TerrainActivate>()->terrain = tile->ref();
+        auto* a = sw->addComponent<TerrainActivate>();
+        a->terrain = tile->ref();
+        tileSwitchesMade.push_back(a);
       }
 
       Object* ground = world().createObject("Ground");
@@ -261,6 +264,8 @@ void WorldGenerator::build() {
         }
       }
     }
+  // Nothing else with a physics-step call is made among them, so the first can step them all in turn.
+  if (!tileSwitchesMade.empty()) tileSwitchesMade.front()->lead(tileSwitchesMade);
 
   buildLandmarks(shape, drawn);
 

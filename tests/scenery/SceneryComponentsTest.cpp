@@ -72,6 +72,66 @@ TEST_F(Scenery, TileIsOnUpToItsDistanceAndOffBeyondNeitherHitNorDrawn) {
   }
 }
 
+// Switches made together and led by the first switch exactly as lone ones do: each tile on and off in
+// the same steps with the same distances, through the glider's first lookup, its loss and a new one, a
+// follower switched off and one destroyed.
+TEST_F(Scenery, LedTileSwitchesSwitchAsLoneOnesDo) {
+  Object* hub = world.createObject("Hub");
+  hub->setTag("mainMenu");
+  hub->addComponent<TerrainSettings>()->terrainDistanceToRender = 250;
+  player->setTag("Untagged");  // no glider at first
+  constexpr int kTiles = 6;
+  std::vector<TerrainActivate*> led, lone;
+  std::vector<Object*> ledTiles, loneTiles;
+  for (auto* set : {&led, &lone})
+    for (int i = 0; i < kTiles; ++i) {
+      Object* tile = world.createObject("Tile");
+      tile->transform().setPosition(Vec3(100.0f * i, 0, 40.0f * (i % 3)));
+      auto* sw = world.createObject("Switch")->addComponent<TerrainActivate>();
+      sw->terrain = tile->ref();
+      set->push_back(sw);
+      (set == &led ? ledTiles : loneTiles).push_back(tile);
+    }
+  led.front()->lead(led);
+  auto same = [&](const char* when) {
+    for (int i = 0; i < kTiles; ++i) {
+      if (!led[i] || !lone[i]) continue;
+      EXPECT_EQ(ledTiles[i]->activeSelf(), loneTiles[i]->activeSelf()) << when << ", tile " << i;
+      EXPECT_EQ(led[i]->currentDistance, lone[i]->currentDistance) << when << ", tile " << i;
+      EXPECT_EQ(led[i]->terrainDistanceToRender, lone[i]->terrainDistanceToRender) << when << ", tile " << i;
+    }
+  };
+  frame();
+  same("no glider");
+  player->setTag("mainPlayer");
+  for (int f = 0; f < 40; ++f) {
+    if (f == 10) {
+      led[2]->object().setActive(false);
+      lone[2]->object().setActive(false);
+    }
+    if (f == 15) {
+      world.destroy(&led[3]->object());
+      world.destroy(&lone[3]->object());
+    }
+    if (f == 16) led[3] = lone[3] = nullptr;
+    if (f == 20) {
+      world.destroy(player);
+      player = nullptr;
+    }
+    if (f == 22) {
+      player = world.createObject("Glider2");
+      player->setTag("mainPlayer");
+    }
+    if (player) player->transform().setPosition(Vec3(13.0f * f, 20, 0));
+    frame();
+    same(("frame " + std::to_string(f)).c_str());
+  }
+  int on = 0;
+  for (Object* t : ledTiles) on += t->activeSelf();
+  EXPECT_GT(on, 0);
+  EXPECT_LT(on, kTiles);
+}
+
 TEST_F(Scenery, TreeGrowsFromNothingAtItsDistanceToFullSizeNearTheGlider) {
   Object* root = world.createObject("Tree");
   root->transform().setLocalScale(Vec3(0.3f));
