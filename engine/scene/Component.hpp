@@ -74,8 +74,12 @@ class Component {
 inline size_t Object::firstTriggerStay() const {
   size_t i = triggerStayFrom_;
   const size_t n = components_.size();
-  while (i < n && (components_[i]->destroyed_ || components_[i]->skipsTriggerStay())) ++i;
-  triggerStayFrom_ = uint32_t(i);
+  auto skips = [&](size_t k) { return components_[k]->destroyed_ || components_[k]->skipsTriggerStay(); };
+  if (i < n && skips(i)) {
+    do ++i;
+    while (i < n && skips(i));
+    triggerStayFrom_ = uint32_t(i);
+  }
   return i;
 }
 

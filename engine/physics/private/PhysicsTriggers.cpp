@@ -42,7 +42,7 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
     TargetBox box;
     r->shape->getAabb(pose, box.lo, box.hi);
     box.layer = r->layer;
-    targets_.push_back({r, pose, sphereRadius(*r->shape)});
+    targets_.push_back({r, pose, sphereRadius(*r->shape), bodyObjectOf(*r->c)});
     targetBoxes_.push_back(box);
   };
   for (const auto& bp : bodies) {
@@ -120,7 +120,7 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
         if (alive < 0) alive = live(*l->c);
         if (!alive) break;
         if (l->seq < body.r->seq)
-          others_.push_back({l->seq, body.r->seq, l->c, body.r->c});
+          others_.push_back({l->seq, body.r->seq, l->c, body.r->c, 0, nullptr, body.bodyObj});
         else
           found_.push_back({rank_[k], uint32_t(k), l});
       }
@@ -136,8 +136,8 @@ void Triggers::sortFound() {
   for (size_t t = 1; t < counts_.size(); ++t) counts_[t] += counts_[t - 1];
   loosePairs_.resize(found_.size());
   for (const Found& f : found_) {
-    const ColliderRec& t = *targets_[f.target].r;
-    loosePairs_[counts_[f.rank]++] = {t.seq, f.loose->seq, t.c, f.loose->c};
+    const Target& t = targets_[f.target];
+    loosePairs_[counts_[f.rank]++] = {t.r->seq, f.loose->seq, t.r->c, f.loose->c, 0, t.bodyObj, nullptr};
   }
   mergeOthers();
 }
@@ -235,9 +235,9 @@ void Triggers::collectNear(btCollisionWorld& world) {
         if (looseAlive_[i] < 0) looseAlive_[i] = live(*l->c);
         if (!looseAlive_[i]) continue;
         if (l->seq < body.r->seq)
-          others_.push_back({l->seq, body.r->seq, l->c, body.r->c});
+          others_.push_back({l->seq, body.r->seq, l->c, body.r->c, 0, nullptr, body.bodyObj});
         else
-          loosePairs_.push_back({body.r->seq, l->seq, body.r->c, l->c});
+          loosePairs_.push_back({body.r->seq, l->seq, body.r->c, l->c, 0, body.bodyObj, nullptr});
       }
     }
   }
@@ -341,9 +341,9 @@ void Triggers::collectPairs() {
       if (!layers_.collide(a->layer, b->layer) || !live(*a->c) || !live(*b->c)) continue;
       Pair pr;
       if (a->seq < b->seq)
-        pr = {a->seq, b->seq, a->c, b->c};
+        pr = {a->seq, b->seq, a->c, b->c, 0, bodyObjectOf(*a->c), bodyObjectOf(*b->c)};
       else
-        pr = {b->seq, a->seq, b->c, a->c};
+        pr = {b->seq, a->seq, b->c, a->c, 0, bodyObjectOf(*b->c), bodyObjectOf(*a->c)};
       manifoldPairs_.push_back(pr);
       if (!p0->isBody && !p1->isBody) break;  // one pair per manifold unless a compound is involved
     }
@@ -361,6 +361,7 @@ void Triggers::collectPairs() {
 
 void Triggers::update() {
   collectPairs();
+  if (steadyStep()) return;
   // The last step's buffers, taken (not shared): a call made from here may end pairs and come back in.
   std::vector<Call> calls;
   calls.swap(callsSpare_);
@@ -375,7 +376,11 @@ void Triggers::update() {
       exit = uint32_t(exits.size());
       exits.push_back({p.a->ref<Collider>(), p.b->ref<Collider>()});
     }
-    calls.push_back({call, exit, p, bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
+    // An exit's pair is the last step's: its sides' bodies are read now, as for the other calls when found.
+    if (call == TriggerCall::Exit)
+      calls.push_back({call, exit, p, bodyObjectOf(*p.a), bodyObjectOf(*p.b)});
+    else
+      calls.push_back({call, exit, p, p.bodyA, p.bodyB});
   };
   while (i < pairs_.size() || k < scratch_.size()) {
     if (k == scratch_.size() || (i < pairs_.size() && pairs_[i] < scratch_[k]))
@@ -407,6 +412,30 @@ void Triggers::update() {
   exits.clear();
   if (calls.capacity() > callsSpare_.capacity()) calls.swap(callsSpare_);
   if (exits.capacity() > exitsSpare_.capacity()) exits.swap(exitsSpare_);
+}
+
+bool Triggers::steadyStep() {
+  // Most steps begin and end no pair: then every call is a while-in, in the pairs' order, and they are made
+  // straight from the pairs kept. A call may end pairs (never begin one): the next pair is then looked up
+  // again, so a pair ended before its turn hears nothing, as on the general way.
+  const size_t n = pairs_.size();
+  if (scratch_.size() != n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (!(scratch_[i] == pairs_[i])) return false;
+  for (size_t i = 0; i < n; ++i) scratch_[i].told = pairs_[i].told;
+  pairs_.swap(scratch_);
+  uint64_t seen = ++pairChanges_;
+  for (size_t i = 0; i < pairs_.size();) {
+    const Pair p = pairs_[i];
+    stay(p, p.bodyA, p.bodyB);
+    if (pairChanges_ == seen) {
+      ++i;
+    } else {
+      seen = pairChanges_;
+      i = size_t(std::upper_bound(pairs_.begin(), pairs_.end(), p) - pairs_.begin());
+    }
+  }
+  return true;
 }
 
 std::vector<Triggers::Event> Triggers::endPairsOf(const Collider& c, Object* bodyObj) {

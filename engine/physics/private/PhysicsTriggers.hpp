@@ -26,6 +26,10 @@ class Triggers {
     Collider* a = nullptr;
     Collider* b = nullptr;
     uint8_t told = 0;  // sides that heard the entry (1: a's, 2: b's); only they hear while-in and exit
+    // The objects of the sides' bodies (or null) when the pair was found, before the step: the calls go to
+    // them too. Nothing between that and the calls moves a collider to another body.
+    Object* bodyA = nullptr;
+    Object* bodyB = nullptr;
     bool operator<(const Pair& o) const { return sa != o.sa ? sa < o.sa : sb < o.sb; }
     bool operator==(const Pair& o) const { return sa == o.sa && sb == o.sb; }
   };
@@ -59,6 +63,7 @@ class Triggers {
 
  private:
   void collectPairs();
+  bool steadyStep();  // a step that begins and ends no pair: its while-in calls, or false
   // Tells one entry, while-in or exit; an exit's sides are read through their refs (exitA, exitB), as a call
   // may have taken one away since it was made.
   void dispatch(TriggerCall call, const Pair& pair, const Ref<Collider>* exitA, const Ref<Collider>* exitB,
@@ -102,6 +107,7 @@ class Triggers {
     ColliderRec* r;
     btTransform pose;
     btScalar radius;  // a sphere's, or -1
+    Object* bodyObj;  // its body's object
   };
   static btScalar sphereRadius(const btCollisionShape& shape);  // a sphere's radius, or -1
   // The found pairs (found_ and others_) into loosePairs_, in order.

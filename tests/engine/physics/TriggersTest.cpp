@@ -414,6 +414,54 @@ TEST_F(Triggers, APairEndedByAnEarlierCallOfTheStepHearsNoWhileIn) {
   EXPECT_EQ(physics.triggerPairCount(), 1u);
 }
 
+TEST_F(Triggers, AWhileInCallEndingAnEarlierPairLeavesTheLaterOnesTheirCalls) {
+  // Three movers inside one gate, in a step that begins and ends no pair: the gate's while-in call for the
+  // second switches the first's collider off, so the pairs after the second still hear theirs.
+  Object* gate = make("Gate");
+  box(gate, {4, 4, 4}, true);
+  auto* gateLog = gate->addComponent<TriggerLog>();
+  std::vector<Object*> movers;
+  std::vector<TriggerLog*> logs;
+  for (const char* name : {"First", "Second", "Third"}) {
+    Object* m = make(name, {0.5f * float(movers.size()), 0, 0});
+    sphere(m, 0.5f);
+    body(m, true);
+    movers.push_back(m);
+    logs.push_back(m->addComponent<TriggerLog>());
+  }
+  frames(2);
+  ASSERT_EQ(gateLog->enters, 3);
+  const int gateStays = gateLog->stays, thirdStays = logs[2]->stays;
+  gateLog->onStay = [&](Collider& other) {
+    if (&other.object() == movers[1]) movers[0]->getComponent<SphereCollider>()->setEnabled(false);
+  };
+  frames(1);
+  EXPECT_EQ(gateLog->stays, gateStays + 3);  // the first's came before it was switched off
+  EXPECT_EQ(logs[2]->stays, thirdStays + 1);
+  EXPECT_EQ(gateLog->calls.back(), "exit First");
+}
+
+TEST_F(Triggers, AnExitGoesToTheBodyTheColliderIsOnWhenItLeaves) {
+  // A ball on its parent's body sits in a gate; in one frame it gets a body of its own and leaves. The exit
+  // goes to the ball (now its own body), not to the parent it was on when the pair was last found.
+  Object* gate = make("Gate");
+  box(gate, {2, 2, 2}, true);
+  Object* carrier = make("Carrier", {0, 0, 0});
+  body(carrier, true);
+  auto* carrierLog = carrier->addComponent<TriggerLog>();
+  Object* ball = make("Ball", {0, 0, 0}, carrier);
+  sphere(ball, 0.5f);
+  auto* ballLog = ball->addComponent<TriggerLog>();
+  frames(2);
+  ASSERT_EQ(carrierLog->enters, 1);
+  ASSERT_EQ(ballLog->enters, 1);
+  body(ball, true);
+  ball->transform().setPosition({10, 0, 0});
+  frames(1);
+  EXPECT_EQ(ballLog->exits, 1);
+  EXPECT_EQ(carrierLog->exits, 0);
+}
+
 TEST_F(Triggers, WhileInCallsFindTheirHandlersAsComponentsComeAndGo) {
   // An object keeps where its first while-in handler may be: components leaving before it, handlers added
   // after it and the handler itself leaving must all still give every live handler one call a step.
