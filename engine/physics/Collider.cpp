@@ -21,7 +21,10 @@ void Collider::refresh() {
 }
 
 void Collider::markFieldsChanged() {
-  if (proxy_) static_cast<phys::ColliderRec*>(proxy_)->fieldsChanged = true;
+  if (!proxy_) return;
+  auto* r = static_cast<phys::ColliderRec*>(proxy_);
+  r->fieldsChanged = true;
+  ++*r->marks;
 }
 
 void Collider::onEnable() {

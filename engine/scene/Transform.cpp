@@ -34,6 +34,7 @@ Transform* Transform::find(const std::string& path) const {
 void Transform::markChildrenStale(bool rotation) {
   for (Transform* c : children_) {
     if (c->chainStale_ && (!rotation || c->rotStale_)) continue;  // and so is everything below it
+    if (!c->chainStale_ && c->watchState_ == 1) c->enqueue();
     c->chainStale_ = true;
     if (rotation) c->rotStale_ = true;
     c->markChildrenStale(rotation);

@@ -95,6 +95,24 @@ class alignas(64) Transform {
   uint64_t stamp() const { return stamp_; }
   uint64_t chainStamp() const { return chainStale_ ? refreshChain() : chain_; }
 
+  // One watcher (the physics world, for its colliders' objects) may hear of every change to this
+  // transform's world pose or scale: a new stamp here or above, or a new parent. After each, the
+  // transform is put on the watcher's list (whose first entry is at `*queue`) once, and stays there
+  // until the watcher takes it off (unqueue) and reads its chain stamp. `tag` is the watcher's own,
+  // handed back by watchTag(). A watch begins queued; ending it (a null queue) does not take it off.
+  void watch(Transform** queue, void* tag) {
+    watchHead_ = queue;
+    watchTag_ = tag;
+    watchState_ = queue ? 1 : 0;
+    if (queue) enqueue();
+  }
+  void* watchTag() const { return watchTag_; }
+  void setWatchTag(void* tag) { watchTag_ = tag; }
+  bool queued() const { return watchState_ == 2; }
+  void unqueue() { watchState_ = watchState_ ? 1 : 0; }
+  Transform* nextQueued() const { return nextQueued_; }  // read before unqueue: the list runs on through it
+  void setNextQueued(Transform* t) { nextQueued_ = t; }  // for a watcher taking one out of its list
+
   // The same over parent changes only: an unchanged hierarchy stamp means the same chain of parents.
   uint64_t hierarchyStamp() const { return hierarchy_; }
 
@@ -117,15 +135,25 @@ class alignas(64) Transform {
   // above are up to date; below an out-of-date transform everything is out of date already.
   void touch() {  // scale
     stamp_ = chain_ = nextStamp();
+    if (watchState_ == 1) enqueue();
     if (!chainStale_) markChildrenStale(false);
   }
   void touchPosition() {
     stamp_ = chain_ = posStamp_ = nextStamp();
+    if (watchState_ == 1) enqueue();
     if (!chainStale_) markChildrenStale(false);
   }
   void touchRotation() {  // the local rotation, or anything at all
     stamp_ = chain_ = rotStamp_ = rotChain_ = nextStamp();
+    if (watchState_ == 1) enqueue();
     if (!chainStale_ || !rotStale_) markChildrenStale(true);
+  }
+  // A transform below an out-of-date one is out of date itself, so it was queued when it went out of
+  // date: only one going out of date now (or changing itself) needs to be queued.
+  void enqueue() {
+    watchState_ = 2;
+    nextQueued_ = *watchHead_;
+    *watchHead_ = this;
   }
   void reparented();  // after touchRotation(), once the parent changed
   void markChildrenStale(bool rotation);
@@ -153,6 +181,7 @@ class alignas(64) Transform {
   // Set when something above took a new stamp since chain_ / rotChain_ were last brought up to date;
   // never set on a transform without a parent, and set on every child of a transform where it is set.
   mutable bool chainStale_ = false, rotStale_ = false;
+  uint8_t watchState_ = 0;  // see watch(): 1 watched, 2 watched and queued; read where the stale flags are
   // -- line 2
   mutable uint64_t rotationKey_ = 0;
   mutable Quat rotationCache_{1, 0, 0, 0};
@@ -173,6 +202,9 @@ class alignas(64) Transform {
   mutable float localEulerXCache_ = 0;
   mutable uint64_t inverseKey_ = 0;  // the inverse local rotation (points into this space), by own rotation stamp
   mutable Quat inverseCache_{1, 0, 0, 0};
+  Transform** watchHead_ = nullptr;  // see watch()
+  Transform* nextQueued_ = nullptr;
+  void* watchTag_ = nullptr;
   // The last world rotation set (or the angles it came from), the parent and the parent's rotation
   // stamp then, and the local rotation it gave: the same input under the same unchanged parent gives the same
   // local rotation without the maths (components set the same heading every frame while they move).

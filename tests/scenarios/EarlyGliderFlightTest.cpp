@@ -93,6 +93,7 @@ TEST(EarlyGliderFlight, AnUnknownGliderTemplateStopsBeforeAnySceneLoads) {
 TEST(SunValleyMarkers, EachMarkerFloatsAboveItsPointAndFacesTheGlider) {
   SunValleyFlight f;
   f.frame();
+  f.world.settle();  // a headless run turns and scales the markers when the world is read out
   const auto markers = f.world.find("Markers")->transform().children();
   ASSERT_GE(markers.size(), 5u);
   for (Transform* m : markers) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "engine/loop/Log.hpp"
 #include "engine/physics/BoxCollider.hpp"
@@ -272,6 +273,55 @@ TEST_F(Scenery, MarkerFacesTheGliderAndScalesWithDistance) {
   player->transform().setPosition(Vec3(0, 2000, 0));
   frame();
   EXPECT_NEAR(poi->scale_Current, 40, 1e-4);  // no upper limit
+}
+
+// A run whose frames are not drawn puts the marker's turn and scale off until the world is read out:
+// what it reads out then is the very rotation and scale a drawn run left, also when the parent turned
+// after the last turn and when the last frame had the glider on the marker (no turn then).
+TEST(Marker, AnUndrawnRunReadsOutTheDrawnRunsTurnAndScale) {
+  registerSceneryTypes();
+  struct Run {
+    World world;
+    QualitySettings quality;
+    Object* glider = nullptr;
+    Object* marker = nullptr;
+    explicit Run(bool drawn, bool endOnTheMarker) {
+      quality.framesDrawn = drawn;
+      world.setService<QualitySettings>(&quality);
+      glider = world.createObject("Glider");
+      glider->setTag("mainPlayer");
+      Object* site = world.createObject("Site");
+      site->transform().setEulerAngles(Vec3(0, 30, 0));
+      marker = world.createObject("Marker", site);
+      marker->transform().setPosition(Vec3(300, 50, 400));
+      auto* poi = marker->addComponent<POI>();
+      poi->distance_Max = 1000;
+      poi->scale_Max = 22;
+      glider->transform().setPosition(Vec3(-200, 900, 0));
+      for (int i = 0; i < 30; ++i) {
+        glider->transform().setPosition(glider->transform().position() + Vec3(7.3f, -2.1f, 4.9f));
+        if (i == (endOnTheMarker ? 29 : 24)) site->transform().setEulerAngles(Vec3(0, 75, 0));
+        if (endOnTheMarker && i == 29) glider->transform().setPosition(marker->transform().position());
+        world.frame(1.0 / 60);
+      }
+    }
+  };
+  for (bool onTheMarker : {false, true}) {
+    SCOPED_TRACE(onTheMarker ? "ending on the marker" : "ending away from it");
+    Run drawn(true, onTheMarker), undrawn(false, onTheMarker);
+    const Transform &a = drawn.marker->transform(), &b = undrawn.marker->transform();
+    EXPECT_TRUE(b.localRotation() == Quat(1, 0, 0, 0)) << "not turned yet";
+    undrawn.world.settle();
+    const Quat qa = a.localRotation(), qb = b.localRotation();
+    const Vec3 sa = a.localScale(), sb = b.localScale();
+    EXPECT_GT(std::abs(a.eulerAngles().x), 1.0f);  // it did turn toward the glider
+    EXPECT_EQ(std::memcmp(&qa, &qb, sizeof qa), 0);
+    EXPECT_EQ(std::memcmp(&sa, &sb, sizeof sa), 0);
+    auto* pa = drawn.marker->getComponent<POI>();
+    auto* pb = undrawn.marker->getComponent<POI>();
+    EXPECT_EQ(pa->distance_Current, pb->distance_Current);
+    EXPECT_EQ(pa->scale_Current, pb->scale_Current);
+  }
 }
 
 }  // namespace

@@ -6,10 +6,12 @@
 #include <thread>
 
 #include "engine/loop/Log.hpp"
+#include "engine/math/HeightField.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/MeshCollider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/physics/private/PhysicsTriggers.hpp"
+#include "engine/scene/TerrainData.hpp"
 
 namespace zl::phys {
 
@@ -43,7 +45,10 @@ void Bodies::clear() {
   for (auto& r : colliders_) {
     if (r->own && !r->loose) dyn_.removeCollisionObject(r->own.get());
     r->c->proxy_ = nullptr;
+    r->c->transform().watch(nullptr, nullptr);
   }
+  changed_ = nullptr;
+  listChanged_ = true;
   for (auto& b : bodies_) {
     dyn_.removeRigidBody(b->rigid.get());
     b->rb->proxy_ = nullptr;
@@ -658,9 +663,13 @@ void Bodies::addCollider(Collider& c) {
   r.kind = shapeKindOf(c);
   r.seq = nextSeq_++;
   r.body = bodyFor(c);
+  r.marks = &fieldMarks_;
   c.proxy_ = &r;
+  r.slot = uint32_t(colliders_.size());
   colliders_.push_back(std::move(owned));
   objects_.push_back(&c.object());
+  watch(r);
+  listChanged_ = true;
   fresh_.push_back(&c);
   ++unbuilt_;  // build() counts it down once it has a shape
   build(r);
@@ -677,6 +686,8 @@ void Bodies::removeCollider(Collider& c) {
   if (!r->shape) --unbuilt_;
   shelve(*r);
   c.proxy_ = nullptr;
+  unwatch(*r);
+  listChanged_ = true;
   fresh_.erase(std::remove(fresh_.begin(), fresh_.end(), &c), fresh_.end());
   auto it = std::find_if(colliders_.begin(), colliders_.end(), [r](auto& p) { return p.get() == r; });
   objects_.erase(objects_.begin() + (it - colliders_.begin()));
@@ -721,11 +732,93 @@ void Bodies::syncBodies() {
   }
 }
 
+// The transform of a collider's object tags its first collider; the others follow from there.
+void Bodies::watch(ColliderRec& r) {
+  Transform& t = r.c->transform();
+  r.nextOnObject = static_cast<ColliderRec*>(t.watchTag());
+  if (r.nextOnObject)
+    t.setWatchTag(&r);
+  else
+    t.watch(&changed_, &r);
+}
+
+void Bodies::unwatch(ColliderRec& r) {
+  Transform& t = r.c->transform();
+  auto* first = static_cast<ColliderRec*>(t.watchTag());
+  if (first == &r) {
+    t.setWatchTag(r.nextOnObject);
+  } else {
+    for (ColliderRec* p = first; p; p = p->nextOnObject)
+      if (p->nextOnObject == &r) {
+        p->nextOnObject = r.nextOnObject;
+        break;
+      }
+  }
+  r.nextOnObject = nullptr;
+  if (t.watchTag()) return;
+  if (t.queued()) {  // out of the list of changed transforms
+    if (changed_ == &t) {
+      changed_ = t.nextQueued();
+    } else {
+      Transform* p = changed_;
+      while (p->nextQueued() != &t) p = p->nextQueued();
+      p->setNextQueued(t.nextQueued());
+    }
+  }
+  t.watch(nullptr, nullptr);
+}
+
+// What terrainDataHolds finds, when it finds the TerrainData and heights the shape was built from
+// unchanged: without its look-up, for the terrains checked every step.
+bool Bodies::terrainStill(const ColliderRec& r) {
+  const TerrainData* d = r.terrainData.rawUnchecked();
+  if (!d || r.terrainData.token().expired() || d->isDestroyed()) return false;
+  const HeightField* f = d->field.get();
+  if (!f || f != r.field) return false;
+  const std::vector<float>& h = f->heights();
+  return h.data() == r.sig.data && h.size() == r.sig.dataSize && f->sizeX() == r.sig.p[6] && f->sizeZ() == r.sig.p[7] &&
+         f->samplesX() >= 2 && f->samplesZ() >= 2;
+}
+
 void Bodies::syncColliders() {
-  // Rebuilding a collider keeps its record, so the index walk stays valid. What a collider is checked
-  // for depends on what changed: its body only when the bodies or its transform chain changed, its pose
-  // and scale only when its chain did, its shape only when its fields were set or its scale changed.
+  if (listChanged_ || unbuilt_ != 0 || bodyEpoch_ != seenEpoch_ || fieldMarks_ != seenFieldMarks_ ||
+      ObjectLayer::changes() != seenLayerChanges_) {
+    syncEveryCollider();
+    return;
+  }
+  // Every other collider would leave at the first look (unmoved, nothing else changed): those told of a
+  // change and the terrains, in registration order, as the look at all of them meets them.
+  std::fill(due_.begin(), due_.end(), 0);
+  for (ColliderRec* r : terrains_)  // a terrain's heights have no watch: a look at its TerrainData
+    if (!terrainStill(*r) && !terrainDataHolds(*r)) due_[r->slot >> 6] |= uint64_t(1) << (r->slot & 63);
+  for (Transform* t = changed_; t; t = t->nextQueued()) {
+    t->unqueue();
+    for (auto* r = static_cast<const ColliderRec*>(t->watchTag()); r; r = r->nextOnObject)
+      due_[r->slot >> 6] |= uint64_t(1) << (r->slot & 63);
+  }
+  changed_ = nullptr;
+  for (size_t w = 0; w < due_.size(); ++w)
+    for (uint64_t set = due_[w]; set; set &= set - 1) syncCollider(w * 64 + size_t(__builtin_ctzll(set)));
+}
+
+void Bodies::syncEveryCollider() {
+  // What the colliders may depend on, as it is before this look (a change during it is seen at the next).
+  seenEpoch_ = bodyEpoch_;
+  seenFieldMarks_ = fieldMarks_;
+  seenLayerChanges_ = ObjectLayer::changes();
+  // Every chain is read below: nothing needs to stay queued.
+  for (Transform* t = changed_; t; t = t->nextQueued()) t->unqueue();
+  changed_ = nullptr;
   const size_t n = colliders_.size();
+  if (listChanged_) {
+    listChanged_ = false;
+    terrains_.clear();
+    due_.resize((n + 63) / 64);
+    for (size_t i = 0; i < n; ++i) {
+      colliders_[i]->slot = uint32_t(i);
+      if (colliders_[i]->kind == ShapeKind::Terrain) terrains_.push_back(colliders_[i].get());
+    }
+  }
   for (size_t i = 0; i < n; ++i) {
     // The records and their objects lie all over the heap, and most colliders need no more than a look: ask
     // for those a few places ahead early (the record's first two lines, the transform's first).
@@ -739,101 +832,108 @@ void Bodies::syncColliders() {
       __builtin_prefetch(colliders_[i + 1]->terrainData.rawUnchecked());
       __builtin_prefetch(colliders_[i + 1]->field);
     }
-    ColliderRec& r = *colliders_[i];
-    Object& o = *objects_[i];
-    const uint64_t stamp = o.transform().chainStamp();
-    const bool moved = stamp != r.chainStamp;
-    // Unmoved, its fields not set, its shape there and its body's kind as it was, on the layer placed (and a
-    // terrain's TerrainData with the same heights): nothing to do.
-    if (!moved && !r.fieldsChanged && r.shape && r.bodyEpoch == bodyEpoch_ && (!r.own || o.layer == r.layer) &&
-        (r.kind != ShapeKind::Terrain || terrainDataHolds(r)))
-      continue;
-    Collider& c = *r.c;
-    // Its body changes with its chain of parents or a body's kind; bodies coming and going move their
-    // colliders themselves.
-    const uint64_t hierarchy = moved ? o.transform().hierarchyStamp() : r.hierarchyStamp;
-    // The shape needs a look only when its fields were set, its scale or its body's kind changed, or it
-    // has none yet (a terrain waiting for heights, a mesh without triangles).
-    bool check = r.fieldsChanged || !r.shape;
-    if (hierarchy != r.hierarchyStamp || r.bodyEpoch != bodyEpoch_) {
-      check = true;
-      r.bodyEpoch = bodyEpoch_;
-      r.hierarchyStamp = hierarchy;
-      if (r.body != bodyFor(c)) {
-        reattach(r);
-        r.chainStamp = stamp;
-        r.lastScale = scaleOf(c);
-        continue;
-      }
-    }
-    if (moved) {
+    syncCollider(i);
+  }
+}
+
+void Bodies::syncCollider(size_t i) {
+  // Rebuilding a collider keeps its record, so the index walk stays valid. What a collider is checked
+  // for depends on what changed: its body only when the bodies or its transform chain changed, its pose
+  // and scale only when its chain did, its shape only when its fields were set or its scale changed.
+  ColliderRec& r = *colliders_[i];
+  Object& o = *objects_[i];
+  const uint64_t stamp = o.transform().chainStamp();
+  const bool moved = stamp != r.chainStamp;
+  // Unmoved, its fields not set, its shape there and its body's kind as it was, on the layer placed (and a
+  // terrain's TerrainData with the same heights): nothing to do.
+  if (!moved && !r.fieldsChanged && r.shape && r.bodyEpoch == bodyEpoch_ && (!r.own || o.layer == r.layer) &&
+      (r.kind != ShapeKind::Terrain || terrainDataHolds(r)))
+    return;
+  Collider& c = *r.c;
+  // Its body changes with its chain of parents or a body's kind; bodies coming and going move their
+  // colliders themselves.
+  const uint64_t hierarchy = moved ? o.transform().hierarchyStamp() : r.hierarchyStamp;
+  // The shape needs a look only when its fields were set, its scale or its body's kind changed, or it
+  // has none yet (a terrain waiting for heights, a mesh without triangles).
+  bool check = r.fieldsChanged || !r.shape;
+  if (hierarchy != r.hierarchyStamp || r.bodyEpoch != bodyEpoch_) {
+    check = true;
+    r.bodyEpoch = bodyEpoch_;
+    r.hierarchyStamp = hierarchy;
+    if (r.body != bodyFor(c)) {
+      reattach(r);
+      r.chainStamp = stamp;
       r.lastScale = scaleOf(c);
-      check |= r.lastScale != r.checkedScale;
+      return;
     }
-    if (check) {
-      r.fieldsChanged = false;
-      r.checkedScale = r.lastScale;
-      if (stale(r, r.lastScale)) {
-        rebuild(r);
-        r.chainStamp = stamp;
-        continue;
-      }
-    } else if (r.kind == ShapeKind::Terrain && !terrainDataHolds(r)) {
-      // Its TerrainData got another field (or its heights another buffer, which Bullet reads in place).
+  }
+  if (moved) {
+    r.lastScale = scaleOf(c);
+    check |= r.lastScale != r.checkedScale;
+  }
+  if (check) {
+    r.fieldsChanged = false;
+    r.checkedScale = r.lastScale;
+    if (stale(r, r.lastScale)) {
       rebuild(r);
       r.chainStamp = stamp;
-      continue;
+      return;
     }
-    if (!r.shape) {
-      r.chainStamp = stamp;
-      continue;
-    }
-    if (r.own) {
-      if (o.layer != r.layer) {
-        r.layer = o.layer;
-        if (!r.loose) {
-          dyn_.refreshBroadphaseProxy(r.own.get());
-          ++meetEpoch_;
-        }
-        rayIndexBounds(r);
-      }
-      if (moved) {
-        Vec3 p = o.transform().position();
-        Quat q = o.transform().rotation();
-        if (p != r.lastPos || q != r.lastRot) {
-          r.lastPos = p;
-          r.lastRot = q;
-          if (r.loose && r.offsetIdentity) {
-            // Out of Bullet's world, at its object's origin (most wind parcels): the pose written in place,
-            // the same values as through a whole transform, without its copy.
-            btTransform& pose = r.own->getWorldTransform();
-            pose.setRotation(toBt(q));
-            pose.setOrigin(toBt(p));
-          } else {
-            // Most shapes sit at their object's origin: no frame to compose then.
-            const btTransform pose = toBt(p, q);
-            r.own->setWorldTransform(r.offsetIdentity ? pose : pose * r.offset);
-          }
-          if (r.loose) {  // out of Bullet's world: only the pose counts (its ray entry reads the bounds in place)
-            looseBounds(r);
-          } else {
-            r.own->setInterpolationWorldTransform(r.own->getWorldTransform());
-            if (!r.body) {
-              dyn_.updateSingleAabb(r.own.get());
-              rayIndexBounds(r);
-            } else if (!r.own->getBroadphaseHandle()) {
-              looseBounds(r);  // kept out of the broadphase: rays read these
-            }
-          }
-        }
-      }
-    } else if (moved && r.childIndex >= 0 && &o != &r.body->rb->object()) {
-      btTransform local = childLocalPose(r) * r.offset;
-      const btTransform& now = r.body->compound->getChildTransform(r.childIndex);
-      if (!(local == now)) r.body->compound->updateChildTransform(r.childIndex, local, true);
-    }
+  } else if (r.kind == ShapeKind::Terrain && !terrainDataHolds(r)) {
+    // Its TerrainData got another field (or its heights another buffer, which Bullet reads in place).
+    rebuild(r);
     r.chainStamp = stamp;
+    return;
   }
+  if (!r.shape) {
+    r.chainStamp = stamp;
+    return;
+  }
+  if (r.own) {
+    if (o.layer != r.layer) {
+      r.layer = o.layer;
+      if (!r.loose) {
+        dyn_.refreshBroadphaseProxy(r.own.get());
+        ++meetEpoch_;
+      }
+      rayIndexBounds(r);
+    }
+    if (moved) {
+      Vec3 p = o.transform().position();
+      Quat q = o.transform().rotation();
+      if (p != r.lastPos || q != r.lastRot) {
+        r.lastPos = p;
+        r.lastRot = q;
+        if (r.loose && r.offsetIdentity) {
+          // Out of Bullet's world, at its object's origin (most wind parcels): the pose written in place,
+          // the same values as through a whole transform, without its copy.
+          btTransform& pose = r.own->getWorldTransform();
+          pose.setRotation(toBt(q));
+          pose.setOrigin(toBt(p));
+        } else {
+          // Most shapes sit at their object's origin: no frame to compose then.
+          const btTransform pose = toBt(p, q);
+          r.own->setWorldTransform(r.offsetIdentity ? pose : pose * r.offset);
+        }
+        if (r.loose) {  // out of Bullet's world: only the pose counts (its ray entry reads the bounds in place)
+          looseBounds(r);
+        } else {
+          r.own->setInterpolationWorldTransform(r.own->getWorldTransform());
+          if (!r.body) {
+            dyn_.updateSingleAabb(r.own.get());
+            rayIndexBounds(r);
+          } else if (!r.own->getBroadphaseHandle()) {
+            looseBounds(r);  // kept out of the broadphase: rays read these
+          }
+        }
+      }
+    }
+  } else if (moved && r.childIndex >= 0 && &o != &r.body->rb->object()) {
+    btTransform local = childLocalPose(r) * r.offset;
+    const btTransform& now = r.body->compound->getChildTransform(r.childIndex);
+    if (!(local == now)) r.body->compound->updateChildTransform(r.childIndex, local, true);
+  }
+  r.chainStamp = stamp;
 }
 
 // Drag after the step's forces, so a fall under drag k settles at g / k.

@@ -119,6 +119,11 @@ class Bodies {
   void rebuild(ColliderRec& r);
   btTransform childLocalPose(const ColliderRec& r) const;
   bool stale(ColliderRec& r, Vec3 scale) const;
+  void syncCollider(size_t i);  // one collider's part of syncColliders
+  static bool terrainStill(const ColliderRec& r);
+  void syncEveryCollider();
+  void watch(ColliderRec& r);
+  void unwatch(ColliderRec& r);
   static void looseBounds(ColliderRec& r);
   void dropProxy(btCollisionObject& co);
   void makeProxy(btCollisionObject& co);
@@ -168,8 +173,19 @@ class Bodies {
   // transform chain changed. Bodies coming and going move their own colliders (adoptColliders, removeBody),
   // so bubbles spawned every second do not send every collider of the scene looking for its body.
   uint64_t bodyEpoch_ = 1;
-  size_t unbuilt_ = 0;            // colliders waiting for shape data
-  std::vector<Collider*> fresh_;  // registered since the last step: their fields may still be set
+  size_t unbuilt_ = 0;  // colliders waiting for shape data
+  // The collider sync looks only at the colliders whose objects' transforms told of a change (see
+  // Transform::watch) and at the terrains (whose TerrainData may take other heights), unless something
+  // every collider may depend on changed since its last look at all of them: colliders came or went,
+  // one waits for shape data, the bodies' kinds, a field mark or an object's layer.
+  Transform* changed_ = nullptr;  // the first of them
+  uint64_t fieldMarks_ = 0;       // counts Collider::markFieldsChanged on registered colliders
+  bool listChanged_ = true;
+  // What they stood at when the sync last looked at every collider.
+  uint64_t seenEpoch_ = 0, seenFieldMarks_ = 0, seenLayerChanges_ = 0;
+  std::vector<ColliderRec*> terrains_;  // the terrain colliders, in registration order
+  std::vector<uint64_t> due_;           // the colliders to look at, a bit by place in colliders_
+  std::vector<Collider*> fresh_;        // registered since the last step: their fields may still be set
   std::vector<BodyRec*> order_;
   std::vector<ColliderRec*> loose_;  // loose triggers: collision objects kept out of Bullet's world
   uint64_t looseChanges_ = 0;

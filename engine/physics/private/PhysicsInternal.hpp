@@ -99,6 +99,11 @@ struct ColliderRec : Proxy {
   btVector3 bounds[2] = {btVector3(0, 0, 0), btVector3(0, 0, 0)};
   Vec3 lastPos{0, 0, 0};
   Quat lastRot{1, 0, 0, 0};
+  // For the collider sync's watch on transforms: its place in the bodies' list, the next collider on the
+  // same object (the object's transform tags the first), and the count of field marks it adds to.
+  uint32_t slot = 0;
+  ColliderRec* nextOnObject = nullptr;
+  uint64_t* marks = nullptr;
 };
 
 struct JointRec;

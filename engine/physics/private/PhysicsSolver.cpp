@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <typeinfo>
 #include <utility>
 
@@ -143,6 +144,8 @@ void RigSolver::convertJoints(btTypedConstraint** constraints, int numConstraint
   rows_.resize(size_t(totalNumRows));
   runs_.clear();
   ownRows_ = true;
+  zeroDiagonal_ = false;
+  leastRowIterations_ = std::numeric_limits<int>::max();
   int currentRow = 0;
   for (int i = 0; i < numConstraints; i++) {
     const btTypedConstraint::btConstraintInfo1& info1 = m_tmpConstraintSizesPool[i];
@@ -236,6 +239,7 @@ void RigSolver::convertJoint(btSolverConstraint* rows, int numRows, btTypedConst
   const int iterations = constraint.getOverrideNumSolverIterations() > 0 ? constraint.getOverrideNumSolverIterations()
                                                                          : info.m_numIterations;
   if (iterations > m_maxOverrideNumSolverIterations) m_maxOverrideNumSolverIterations = iterations;
+  leastRowIterations_ = std::min(leastRowIterations_, iterations);
   for (int j = 0; j < numRows; j++) {
     clear(rows[j]);
     rows[j].m_lowerLimit = -SIMD_INFINITY;
@@ -324,6 +328,7 @@ void RigSolver::convertJoint(btSolverConstraint* rows, int numRows, btTypedConst
     r.invJacDiag = 1. / row.m_jacDiagABInv;
     r.iterations = row.m_overrideNumSolverIterations;
     r.source = source + j;
+    zeroDiagonal_ |= row.m_jacDiagABInv == 0.f;
   }
 }
 #endif
@@ -336,8 +341,9 @@ bool RigSolver::gather(btTypedConstraint** constraints, int numConstraints, cons
       m_tmpSolverContactRollingFrictionConstraintPool.size() || (info.m_solverMode & SOLVER_RANDMIZE_ORDER) ||
       m_resolveSingleConstraintRowGeneric != getScalarConstraintRowSolverGeneric())
     return false;
-  // Each iteration also calls the constraints' obsolete solve, which a plain hinge leaves empty.
-  for (int j = 0; j < numConstraints; ++j)
+  // Each iteration also calls the constraints' obsolete solve, which a plain hinge leaves empty (the rig
+  // solver's own rows are made only for plain hinges).
+  for (int j = 0; !ownRows_ && j < numConstraints; ++j)
     if (constraints[j]->isEnabled() && typeid(*constraints[j]) != typeid(btHingeConstraint)) return false;
   const int numBodies = m_tmpSolverBodyPool.size();
   for (int i = 0; i < numBodies; ++i) {
@@ -346,7 +352,6 @@ bool RigSolver::gather(btTypedConstraint** constraints, int numConstraints, cons
   }
   gatherVelocities();
   const int numRows = m_tmpSolverNonContactConstraintPool.size();
-  impulses_.assign(size_t(numRows), 0.f);
   // Rows made here this step are in the compact layout already, in Bullet's order when it is the rows'.
   if (ownRows_ && int(rows_.size()) == numRows) {
     bool inOrder = true;
@@ -355,6 +360,8 @@ bool RigSolver::gather(btTypedConstraint** constraints, int numConstraints, cons
   }
   rows_.resize(size_t(numRows));
   runs_.clear();
+  zeroDiagonal_ = false;
+  leastRowIterations_ = std::numeric_limits<int>::max();
   for (int j = 0; j < numRows; ++j) {
     const int source = m_orderNonContactConstraintPool[j];
     const btSolverConstraint& c = m_tmpSolverNonContactConstraintPool[source];
@@ -373,10 +380,12 @@ bool RigSolver::gather(btTypedConstraint** constraints, int numConstraints, cons
     r.jacDiagABInv = c.m_jacDiagABInv;
     r.lowerLimit = c.m_lowerLimit;
     r.upperLimit = c.m_upperLimit;
-    r.appliedImpulse = impulses_[size_t(j)] = c.m_appliedImpulse;
+    r.appliedImpulse = c.m_appliedImpulse;
     r.invJacDiag = 1. / c.m_jacDiagABInv;
     r.iterations = c.m_overrideNumSolverIterations;
     r.source = source;
+    zeroDiagonal_ |= c.m_jacDiagABInv == 0.f;
+    leastRowIterations_ = std::min(leastRowIterations_, r.iterations);
     if (runs_.empty() || runs_.back().a != c.m_solverBodyIdA || runs_.back().b != c.m_solverBodyIdB)
       runs_.push_back({j, j, c.m_solverBodyIdA, c.m_solverBodyIdB, bodyA.m_originalBody != nullptr ? 1 : 0,
                        bodyB.m_originalBody != nullptr ? 1 : 0});
@@ -467,7 +476,10 @@ void RigSolver::schedule(int iterations) {
       g.pass[g.count++] = {int(p % size_t(numRuns)), int(p / size_t(numRuns))};
     }
     for (int k = 0; k < iterations; ++k)
-      if (lastWave[size_t(k)] == w) checks_.push_back({int(groups_.size()) - 1, k});
+      if (lastWave[size_t(k)] == w) {
+        checks_.push_back(k);
+        ++groups_.back().checks;
+      }
   }
 }
 
@@ -478,8 +490,9 @@ namespace {
 // of rows are independent and the processor works on them at once. Each row is solved exactly as in
 // solveRun; a pass's largest residual goes to its iteration's.
 template <int C, bool Still>
-void solvePasses(const RigSolver::Group& g, const RigSolver::Run* runs, RigSolver::Row* rows,
-                 RigSolver::BodySlot* slots, btScalar* residuals) {
+__attribute__((always_inline)) inline void solvePasses(const RigSolver::Group& g, const RigSolver::Run* runs,
+                                                       RigSolver::Row* rows, RigSolver::BodySlot* slots,
+                                                       btScalar* residuals) {
   __m128 vx[C], vy[C], vz[C], still[C], sx[C], sy[C], sz[C];
   btScalar residual[C];
   RigSolver::Row* row[C];
@@ -577,8 +590,8 @@ bool RigSolver::overlapped(int iterations, btScalar threshold, btScalar& residua
         solvePasses<3, true>(g, runs, rows, slots, residuals);
         break;
     }
-    for (; check < checks_.size() && checks_[check].first == int(i); ++check) {
-      const int k = checks_[check].second;
+    for (int c = 0; c < g.checks; ++c, ++check) {
+      const int k = checks_[check];
       if (k < iterations - 1 && residuals[k] <= threshold) return false;
     }
   }
@@ -630,9 +643,8 @@ btScalar RigSolver::solveGroupCacheFriendlyIterations(btCollisionObject** bodies
   if (maxIterations <= 0) return 0.f;
   // The overlapped order needs every row's residual to be finite where its impulse is (no zero diagonal),
   // and every row in every iteration.
-  bool overlap = overlapIterations && !lastStoppedEarly_;
-  for (size_t j = 0; overlap && j < rows_.size(); ++j)
-    overlap = rows_[j].jacDiagABInv != 0.f && rows_[j].iterations >= maxIterations;
+  const bool overlap =
+      overlapIterations && !lastStoppedEarly_ && !zeroDiagonal_ && leastRowIterations_ >= maxIterations;
   btScalar residual = 0.f;
   int used = maxIterations;
   if (overlap && overlapped(maxIterations, info.m_leastSquaresResidualThreshold, residual)) {
@@ -640,7 +652,7 @@ btScalar RigSolver::solveGroupCacheFriendlyIterations(btCollisionObject** bodies
   } else {
     if (overlap) {  // start again from the gathered values
       gatherVelocities();
-      for (size_t j = 0; j < rows_.size(); ++j) rows_[j].appliedImpulse = impulses_[j];
+      for (Row& r : rows_) r.appliedImpulse = m_tmpSolverNonContactConstraintPool[r.source].m_appliedImpulse;
     }
     residual = ordered(maxIterations, info.m_leastSquaresResidualThreshold, used);
     ++orderedSolves;

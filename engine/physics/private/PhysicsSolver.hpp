@@ -56,8 +56,9 @@ class RigSolver : public btSequentialImpulseConstraintSolver {
     int run, iteration;
   };
   struct Group {
-    int count;  // passes
-    int still;  // some pass has a body Bullet never moves
+    int count;   // passes
+    int still;   // some pass has a body Bullet never moves
+    int checks;  // iterations complete after this group (their numbers are next in checks_)
     Pass pass[3];
   };
   // A body's delta velocities by component: (linear, angular) pairs for x, y and z.
@@ -87,16 +88,17 @@ class RigSolver : public btSequentialImpulseConstraintSolver {
   std::vector<Run> runs_;
   std::vector<BodySlot> slots_;
   bool ownRows_ = false;             // rows_ and runs_ were made with this group's joint rows
+  bool zeroDiagonal_ = false;        // some row has no inverse diagonal (its residual is NaN)
+  int leastRowIterations_ = 0;       // the fewest iterations any row has
   std::vector<btScalar> residuals_;  // each iteration's in the overlapped order
-  std::vector<float> impulses_;      // the rows' applied impulses as gathered (for starting again in order)
   // The overlapped order: passes of runs grouped in waves; the passes of a wave share no moving body, and
   // each pass comes after every earlier pass (in Bullet's order) that shares a moving body with it, so each
   // row sees exactly the velocities it sees in Bullet's order.
   std::vector<Run> scheduledRuns_;  // the runs whose bodies the groups were made for
   int scheduledIterations_ = -1;
   std::vector<Group> groups_;
-  std::vector<std::pair<int, int>> checks_;  // (group, iteration): the iteration is complete after the group
-  bool lastStoppedEarly_ = false;            // the last step stopped early: go in order at once
+  std::vector<int> checks_;        // iterations complete after each group, group by group
+  bool lastStoppedEarly_ = false;  // the last step stopped early: go in order at once
 };
 
 // Bullet's dynamics world, less one pass that does nothing here: before the collision pass Bullet predicts

@@ -39,6 +39,8 @@ struct Rig {
     float breakAt = 0;         // > 0: the world's hinge breaks at this impulse
     int nanAt = -1;            // >= 0: from this step a link is pushed by a NaN torque
     int rigs = 1;              // rigs side by side, solved as one group
+    bool noInertia = false;    // the first link cannot turn: its hinge's turning rows have no diagonal
+    int hingeIterations = 0;   // > 0: the world's hinge is solved in this many iterations of its own
   };
 
   int nanAt = -1;
@@ -67,6 +69,7 @@ struct Rig {
       for (int i = 0; i < 5; ++i) {
         btCollisionShape* shape = withContacts ? static_cast<btCollisionShape*>(&box) : &empty;
         btVector3 inertia(0.02f + 0.01f * i, 0.05f, 0.03f);
+        if (setup.noInertia && i == 0) inertia.setZero();
         btRigidBody::btRigidBodyConstructionInfo info(1.0f + 0.5f * i, nullptr, shape, inertia);
         auto b = std::make_unique<btRigidBody>(info);
         b->setWorldTransform(
@@ -91,6 +94,7 @@ struct Rig {
       // The last link also hangs from the world by a hinge of its own.
       auto h = std::make_unique<btHingeConstraint>(*bodies.back(), btVector3(0.3f, 0, 0), btVector3(0, 0, 1));
       if (setup.breakAt > 0) h->setBreakingImpulseThreshold(setup.breakAt);
+      if (setup.hingeIterations > 0) h->setOverrideNumSolverIterations(setup.hingeIterations);
       world.addConstraint(h.get(), true);
       hinges.push_back(std::move(h));
     }
@@ -148,6 +152,8 @@ TEST(RigSolver, JointIterationsMatchBulletsBitForBit) {
       {"a hinge that breaks", {false, 0, false, false, false, 8.0f}, Path::Own},
       {"a link pushed by NaN", {false, 0, false, false, false, 0, 300}, Path::Own},
       {"three rigs in one group", {false, 0, false, false, false, 0, -1, 3}, Path::Own},
+      {"a link that cannot turn (rows without a diagonal)", {false, 0, false, false, false, 0, -1, 1, true}, Path::Own},
+      {"a hinge with iterations of its own", {false, 0, false, false, false, 0, -1, 1, false, 4}, Path::Own},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,7 +210,9 @@ TEST(RigSolver, JointIterationsMatchBulletsBitForBit) {
           EXPECT_GT(own.solver.orderedSolves, 0u);
         } else {
           EXPECT_EQ(own.solver.ownPasses, 600u * 10u);
-          EXPECT_EQ(own.solver.orderedSolves, c.setup.nanAt >= 0 ? 600u - size_t(c.setup.nanAt) : 0u);
+          // Rows without a diagonal or with fewer iterations of their own: always Bullet's order.
+          const bool ordered = c.setup.noInertia || c.setup.hingeIterations > 0;
+          EXPECT_EQ(own.solver.orderedSolves, ordered ? 600u : c.setup.nanAt >= 0 ? 600u - size_t(c.setup.nanAt) : 0u);
         }
         break;
       case Path::Mixed:
