@@ -105,10 +105,21 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
 }
 
 void StepWorld::updateAabbs() {
-  for (int i = 0; i < m_collisionObjects.size(); ++i) {
-    btCollisionObject* o = m_collisionObjects[i];
-    if (o->getBroadphaseHandle() && (m_forceUpdateAllAabbs || o->isActive())) updateSingleAabb(o);
+  if (m_forceUpdateAllAabbs) {
+    for (int i = 0; i < m_collisionObjects.size(); ++i)
+      if (m_collisionObjects[i]->getBroadphaseHandle()) updateSingleAabb(m_collisionObjects[i]);
+    return;
   }
+  if (moversAt_ != edits_) {
+    moversAt_ = edits_;
+    movers_.clear();
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+      btCollisionObject* o = m_collisionObjects[i];
+      if (!o->isStaticObject() || o->isActive()) movers_.push_back(o);
+    }
+  }
+  for (btCollisionObject* o : movers_)
+    if (o->getBroadphaseHandle() && o->isActive()) updateSingleAabb(o);
 }
 
 void DebugAdapter::drawLine(const btVector3& from, const btVector3& to, const btVector3& c) {

@@ -951,10 +951,20 @@ void Bodies::writeBack() {
   order_.clear();
   for (auto& b : bodies_)
     if (!b->kinematic) {
-      b->depth = depthOf(b->rb->object());
+      // The depth changes only with the chain of parents.
+      if (const uint64_t h = b->rb->transform().hierarchyStamp(); h != b->depthAt) {
+        b->depth = depthOf(b->rb->object());
+        b->depthAt = h;
+      }
       order_.push_back(b.get());
     }
-  std::stable_sort(order_.begin(), order_.end(), [](BodyRec* a, BodyRec* b) { return a->depth < b->depth; });
+  // By depth, keeping the bodies' order within one (a stable sort, of a few).
+  for (size_t i = 1; i < order_.size(); ++i) {
+    BodyRec* b = order_[i];
+    size_t k = i;
+    for (; k > 0 && order_[k - 1]->depth > b->depth; --k) order_[k] = order_[k - 1];
+    order_[k] = b;
+  }
   for (BodyRec* b : order_) {
     const btTransform& t = b->rigid->getWorldTransform();
     Transform& tr = b->rb->transform();

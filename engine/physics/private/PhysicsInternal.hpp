@@ -122,6 +122,7 @@ struct BodyRec : Proxy {
   Vec3 lastPos{0, 0, 0};  // the pose last given to or read from the object
   Quat lastRot{1, 0, 0, 0};
   int depth = 0;            // hierarchy depth, so parents are written back before children
+  uint64_t depthAt = 0;     // its object's hierarchy stamp when the depth was taken
   bool warnedMass = false;  // told the log once that the mass was below the minimum
 };
 

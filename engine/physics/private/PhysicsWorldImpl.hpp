@@ -27,6 +27,33 @@ class StepWorld : public RigWorld {
  public:
   using RigWorld::RigWorld;
   void updateAabbs() override;
+  // Objects coming and going: the list of those that may move is made anew.
+  void addCollisionObject(btCollisionObject* o, int group, int mask) override {
+    ++edits_;
+    RigWorld::addCollisionObject(o, group, mask);
+  }
+  void removeCollisionObject(btCollisionObject* o) override {
+    ++edits_;
+    RigWorld::removeCollisionObject(o);
+  }
+  void addRigidBody(btRigidBody* b) override {
+    ++edits_;
+    RigWorld::addRigidBody(b);
+  }
+  void addRigidBody(btRigidBody* b, int group, int mask) override {
+    ++edits_;
+    RigWorld::addRigidBody(b, group, mask);
+  }
+  void removeRigidBody(btRigidBody* b) override {
+    ++edits_;
+    RigWorld::removeRigidBody(b);
+  }
+
+ private:
+  // The objects Bullet's loop could find active, in the world's order: static colliders (most objects)
+  // sleep from the moment they are placed, and nothing wakes a static object.
+  std::vector<btCollisionObject*> movers_;
+  uint64_t edits_ = 1, moversAt_ = 0;
 };
 
 // Bullet's debug lines to the renderer's PhysicsDebugDraw.

@@ -311,3 +311,20 @@ TEST_F(Bodies, SameSceneSameResult) {
   EXPECT_EQ(a, b);
   EXPECT_GT(a[1], 0.3f);  // the bottom crate rests on the ground, not below it
 }
+
+TEST_F(Bodies, ABodyPutUnderAnotherIsWrittenBackAfterItsNewParent) {
+  // Both fall freely; the first registered ends up the child, so the write-back must take the new depth
+  // (a child written before its parent would take the parent's old pose with it).
+  Object* child = make("Child", {5, 10, 0});
+  sphere(child, 0.5f);
+  body(child, false);
+  Object* parent = make("Parent", {0, 10, 0});
+  sphere(parent, 0.5f);
+  body(parent, false);
+  frames(5);
+  child->setParent(parent);
+  frames(20);
+  EXPECT_NEAR(child->transform().position().x, 5, 1e-4f);
+  EXPECT_NEAR(child->transform().position().y, parent->transform().position().y, 1e-4f);
+  EXPECT_LT(parent->transform().position().y, 9.0f);
+}
