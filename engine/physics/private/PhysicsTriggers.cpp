@@ -107,7 +107,8 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
       past1 = &endedBefore_[size_t(kSlabs + low[1]) * words];
       past2 = &endedBefore_[size_t(2 * kSlabs + low[2]) * words];
     }
-    int alive = -1;  // looked at once a pair is found: most loose triggers meet nothing
+    int alive = -1;        // looked at once a pair is found: most loose triggers meet nothing
+    btScalar radius = -1;  // a sphere's, looked up at its first candidate
     for (size_t w = 0; w < words && alive != 0; ++w) {
       uint64_t set = near[w];
       if (sliced) set &= from0[w] & from1[w] & from2[w] & ~(past0[w] | past1[w] | past2[w]);
@@ -116,7 +117,12 @@ void Triggers::collectLoose(btCollisionWorld& world, const std::vector<ColliderR
         const TargetBox& t = targetBoxes_[k];
         if (apart(t.lo, t.hi, lo, hi)) continue;
         const Target& body = targets_[k];
-        if (!shapesOverlap(*l->shape, l->own->getWorldTransform(), *body.r->shape, body.pose, world)) continue;
+        const btTransform& pose = l->own->getWorldTransform();
+        if (radius < 0) radius = sphereRadius(*l->shape);  // -1 again for any other shape
+        const bool meets = radius >= 0 && body.radius >= 0
+                               ? spheresOverlap(pose.getOrigin(), radius, body.pose.getOrigin(), body.radius)
+                               : shapesOverlap(*l->shape, pose, *body.r->shape, body.pose, world);
+        if (!meets) continue;
         if (alive < 0) alive = live(*l->c);
         if (!alive) break;
         if (l->seq < body.r->seq)
