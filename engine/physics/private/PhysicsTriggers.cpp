@@ -166,6 +166,7 @@ void Triggers::collectNear(btCollisionWorld& world) {
   looseQuads_.resize((m + 3) / 4);
   looseRadius_.resize(m);
   looseAlive_.assign(m, -1);
+  loosePairs_.reserve(pairs_.size() + 8);  // about as many as the last step's
   if (looseSets_.size() < 33 * words) looseSets_.resize(33 * words);
   // The sets of loose triggers each target layer meets are kept while the loose triggers' layers (by place)
   // and the layer matrix are as they were.
@@ -359,6 +360,38 @@ void Triggers::collectPairs() {
   scratch_.erase(std::unique(scratch_.begin(), scratch_.end()), scratch_.end());
 }
 
+inline void Triggers::callStay(Object& o, Collider& other) {
+  // Most objects of a pair have no while-in handler: the object keeps where its first one may be (the
+  // components before it would not be called), so the calls start there.
+  const size_t first = o.firstTriggerStay();
+  const auto& list = o.components();
+  if (first == list.size()) return;
+  if (first + 1 == list.size()) {  // the last component alone: nothing after it for a call to move
+    list[first]->onTriggerStay(other);
+    return;
+  }
+  callComponents(o, first, TriggerCall::Stay, other);
+}
+
+[[gnu::always_inline]] inline void Triggers::stay(const Pair& pair, Object* bodyObjA, Object* bodyObjB) {
+  // The pair is inside (checked by the caller), so both sides are registered and `pair` holds them.
+  Collider& a = *pair.a;
+  Collider& b = *pair.b;
+  const uint64_t before = pairChanges_;
+  if (pair.told & 1) {
+    Object& o = a.object();
+    if (!o.isDestroyed()) callStay(o, b);
+    if (bodyObjA && bodyObjA != &o && !bodyObjA->isDestroyed()) callStay(*bodyObjA, b);
+  }
+  // A call may have ended the pair; then the other side hears nothing.
+  if (pairChanges_ != before && !livePair(pair)) return;
+  if (pair.told & 2) {
+    Object& o = b.object();
+    if (!o.isDestroyed()) callStay(o, a);
+    if (bodyObjB && bodyObjB != &o && !bodyObjB->isDestroyed()) callStay(*bodyObjB, a);
+  }
+}
+
 void Triggers::update() {
   collectPairs();
   if (steadyStep()) return;
@@ -473,38 +506,6 @@ void Triggers::callObject(Object* o, TriggerCall call, Collider& other) {
   if (!o || o->isDestroyed()) return;
   if (call == TriggerCall::Stay) return callStay(*o, other);
   callComponents(*o, 0, call, other);
-}
-
-inline void Triggers::callStay(Object& o, Collider& other) {
-  // Most objects of a pair have no while-in handler: the object keeps where its first one may be (the
-  // components before it would not be called), so the calls start there.
-  const size_t first = o.firstTriggerStay();
-  const auto& list = o.components();
-  if (first == list.size()) return;
-  if (first + 1 == list.size()) {  // the last component alone: nothing after it for a call to move
-    list[first]->onTriggerStay(other);
-    return;
-  }
-  callComponents(o, first, TriggerCall::Stay, other);
-}
-
-void Triggers::stay(const Pair& pair, Object* bodyObjA, Object* bodyObjB) {
-  // The pair is inside (checked by the caller), so both sides are registered and `pair` holds them.
-  Collider& a = *pair.a;
-  Collider& b = *pair.b;
-  const uint64_t before = pairChanges_;
-  if (pair.told & 1) {
-    Object& o = a.object();
-    if (!o.isDestroyed()) callStay(o, b);
-    if (bodyObjA && bodyObjA != &o && !bodyObjA->isDestroyed()) callStay(*bodyObjA, b);
-  }
-  // A call may have ended the pair; then the other side hears nothing.
-  if (pairChanges_ != before && !livePair(pair)) return;
-  if (pair.told & 2) {
-    Object& o = b.object();
-    if (!o.isDestroyed()) callStay(o, a);
-    if (bodyObjB && bodyObjB != &o && !bodyObjB->isDestroyed()) callStay(*bodyObjB, a);
-  }
 }
 
 void Triggers::callComponents(Object& o, size_t first, TriggerCall call, Collider& other) {

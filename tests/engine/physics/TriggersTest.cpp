@@ -414,6 +414,34 @@ TEST_F(Triggers, APairEndedByAnEarlierCallOfTheStepHearsNoWhileIn) {
   EXPECT_EQ(physics.triggerPairCount(), 1u);
 }
 
+TEST_F(Triggers, WhileInCallsReachObjectsThatGainAHandlerOrABodyInside) {
+  // Objects a pair's while-in calls found no handler on are passed over in later steps: not once one of
+  // them gains a handler, nor when the collider is carried by another body (a parent with a handler).
+  Object* gate = make("Gate");
+  box(gate, {4, 4, 4}, true);
+  Object* plain = make("Plain", {-0.5f, 0, 0});
+  sphere(plain, 0.5f);
+  body(plain, true);
+  Object* quietCarrier = make("QuietCarrier");
+  body(quietCarrier, true);
+  Object* heardCarrier = make("HeardCarrier", {0.5f, 0, 0});
+  body(heardCarrier, true);
+  auto* carrierLog = heardCarrier->addComponent<TriggerLog>();
+  Object* ball = make("Ball", {0.5f, 0, 0}, quietCarrier);
+  sphere(ball, 0.5f);
+  frames(3);
+  ASSERT_EQ(physics.triggerPairCount(), 2u);
+  auto* plainLog = plain->addComponent<TriggerLog>();
+  frames(2);
+  EXPECT_EQ(plainLog->stays, 2);
+  EXPECT_EQ(carrierLog->stays, 0);
+  ball->setParent(heardCarrier);  // no component changes anywhere
+  frames(2);
+  EXPECT_EQ(carrierLog->stays, 2);
+  EXPECT_EQ(plainLog->stays, 4);
+  EXPECT_EQ(physics.triggerPairCount(), 2u);
+}
+
 TEST_F(Triggers, AWhileInCallEndingAnEarlierPairLeavesTheLaterOnesTheirCalls) {
   // Three movers inside one gate, in a step that begins and ends no pair: the gate's while-in call for the
   // second switches the first's collider off, so the pairs after the second still hear theirs.
