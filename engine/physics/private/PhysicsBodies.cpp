@@ -391,7 +391,7 @@ void Bodies::rayIndexBounds(Proxy& p) {
 }
 
 // The bounds Bullet's broadphase would give it: the shape's, widened by the contact threshold.
-void Bodies::looseBounds(ColliderRec& r) {
+[[gnu::always_inline]] inline void Bodies::looseBounds(ColliderRec& r) {
   if (r.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
     // btSphereShape::getAabb, inline: the centre give or take the radius (its margin).
     const btScalar radius = static_cast<const btSphereShape&>(*r.shape).getRadius();
@@ -770,7 +770,7 @@ void Bodies::unwatch(ColliderRec& r) {
 
 // What terrainDataHolds finds, when it finds the TerrainData and heights the shape was built from
 // unchanged: without its look-up, for the terrains checked every step.
-bool Bodies::terrainStill(const ColliderRec& r) {
+[[gnu::always_inline]] inline bool Bodies::terrainStill(const ColliderRec& r) {
   const TerrainData* d = r.terrainData.rawUnchecked();
   if (!d || r.terrainData.token().expired() || d->isDestroyed()) return false;
   const HeightField* f = d->field.get();
