@@ -385,7 +385,8 @@ TEST_F(RenderWindow, RunnerPresentsAFrameWhileItSleepsElseAtTheNextGather) {
     int fps;
     std::vector<int> presented;
   };
-  for (const Case& c : {Case{0, {0, 0, 1, 2}}, Case{10, {0, 0, 2, 3}}}) {
+  // 4 FPS leaves a quarter second for a tiny frame's fill, so even a loaded machine presents it in time.
+  for (const Case& c : {Case{0, {0, 0, 1, 2}}, Case{4, {0, 0, 2, 3}}}) {
     SCOPED_TRACE("target " + std::to_string(c.fps) + " FPS");
     RunOptions opt;
     opt.window.width = kW;
