@@ -234,7 +234,7 @@ float minutesToCloudBase(int activity, float limit, float* landedAfter = nullptr
 }
 
 // The time depends on which columns happen to come: ZEPHLAN_CALIBRATION_SEEDS=N also prints it for the
-// random seeds 2 to N (17-28 minutes for seeds 1-6, 24 on average).
+// random seeds 2 to N (15-26 minutes for seeds 1-6, 21 on average).
 TEST(AtmosphereCalibration, OnAGoodDayAPilotClimbsFromTheValleyToCloudBase) {
   const float limit = 40;
   float landed = -1;
