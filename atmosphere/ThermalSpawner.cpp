@@ -1,7 +1,5 @@
 #include "atmosphere/ThermalSpawner.hpp"
 
-#include <bit>
-
 #include "atmosphere/ThermalHolder.hpp"
 #include "atmosphere/WindController.hpp"
 #include "core/Zephlan.hpp"
@@ -24,18 +22,9 @@ void ThermalSpawner::drawWait() {
   thermalTimeToSpawn_Current = thermalTimeToSpawn_Selected;
 }
 
-void ThermalSpawner::face(float heading) {
-  Transform& t = transform();
-  if (std::bit_cast<uint32_t>(heading) == std::bit_cast<uint32_t>(headingSet_) && t.rotationStamp() == headingStamp_)
-    return;
-  t.setEulerAngles(Vec3(0, heading, 0));
-  headingSet_ = heading;
-  headingStamp_ = t.rotationStamp();
-}
-
 void ThermalSpawner::onUpdate() {
   WindController* wc = windControllerScript.get();
-  face(wc ? wc->windDirection : 0);
+  transform().setEulerAngles(Vec3(0, wc ? wc->windDirection : 0, 0));
   Object* g = mainPlayer.get();
   if (!g)
     if (Object* found = world().findWithTag("mainPlayer")) {

@@ -2,8 +2,6 @@
 // A place where thermals start: while switched on and near the glider it waits a random time, then
 // creates a thermal holder on the ground below it; the wait runs again once that thermal has released
 // all its bubbles.
-#include <cstdint>
-
 #include "core/Zephlan.hpp"
 #include "engine/scene/Component.hpp"
 #include "engine/scene/TypeRegistry.hpp"
@@ -34,11 +32,6 @@ class ThermalSpawner : public Component {
 
  private:
   void drawWait();
-  void face(float heading);
-  // The wind's heading it last turned to and its rotation stamp just after: while both hold, turning
-  // to it again would change nothing (40 spawners turn to the wind every frame).
-  float headingSet_ = 0;
-  uint64_t headingStamp_ = 0;
 };
 
 }  // namespace zephlan
